@@ -1,0 +1,17 @@
+# The plug-in's sources, shared by the native build and the cross-builds of
+# the deliverables so that both always compile the same files.
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH KESTROVE_PLUGIN_ROOT)
+set(KESTROVE_PLUGIN_SOURCES
+  ${KESTROVE_PLUGIN_ROOT}/host/consistency_check.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/entry_point.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/freestanding_runtime.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/host_api.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/icon.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/node_data.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/plugin_resource.cpp
+  ${KESTROVE_PLUGIN_ROOT}/host/registration.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/frame_order.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/kestrove.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/kestrove_plugin.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/time_value.cpp
+)

@@ -1,0 +1,480 @@
+#include "hostsim/host.h"
+
+#include <algorithm>
+
+#include "hostsim/host_state.h"
+#include "hostsim/host_tables.h"
+#include "hostsim/node_parameters.h"
+
+namespace hostsim {
+
+Host::Host(HostOptions options) : state_(std::make_unique<HostState>(std::move(options))) {
+  SetCurrentHostState(state_.get());
+}
+
+Host::~Host() {
+  Shutdown();
+  SetCurrentHostState(nullptr);
+}
+
+HostOptions& Host::options() {
+  return state_->options;
+}
+
+// ---- the plug-in library ---------------------------------------------------
+
+bool Host::OpenLibrary(const std::filesystem::path& path, std::string* error) {
+  HostState& s = *state_;
+  if (s.library.IsOpen()) CloseLibrary();
+  if (!s.library.Open(path, error)) return false;
+  auto name = std::make_unique<HostFilename>();
+  std::error_code absolute_error;
+  name->path = std::filesystem::absolute(path, absolute_error);
+  if (absolute_error) name->path = path;
+  s.library_path = s.filenames.Add(std::move(name));
+  shut_down_ = false;
+  return true;
+}
+
+int32_t Host::Load() {
+  HostState& s = *state_;
+  if (!s.library.IsOpen()) {
+    s.Breach("load called with no library open");
+    return HOST_ANSWER_UNKNOWN;
+  }
+  tables_ = MakeTableBlock(s.options.interface_version);
+  s.lifecycle.LoadCalled();
+  void* path = s.options.pass_library_path ? s.library_path : nullptr;
+  return s.library.entry()(HOST_ACTION_LOAD, &tables_, nullptr, path);
+}
+
+int32_t Host::PluginMessage(int32_t message_id, void* data) {
+  HostState& s = *state_;
+  if (const std::string breach = s.lifecycle.CheckPluginMessage(); !breach.empty()) {
+    s.Breach(breach);
+    return HOST_ANSWER_UNKNOWN;
+  }
+  s.lifecycle.PluginMessageCalled(message_id);
+  return s.library.entry()(HOST_ACTION_PLUGIN_MESSAGE,
+                           reinterpret_cast<void*>(static_cast<intptr_t>(message_id)), data, nullptr);
+}
+
+int32_t Host::Start() {
+  HostState& s = *state_;
+  if (const std::string breach = s.lifecycle.CheckStart(); !breach.empty()) {
+    s.Breach(breach);
+    // Without a load the plug-in holds no tables; calling it would only crash.
+    if (s.lifecycle.loads() == 0) return HOST_ANSWER_FALSE;
+  }
+  return s.library.entry()(HOST_ACTION_START, nullptr, nullptr, nullptr);
+}
+
+int32_t Host::End() {
+  HostState& s = *state_;
+  if (const std::string breach = s.lifecycle.CheckEnd(s.live_instances); !breach.empty()) {
+    s.Breach(breach);
+    if (s.lifecycle.loads() == 0) return HOST_ANSWER_FALSE;
+  }
+  const int32_t answer = s.library.entry()(HOST_ACTION_END, nullptr, nullptr, nullptr);
+  s.lifecycle.EndReturned();
+  return answer;
+}
+
+int32_t Host::CallEntry(int32_t action, void* p1, void* p2, void* p3) {
+  HostState& s = *state_;
+  if (!s.library.IsOpen()) {
+    s.Breach("entry called with no library open");
+    return HOST_ANSWER_UNKNOWN;
+  }
+  return s.library.entry()(action, p1, p2, p3);
+}
+
+void Host::CloseLibrary() {
+  HostState& s = *state_;
+  if (!s.library.IsOpen()) return;
+  if (const std::string breach = s.lifecycle.CheckLibraryClose(); !breach.empty()) s.Breach(breach);
+  s.library.Close();
+  s.filenames.Destroy(s.library_path);
+  s.library_path = nullptr;
+}
+
+void Host::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  HostState& s = *state_;
+  if (s.library.IsOpen()) {
+    for (HostNode* document : s.scene.Documents()) DeleteNode(document);
+    while (s.lifecycle.loads() > 0) End();
+    CloseLibrary();
+  }
+  if (const size_t pending = s.scene.PendingTrackCount(); pending > 0) {
+    s.Message(IntegerText(static_cast<int64_t>(pending)) + " allocated tracks were never inserted");
+  }
+  s.scene.Clear();
+}
+
+const RegisteredPlugin* Host::FindPlugin(int32_t id) const {
+  return state_->plugins.Find(id);
+}
+
+std::vector<const RegisteredPlugin*> Host::Plugins() const {
+  return state_->plugins.All();
+}
+
+// ---- scene -----------------------------------------------------------------
+
+HostNode* Host::CreateDocument(const std::string& name) {
+  return state_->scene.CreateDocument(name);
+}
+
+HostNode* Host::CreateObject(HostNode* document, const std::string& name) {
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("CreateObject: not a live document");
+    return nullptr;
+  }
+  return state_->scene.CreateObject(*document, name);
+}
+
+HostNode* Host::CreateTag(HostNode* object, int32_t plugin_id) {
+  HostState& s = *state_;
+  if (!IsLive(object) || object->type != NodeType::kObject) {
+    s.Breach("CreateTag: not a live object");
+    return nullptr;
+  }
+  const RegisteredPlugin* plugin = s.plugins.Find(plugin_id);
+  if (plugin == nullptr) {
+    s.Message("no plug-in registered as " + IntegerText(plugin_id));
+    return nullptr;
+  }
+  if (const std::string breach = s.lifecycle.CheckTagEntry(); !breach.empty()) {
+    s.Breach(breach);
+    return nullptr;
+  }
+  void* instance = plugin->record.allocate();
+  if (instance == nullptr) {
+    s.Message("tag " + plugin->name + " not created on " + object->name + ": allocate answered null");
+    return nullptr;
+  }
+  s.released_instances.erase(instance);
+  ++s.live_instances;
+  HostNode* tag = s.scene.AddTag(*object, plugin->name, plugin_id, instance);
+  if (plugin->record.init != nullptr && plugin->record.init(instance, tag) == 0) {
+    s.Message("tag " + plugin->name + " not created on " + object->name + ": init answered false");
+    DeleteNode(tag);
+    return nullptr;
+  }
+  return tag;
+}
+
+void Host::ReleaseTag(HostNode* tag) {
+  HostState& s = *state_;
+  if (tag->instance == nullptr) return;
+  const RegisteredPlugin* plugin = s.plugins.Find(tag->plugin_id);
+  if (!s.library.IsOpen()) {
+    s.Breach("tag " + tag->name + " deleted after its library was unloaded");
+  } else if (plugin != nullptr) {
+    if (plugin->record.free != nullptr) plugin->record.free(tag->instance, tag);
+    plugin->record.release(tag->instance);
+  }
+  s.released_instances.insert(tag->instance);
+  tag->instance = nullptr;
+  --s.live_instances;
+}
+
+void Host::DeleteNode(HostNode* node) {
+  HostState& s = *state_;
+  if (!IsLive(node)) {
+    s.Breach("DeleteNode: the node is not live");
+    return;
+  }
+  for (HostNode* tag : s.scene.TagsUnder(*node)) ReleaseTag(tag);
+  s.scene.Delete(node);
+}
+
+bool Host::IsLive(const HostNode* node) const {
+  return Tracked<HostNode>::IsLive(node);
+}
+
+std::vector<HostNode*> Host::Documents() const {
+  return state_->scene.Documents();
+}
+
+std::vector<HostNode*> Host::Objects(const HostNode* document) const {
+  std::vector<HostNode*> objects;
+  if (!IsLive(document)) return objects;
+  for (const auto& object : document->objects) objects.push_back(object.get());
+  return objects;
+}
+
+std::vector<HostNode*> Host::Tags(const HostNode* object) const {
+  std::vector<HostNode*> tags;
+  if (!IsLive(object)) return tags;
+  for (const auto& tag : object->tags) tags.push_back(tag.get());
+  return tags;
+}
+
+HostNode* Host::FindObject(const HostNode* document, const std::string& name) const {
+  for (HostNode* object : Objects(document)) {
+    if (object->name == name) return object;
+  }
+  return nullptr;
+}
+
+void* Host::TagInstance(const HostNode* tag) const {
+  return IsLive(tag) ? tag->instance : nullptr;
+}
+
+std::optional<int32_t> Host::IntParameter(const HostNode* node, int32_t id) const {
+  if (!IsLive(node)) return std::nullopt;
+  const std::optional<Datum> read = ReadParameter(*node, id);
+  if (!read || !std::holds_alternative<int32_t>(*read)) return std::nullopt;
+  return std::get<int32_t>(*read);
+}
+
+std::vector<TrackView> Host::Tracks(const HostNode* object) const {
+  std::vector<TrackView> views;
+  if (!IsLive(object)) return views;
+  for (const auto& track : object->tracks) {
+    TrackView view;
+    view.parameter_id = FirstLevelId(track->track_id);
+    for (const auto& key : track->curve->keys) view.keys.push_back({key->time, key->value, key->has_value});
+    views.push_back(std::move(view));
+  }
+  return views;
+}
+
+// ---- documents -------------------------------------------------------------
+
+void Host::SetTime(HostNode* document, HostTime time) {
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("SetTime: not a live document");
+    return;
+  }
+  document->time = time;
+}
+
+void Host::SetFrameRate(HostNode* document, int32_t rate) {
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("SetFrameRate: not a live document");
+    return;
+  }
+  document->frame_rate = rate;
+}
+
+void Host::Evaluate(HostNode* document) {
+  HostState& s = *state_;
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    s.Breach("Evaluate: not a live document");
+    return;
+  }
+  const std::vector<HostNode*> objects = Objects(document);
+  for (HostNode* object : objects) {
+    for (const auto& track : object->tracks) {
+      const std::optional<int32_t> value = AnimatedValueAt(*track->curve, document->time);
+      if (!value) continue;
+      const int32_t id = FirstLevelId(track->track_id);
+      object->data.SetInt(id, *value);
+      s.RecordWrite(*object, id, *value, "animation");
+    }
+  }
+  for (HostNode* object : objects) {
+    for (HostNode* tag : Tags(object)) {
+      const RegisteredPlugin* plugin = CallableTag(tag, "Evaluate");
+      if (plugin != nullptr && plugin->record.execute != nullptr) {
+        plugin->record.execute(tag->instance, tag, document, object);
+      }
+    }
+  }
+}
+
+std::vector<ObjectTimeline> Host::PlayFrames(HostNode* document, int32_t first, int32_t last) {
+  std::vector<ObjectTimeline> timelines;
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("PlayFrames: not a live document");
+    return timelines;
+  }
+  if (document->frame_rate <= 0) {
+    state_->Message("cannot play frames at frame rate " + IntegerText(document->frame_rate));
+    return timelines;
+  }
+  for (HostNode* object : Objects(document)) timelines.push_back({object->name, {}});
+  for (int64_t frame = first; frame <= last; ++frame) {
+    SetTime(document, HostTime{static_cast<double>(frame), static_cast<double>(document->frame_rate)});
+    Evaluate(document);
+    const std::vector<HostNode*> objects = Objects(document);
+    for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {
+      timelines[index].frames.push_back(
+          {static_cast<int32_t>(frame),
+           IntParameter(objects[index], HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+           IntParameter(objects[index], HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
+    }
+  }
+  return timelines;
+}
+
+// ---- tags ------------------------------------------------------------------
+
+const RegisteredPlugin* Host::CallableTag(HostNode* tag, const char* action) {
+  HostState& s = *state_;
+  if (!IsLive(tag) || tag->type != NodeType::kTag) {
+    s.Breach(std::string(action) + ": not a live tag");
+    return nullptr;
+  }
+  if (const std::string breach = s.lifecycle.CheckTagEntry(); !breach.empty()) {
+    s.Breach(breach);
+    return nullptr;
+  }
+  if (tag->instance == nullptr || s.released_instances.contains(tag->instance)) {
+    s.Breach(std::string(action) + ": the tag's instance was released");
+    return nullptr;
+  }
+  return s.plugins.Find(tag->plugin_id);
+}
+
+void Host::SetTagParameter(HostNode* tag, int32_t id, int32_t value) {
+  if (!IsLive(tag) || tag->type != NodeType::kTag) {
+    state_->Breach("SetTagParameter: not a live tag");
+    return;
+  }
+  tag->data.SetInt(id, value);
+  state_->RecordWrite(*tag, id, value, "user");
+}
+
+int32_t Host::PressButton(HostNode* tag, int32_t button_id) {
+  HostState& s = *state_;
+  const RegisteredPlugin* plugin = CallableTag(tag, "PressButton");
+  if (plugin == nullptr || plugin->record.message == nullptr) return HOST_ANSWER_FALSE;
+  const HostParamId* id = s.param_ids.Add(std::make_unique<HostParamId>(OneLevelId(button_id)));
+  HostButtonMessage message{id};
+  const int32_t answer = plugin->record.message(tag->instance, tag, HOST_MESSAGE_BUTTON_COMMAND, &message);
+  s.param_ids.Destroy(id);
+  return answer;
+}
+
+int32_t Host::SendMessage(HostNode* tag, int32_t type, void* data) {
+  const RegisteredPlugin* plugin = CallableTag(tag, "SendMessage");
+  if (plugin == nullptr || plugin->record.message == nullptr) return HOST_ANSWER_FALSE;
+  return plugin->record.message(tag->instance, tag, type, data);
+}
+
+HostIncludeList* Host::EditableIncludeList(HostNode* tag, int32_t parameter_id, bool create) {
+  if (!IsLive(tag) || tag->type != NodeType::kTag) {
+    state_->Breach("include list edit: not a live tag");
+    return nullptr;
+  }
+  return create ? &tag->data.EnsureIncludeList(parameter_id) : tag->data.IncludeList(parameter_id);
+}
+
+void Host::SetIncludeList(HostNode* tag, const std::vector<HostNode*>& objects, int32_t parameter_id) {
+  HostIncludeList* list = EditableIncludeList(tag, parameter_id, true);
+  if (list == nullptr) return;
+  list->entries.clear();
+  for (HostNode* object : objects) AppendToIncludeList(tag, object, parameter_id);
+}
+
+void Host::AppendToIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id) {
+  HostIncludeList* list = EditableIncludeList(tag, parameter_id, true);
+  if (list == nullptr) return;
+  if (!IsLive(object) || object->type != NodeType::kObject) {
+    state_->Breach("include list edit: not a live object");
+    return;
+  }
+  list->entries.push_back(ReferenceTo(object));
+}
+
+void Host::RemoveFromIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id) {
+  HostIncludeList* list = EditableIncludeList(tag, parameter_id, false);
+  if (list == nullptr) return;
+  std::erase_if(list->entries, [object](const HostNodeRef& ref) { return ResolveReference(ref) == object; });
+}
+
+void Host::DropIncludeList(HostNode* tag, int32_t parameter_id) {
+  if (EditableIncludeList(tag, parameter_id, false) != nullptr) tag->data.Remove(parameter_id);
+}
+
+Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id) {
+  HostState& s = *state_;
+  Panel panel;
+  const RegisteredPlugin* plugin = CallableTag(tag, "BuildPanel");
+  if (plugin == nullptr || plugin->record.get_description == nullptr) return panel;
+  HostDescription description;
+  if (requested_id)
+    description.requested = s.param_ids.Add(std::make_unique<HostParamId>(OneLevelId(*requested_id)));
+  s.building_description = &description;
+  panel.built = true;
+  panel.hook_answer = plugin->record.get_description(tag->instance, tag, &description, &panel.flags);
+  s.building_description = nullptr;
+  if (description.loaded) {
+    if (const DescriptionResource* resource = s.descriptions.Find(description.type_id)) {
+      panel.parameters = ReadPanelParameters(description, *resource, *tag);
+    }
+  }
+  if (description.requested != nullptr) s.param_ids.Destroy(description.requested);
+  return panel;
+}
+
+int32_t Host::WriteTag(HostNode* tag, std::vector<uint8_t>* bytes) {
+  HostState& s = *state_;
+  const RegisteredPlugin* plugin = CallableTag(tag, "WriteTag");
+  if (plugin == nullptr || plugin->record.write == nullptr) return HOST_ANSWER_FALSE;
+  HostStream stream;
+  s.active_stream = &stream;
+  const int32_t answer = plugin->record.write(tag->instance, tag, &stream);
+  s.active_stream = nullptr;
+  if (bytes != nullptr) *bytes = std::move(stream.bytes);
+  return answer;
+}
+
+int32_t Host::ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level) {
+  HostState& s = *state_;
+  const RegisteredPlugin* plugin = CallableTag(tag, "ReadTag");
+  if (plugin == nullptr || plugin->record.read == nullptr) return HOST_ANSWER_FALSE;
+  HostStream stream;
+  stream.bytes = bytes;
+  stream.writing = false;
+  s.active_stream = &stream;
+  const int32_t answer = plugin->record.read(tag->instance, tag, &stream, level);
+  s.active_stream = nullptr;
+  return answer;
+}
+
+// ---- observation -----------------------------------------------------------
+
+const EffectLog& Host::effects() const {
+  return state_->effects;
+}
+
+EffectLog& Host::effects() {
+  return state_->effects;
+}
+
+FaultPoints& Host::faults() {
+  return state_->faults;
+}
+
+const TaggedAllocator& Host::allocator() const {
+  return state_->allocator;
+}
+
+PluginObjectCounts Host::LivePluginObjects() const {
+  const HostState& s = *state_;
+  const auto made = [](const auto& object) { return object.made_for_plugin; };
+  PluginObjectCounts counts;
+  counts.strings = s.strings.CountIf(made);
+  counts.filenames = s.filenames.CountIf(made);
+  counts.values = s.values.CountIf(made);
+  counts.param_ids = s.param_ids.CountIf(made);
+  counts.bitmaps = s.bitmaps.CountIf([](const HostBitmap&) { return true; });
+  counts.resources = s.resources.CountIf([](const HostResource&) { return true; });
+  return counts;
+}
+
+size_t Host::LiveTagInstances() const {
+  return state_->live_instances;
+}
+
+bool Host::HasBreach() const {
+  return state_->effects.Count(EffectKind::kBreach) > 0;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,167 @@
+// The stand-in host: loads the plug-in library, hands it the host's tables,
+// keeps the scene, and plays the host's part in every call. Tests and the CLI
+// drive it through this class and read what happened from effects().
+//
+// One Host may live per process at a time: the C tables find it through a
+// process-wide pointer.
+#ifndef KESTROVE_HOSTSIM_HOST_H
+#define KESTROVE_HOSTSIM_HOST_H
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_abi.h"
+#include "hostsim/allocator.h"
+#include "hostsim/effects.h"
+#include "hostsim/fault_points.h"
+#include "hostsim/host_options.h"
+#include "hostsim/panel.h"
+#include "hostsim/plugin_registry.h"
+
+namespace hostsim {
+
+struct HostState;
+
+// Where the host keeps a tag's include list unless told otherwise.
+inline constexpr int32_t kIncludeListParameter = 1020;
+
+struct FrameVisibility {
+  int32_t frame = 0;
+  int32_t editor = HOST_SHOW_DEFAULT;  // parameter 901 after the frame was evaluated
+  int32_t render = HOST_SHOW_DEFAULT;  // parameter 902
+};
+
+struct ObjectTimeline {
+  std::string object;
+  std::vector<FrameVisibility> frames;
+};
+
+struct KeyView {
+  HostTime time{0, 1};
+  int32_t value = 0;
+  bool has_value = false;
+};
+
+struct TrackView {
+  int32_t parameter_id = 0;
+  bool has_curve = true;
+  std::vector<KeyView> keys;  // in time order
+};
+
+// Host objects the plug-in made through the tables and has not destroyed.
+struct PluginObjectCounts {
+  size_t strings = 0;
+  size_t filenames = 0;
+  size_t values = 0;
+  size_t param_ids = 0;
+  size_t bitmaps = 0;
+  size_t resources = 0;
+  size_t Total() const { return strings + filenames + values + param_ids + bitmaps + resources; }
+};
+
+class Host {
+ public:
+  explicit Host(HostOptions options = {});
+  // Shuts down (see Shutdown) if that has not happened.
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  HostOptions& options();
+
+  // ---- the plug-in library ----
+  // Opens the library with the OS loader and finds c4d_main.
+  bool OpenLibrary(const std::filesystem::path& path, std::string* error = nullptr);
+  // Action 1 with the table block (version word from the options) and the
+  // library's path as p3 (null when the options say so).
+  int32_t Load();
+  // Action 6: p1 the message id, p2 data.
+  int32_t PluginMessage(int32_t message_id, void* data = nullptr);
+  int32_t Start();  // action 2
+  int32_t End();    // action 3
+  // Any action, arguments as given, with no lifecycle bookkeeping.
+  int32_t CallEntry(int32_t action, void* p1 = nullptr, void* p2 = nullptr, void* p3 = nullptr);
+  // dlclose. A breach while loads are not ended.
+  void CloseLibrary();
+  // As the real host quits: deletes every document (releasing tag instances),
+  // ends every load not ended, unloads the library.
+  void Shutdown();
+
+  const RegisteredPlugin* FindPlugin(int32_t id) const;
+  std::vector<const RegisteredPlugin*> Plugins() const;
+
+  // ---- scene ----
+  HostNode* CreateDocument(const std::string& name);
+  HostNode* CreateObject(HostNode* document, const std::string& name);
+  // Allocates an instance through the registered record and runs its init
+  // entry. Null (with a host message) when allocate gives null or init fails.
+  HostNode* CreateTag(HostNode* object, int32_t plugin_id);
+  // Deletes a document, object, tag or track; tag instances are released first.
+  void DeleteNode(HostNode* node);
+  bool IsLive(const HostNode* node) const;
+  std::vector<HostNode*> Documents() const;
+  std::vector<HostNode*> Objects(const HostNode* document) const;
+  std::vector<HostNode*> Tags(const HostNode* object) const;
+  HostNode* FindObject(const HostNode* document, const std::string& name) const;
+  // The plug-in's instance behind a tag (for tests that look inside it).
+  void* TagInstance(const HostNode* tag) const;
+  // A node's integer parameter as the host holds it (objects: 901/902 are 2 until written).
+  std::optional<int32_t> IntParameter(const HostNode* node, int32_t id) const;
+  std::vector<TrackView> Tracks(const HostNode* object) const;
+
+  // ---- documents ----
+  void SetTime(HostNode* document, HostTime time);  // stored as given
+  void SetFrameRate(HostNode* document, int32_t rate);
+  // Animates every object's tracks at the current time, then runs, object by
+  // object, each tag's execute entry.
+  void Evaluate(HostNode* document);
+  // For each frame f from first to last: time f/rate, Evaluate, then each
+  // object's 901 and 902.
+  std::vector<ObjectTimeline> PlayFrames(HostNode* document, int32_t first, int32_t last);
+
+  // ---- tags, as a user works them ----
+  // Straight into the tag's container.
+  void SetTagParameter(HostNode* tag, int32_t id, int32_t value);
+  // Message 18 with a one-level id of the button; answers the message entry's answer.
+  int32_t PressButton(HostNode* tag, int32_t button_id);
+  int32_t SendMessage(HostNode* tag, int32_t type, void* data);
+  void SetIncludeList(HostNode* tag, const std::vector<HostNode*>& objects,
+                      int32_t parameter_id = kIncludeListParameter);
+  void AppendToIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id = kIncludeListParameter);
+  void RemoveFromIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id = kIncludeListParameter);
+  // Takes the include list out of the container: the tag then has none.
+  void DropIncludeList(HostNode* tag, int32_t parameter_id = kIncludeListParameter);
+  // Builds the description (whole, or for one parameter), runs the tag's
+  // get_description entry and reads the panel back.
+  Panel BuildPanel(HostNode* tag, std::optional<int32_t> requested_id = std::nullopt);
+  // The write and read entries on a host stream.
+  int32_t WriteTag(HostNode* tag, std::vector<uint8_t>* bytes);
+  int32_t ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level = 0);
+
+  // ---- observation ----
+  const EffectLog& effects() const;
+  EffectLog& effects();
+  FaultPoints& faults();
+  const TaggedAllocator& allocator() const;
+  PluginObjectCounts LivePluginObjects() const;
+  size_t LiveTagInstances() const;
+  bool HasBreach() const;
+
+ private:
+  // The registered plug-in of a tag that may be called; null (with a breach) otherwise.
+  const RegisteredPlugin* CallableTag(HostNode* tag, const char* action);
+  void ReleaseTag(HostNode* tag);
+  HostIncludeList* EditableIncludeList(HostNode* tag, int32_t parameter_id, bool create);
+
+  std::unique_ptr<HostState> state_;
+  HostTables tables_{};
+  bool shut_down_ = false;
+};
+
+}  // namespace hostsim
+
+#endif

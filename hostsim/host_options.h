@@ -1,0 +1,28 @@
+// What a host run is configured with; the CLI maps its flags onto these.
+#ifndef KESTROVE_HOSTSIM_HOST_OPTIONS_H
+#define KESTROVE_HOSTSIM_HOST_OPTIONS_H
+
+#include <cstdint>
+#include <filesystem>
+
+#include "host/host_abi.h"
+
+namespace hostsim {
+
+struct HostOptions {
+  // The first word of the table block handed over at load.
+  int32_t interface_version = HOST_API_VERSION;
+  // Load passes the library's path as p3; false passes null.
+  bool pass_library_path = true;
+  // Library find answers null for a withheld library.
+  bool provide_description_library = true;
+  bool provide_include_list_library = true;
+  // Every plug-in registration is answered 0.
+  bool refuse_registrations = false;
+  // What filenames.startup_folder answers; empty: the working folder when the host starts.
+  std::filesystem::path startup_folder;
+};
+
+}  // namespace hostsim
+
+#endif

@@ -1,0 +1,17 @@
+// Exact ordering of the host's rational times. Keys sort by it, and the
+// animation finds the key in force with it, so it must not round.
+#ifndef KESTROVE_HOSTSIM_RATIONAL_TIME_H
+#define KESTROVE_HOSTSIM_RATIONAL_TIME_H
+
+#include "host/host_abi.h"
+
+namespace hostsim {
+
+// -1, 0 or 1 as a/b is below, equal to or above c/d, compared as exact
+// rationals (a*d against c*b without rounding). Pairs with a zero or
+// non-finite part compare by their quotient in double precision.
+int CompareTimes(const HostTime& left, const HostTime& right);
+
+}  // namespace hostsim
+
+#endif

@@ -1,0 +1,24 @@
+/* Ids of the Kestrove tag's description. The parameter ids are where the host
+   keeps the tag's values in saved scenes: never renumber them. */
+#ifndef KESTROVE_RES_DESCRIPTION_KESTROVE_H
+#define KESTROVE_RES_DESCRIPTION_KESTROVE_H
+
+enum {
+  /* The description itself carries the tag type's id. */
+  KESTROVE_DESCRIPTION = 1039815,
+
+  KESTROVE_START_HIDDEN = 1008,
+  KESTROVE_FRAME = 1009,
+  KESTROVE_ADD_FRAME = 1010,
+  KESTROVE_REMOVE_FRAME = 1011,
+  KESTROVE_ADD_CURRENT = 1012,
+  KESTROVE_FRAME_LIST = 1013,
+  KESTROVE_CONVERT = 1014,
+  KESTROVE_OBJECTS = 1020,
+
+  KESTROVE_GROUP_VISIBILITY = 2000,
+  KESTROVE_GROUP_FRAMES = 2001,
+  KESTROVE_GROUP_KEYFRAMES = 2002,
+};
+
+#endif /* KESTROVE_RES_DESCRIPTION_KESTROVE_H */

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test; exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/require-packages.sh
+require_packages "${NATIVE_PACKAGES[@]}"
+
+step() { echo; echo "== $1"; }
+timed() {
+  local started=$SECONDS
+  "$@"
+  echo "-- $(( SECONDS - started )) s"
+}
+
+step "format check"
+timed bash -c 'git ls-files "*.h" "*.cpp" | xargs clang-format --dry-run --Werror'
+
+for flavour in windows macos; do
+  step "native build and tests, $flavour flavour"
+  timed cmake --preset "$flavour-flavour" >/dev/null
+  timed cmake --build --preset "$flavour-flavour"
+  timed ctest --preset "$flavour-flavour"
+done

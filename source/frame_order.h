@@ -1,0 +1,17 @@
+// Ordering of the frame list: the list holds distinct frames, so any
+// ascending sort gives the same order and a bisection finds the same position
+// as a scan.
+#ifndef KESTROVE_SOURCE_FRAME_ORDER_H
+#define KESTROVE_SOURCE_FRAME_ORDER_H
+
+#include <stdint.h>
+
+// Sorts frames ascending in place. The first sorted_count elements are known
+// to be ascending already: one trailing element is moved into place, anything
+// else is heap-sorted.
+void SortAscending(int64_t* frames, int64_t count, int64_t sorted_count);
+
+// The first position whose frame is not below frame, in an ascending list.
+int64_t LowerBound(const int64_t* frames, int64_t count, int64_t frame);
+
+#endif

@@ -1,0 +1,363 @@
+#include "source/kestrove.h"
+
+#include "host/animation.h"
+#include "host/description.h"
+#include "host/include_list.h"
+#include "host/node.h"
+#include "host/stream.h"
+#include "source/frame_order.h"
+#include "source/time_value.h"
+
+namespace {
+
+// Counting from 0 in the ascending list: a tag that starts shown is hidden
+// from its first listed frame on, shown from the second, and so on.
+bool HiddenFromPosition(int64_t position, int32_t start_hidden) {
+  int64_t switches = start_hidden == 0 ? position + 1 : position;
+  return switches % 2 != 0;
+}
+
+int32_t ModeFromPosition(int64_t position, int32_t start_hidden) {
+  return HiddenFromPosition(position, start_hidden) ? HOST_SHOW_OFF : HOST_SHOW_ON;
+}
+
+int32_t StartMode(int32_t start_hidden) {
+  return start_hidden != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
+}
+
+// Editor visibility first, render visibility second, always.
+void WriteModes(HostNode* object, int32_t editor, int32_t render) {
+  if (!object) return;
+  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_EDITOR), host::Value::Int32(editor));
+  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_RENDER), host::Value::Int32(render));
+}
+
+void WriteMode(HostNode* object, int32_t mode) {
+  WriteModes(object, mode, mode);
+}
+
+int32_t ReadMode(HostNode* object, int32_t parameter, const host::Value& scratch) {
+  host::GetParameter(object, host::ParamId(parameter), scratch);
+  return scratch.GetInt32();
+}
+
+bool IsFrameNumber(int64_t value) {
+  return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+}  // namespace
+
+host::NodeData* Kestrove::Alloc() {
+  void* memory = host::AllocClear(sizeof(Kestrove), __FILE__, __LINE__);
+  if (!memory) return nullptr;
+  return new (memory, host::InPlace{}) Kestrove;
+}
+
+Kestrove::~Kestrove() {
+  rememberedObjects.Release();
+  frames.Release();
+}
+
+bool Kestrove::Init(HostNode* node) {
+  host::Container data = host::DataContainer(node);
+  data.SetInt32(KESTROVE_FRAME, 0);
+  data.SetInt32(KESTROVE_START_HIDDEN, 0);
+  cachedStartHidden = 0;
+  return true;
+}
+
+// ---- the frame list ---------------------------------------------------------
+
+bool Kestrove::FindFrame(int32_t frame, int32_t* index) {
+  if (frames.count > 0) {
+    if (!framesSorted) SortFrames();
+    int64_t position = LowerBound(frames.items, frames.count, frame);
+    if (position < frames.count && frames.items[position] == frame) {
+      *index = static_cast<int32_t>(position);
+      return true;
+    }
+  }
+  *index = -1;
+  return false;
+}
+
+void Kestrove::AddFrame(int64_t frame) {
+  framesSorted = false;
+  if (frames.Append(frame, __FILE__, __LINE__)) MarkFramesChanged();
+}
+
+void Kestrove::RemoveFrameAt(int64_t index) {
+  if (index < 0 || index >= frames.count) return;
+  frames.RemoveAt(index);
+  if (index < framesSortedCount) --framesSortedCount;
+  MarkFramesChanged();
+}
+
+void Kestrove::SortFrames() {
+  SortAscending(frames.items, frames.count, framesSortedCount);
+  framesSortedCount = frames.count;
+  framesSorted = true;
+}
+
+void Kestrove::ClearFrames() {
+  if (frames.count > 0) MarkFramesChanged();
+  frames.Clear();
+  framesSortedCount = 0;
+  framesSorted = false;
+}
+
+void Kestrove::MarkFramesChanged() {
+  lastFrameUnlisted = 0;
+}
+
+// ---- evaluation ---------------------------------------------------------------
+
+int32_t Kestrove::Execute(HostNode* tag, HostNode* document, HostNode* object) {
+  host::Container data = host::DataContainer(tag);
+  if (ApplyStartState(data, object)) host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+  ApplyFrameRule(object, FrameOfTime(ReadDocumentTime(document), ReadFrameRate(document)));
+  FollowIncludeList(data, document, object);
+  return 0;
+}
+
+// Takes over a changed start-hidden switch at once, whatever the frame.
+bool Kestrove::ApplyStartState(host::Container data, HostNode* object) {
+  int32_t start_hidden = data.GetInt32(KESTROVE_START_HIDDEN, 0) != 0 ? 1 : 0;
+  if (start_hidden == cachedStartHidden) return false;
+  WriteMode(object, StartMode(start_hidden));
+  cachedStartHidden = start_hidden;
+  return true;
+}
+
+// A listed frame switches the object by its position; a frame before the
+// first listed one gets the start state; any other frame leaves it alone.
+void Kestrove::ApplyFrameRule(HostNode* object, int32_t frame) {
+  if (frame == lastFrame && lastFrameUnlisted) return;
+  int32_t position;
+  bool listed = FindFrame(frame, &position);
+  if (listed) {
+    WriteMode(object, ModeFromPosition(position, cachedStartHidden));
+  } else if (frames.count > 0) {
+    if (!framesSorted) SortFrames();
+    if (static_cast<int64_t>(frame) < frames.items[0]) WriteMode(object, StartMode(cachedStartHidden));
+  }
+  lastFrame = frame;
+  lastFrameUnlisted = listed ? 0 : 1;
+}
+
+// Objects that left the list go back to the host's default; every included
+// object takes the tag object's modes as the object holds them now.
+void Kestrove::FollowIncludeList(host::Container data, HostNode* document, HostNode* object) {
+  host::Value scratch = host::Value::Empty();
+  const HostIncludeList* list = data.IncludeList(KESTROVE_OBJECTS);
+  if (!list) return;
+  int32_t count = host::IncludeCount(list);
+  if (RememberedObjectsChanged(list, document, count)) ResetObjectsThatLeft(list, document);
+  rememberedObjects.Clear();
+  for (int32_t i = 0; i < count; ++i) {
+    rememberedObjects.Append(host::Reference(host::IncludeObjectAt(list, document, i)), __FILE__, __LINE__);
+  }
+  if (!object) return;
+  for (int32_t i = 0; i < count; ++i) {
+    HostNode* follower = host::IncludeObjectAt(list, document, i);
+    if (!follower) continue;
+    int32_t editor = ReadMode(object, HOST_OBJECT_SHOW_IN_EDITOR, scratch);
+    int32_t render = ReadMode(object, HOST_OBJECT_SHOW_IN_RENDER, scratch);
+    WriteModes(follower, editor, render);
+  }
+}
+
+// Whether any remembered entry differs from the list's entry at its position;
+// only then can an object have left the list.
+bool Kestrove::RememberedObjectsChanged(const HostIncludeList* list, HostNode* document, int32_t count) {
+  if (rememberedObjects.count > count) return true;
+  for (int64_t i = 0; i < rememberedObjects.count; ++i) {
+    HostNodeRef now = host::Reference(host::IncludeObjectAt(list, document, static_cast<int32_t>(i)));
+    const HostNodeRef& before = rememberedObjects.items[i];
+    if (now.node != before.node || now.serial != before.serial) return true;
+  }
+  return false;
+}
+
+void Kestrove::ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document) {
+  for (int64_t i = 0; i < rememberedObjects.count; ++i) {
+    HostNode* remembered = host::Resolve(rememberedObjects.items[i]);
+    if (remembered && host::IncludePosition(list, document, remembered) == -1) {
+      WriteMode(remembered, HOST_SHOW_DEFAULT);
+    }
+  }
+}
+
+// ---- attribute panel ----------------------------------------------------------
+
+bool Kestrove::GetDescription(HostNode* node, HostDescription* description, int32_t* flags) {
+  if (!host::LoadDescription(description, host::TypeId(node))) return false;
+  const HostParamId* requested = host::SingleRequestedId(description);
+  if (!requested || host::ParamId(KESTROVE_FRAME_LIST).IsPrefixOf(requested)) WriteFrameEntries(description);
+  if (pendingSelectionReset == 1) {
+    host::DataContainer(node).SetInt32(KESTROVE_FRAME_LIST, 0);
+    pendingSelectionReset = 0;
+  }
+  if (flags) *flags |= HOST_DESCRIPTION_LOADED;
+  return true;
+}
+
+// One drop-down entry per listed frame, keyed by its ascending position; six
+// blanks for an empty list.
+void Kestrove::WriteFrameEntries(HostDescription* description) {
+  host::Container settings =
+      host::ParameterSettings(description, host::ParamId(KESTROVE_FRAME_LIST, HOST_DATA_TYPE_INT32));
+  host::Container entries = settings.SubContainer(HOST_CYCLE_ENTRIES_KEY);
+  if (!entries) return;
+  int64_t count = frames.count;
+  if (count <= 0) {
+    entries.SetString(0, host::String("      "));
+    ClearFrames();
+    return;
+  }
+  for (int64_t i = 0; i < count; ++i) {
+    host::String label(HiddenFromPosition(i, cachedStartHidden) ? "Frame Off - " : "Frame On - ");
+    if (!framesSorted) SortFrames();
+    label.Append(host::String::FromInt64(frames.items[i]));
+    entries.SetString(static_cast<int32_t>(i), label);
+  }
+}
+
+// ---- commands -------------------------------------------------------------------
+
+bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
+  if (type != HOST_MESSAGE_BUTTON_COMMAND || !data) return true;
+  int32_t button = host::ParamId::FirstLevelId(static_cast<const HostButtonMessage*>(data)->id);
+  if (button == KESTROVE_CONVERT) {
+    ConvertToKeyframes(host::DocumentOf(node), node);
+  } else if (button == KESTROVE_ADD_FRAME) {
+    AddOrRefuse(node, host::DataContainer(node).GetInt32(KESTROVE_FRAME, 0));
+  } else if (button == KESTROVE_ADD_CURRENT) {
+    HostNode* document = host::DocumentOf(node);
+    TimeValue time = ReadDocumentTime(document);
+    int32_t rate = ReadFrameRate(document);
+    AddOrRefuse(node, FrameOfTime(time, rate));
+  } else if (button == KESTROVE_REMOVE_FRAME) {
+    RemoveSelectedFrame(node);
+  }
+  return true;
+}
+
+void Kestrove::AddOrRefuse(HostNode* tag, int32_t frame) {
+  int32_t index;
+  if (FindFrame(frame, &index)) {
+    host::String line("Given frame already defined ");
+    line.Append(host::String::FromInt64(frame));
+    host::PrintLine(line);
+  } else {
+    AddFrame(frame);
+  }
+  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+}
+
+// The selection is a position in the ascending list; one outside it removes
+// nothing, and the selection goes back to the first entry either way.
+void Kestrove::RemoveSelectedFrame(HostNode* tag) {
+  if (frames.count == 0) return;
+  int32_t selected = host::DataContainer(tag).GetInt32(KESTROVE_FRAME_LIST, 0);
+  RemoveFrameAt(selected);
+  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+  pendingSelectionReset = 1;
+}
+
+// ---- bake -------------------------------------------------------------------------
+
+bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
+  host::PrintLine(host::String("ConvertToKeyframes."));
+  HostNode* object = host::TagObject(tag);
+  if (!object) return true;
+  BakeParameter(document, object, HOST_OBJECT_SHOW_IN_EDITOR);
+  BakeParameter(document, object, HOST_OBJECT_SHOW_IN_RENDER);
+  return true;
+}
+
+namespace {
+
+// A key the host did not add gets no value; the bake goes on.
+void GiveKeyValue(HostNode* track, HostKey* key, int32_t mode) {
+  if (!key) return;
+  host::Value value = host::Value::Int32(mode);
+  host::SetKeyValue(key, host::TrackCurve(track), value);
+}
+
+}  // namespace
+
+// An empty list leaves the parameter without a track, like one never baked.
+void Kestrove::BakeParameter(HostNode* document, HostNode* object, int32_t parameter) {
+  HostNode* old_track = host::FindTrack(object, host::ParamId(parameter));
+  if (old_track) host::RemoveTrack(old_track);
+  int64_t count = frames.count;
+  if (count == 0) return;
+  HostNode* track = host::AllocateTrack(object, host::ParamId(parameter, HOST_DATA_TYPE_INT32));
+  if (!track) return;
+  host::InsertTrack(object, track);
+  HostCurve* curve = host::TrackCurve(track);
+  if (!curve) return;
+  GiveKeyValue(track, host::AddKey(curve, TimeFromSeconds(0.0)), StartMode(cachedStartHidden));
+  int32_t rate = ReadFrameRate(document);
+  for (int64_t i = 0; i < count; ++i) {
+    if (!framesSorted) SortFrames();
+    int32_t frame = static_cast<int32_t>(frames.items[i]);
+    HostKey* key = host::AddKey(curve, TimeOfFrame(frame, rate));
+    GiveKeyValue(track, key, ModeFromPosition(i, cachedStartHidden));
+  }
+}
+
+// ---- the list in documents and copies ------------------------------------------------
+
+// Ascending, after its count. A tag written by an older version has no data
+// of its own at all.
+bool Kestrove::Write(HostNode*, HostStream* stream) {
+  if (!framesSorted) SortFrames();
+  if (frames.count > INT32_MAX || !host::WriteInt32(stream, static_cast<int32_t>(frames.count))) return false;
+  for (int64_t i = 0; i < frames.count; ++i) {
+    if (!host::WriteInt64(stream, frames.items[i])) return false;
+  }
+  return true;
+}
+
+// A list that is truncated, out of order, out of the frame range or longer
+// than the data can hold fails the read and leaves the list empty.
+bool Kestrove::Read(HostNode*, HostStream* stream, int32_t) {
+  ClearFrames();
+  if (host::RemainingBytes(stream) == 0) return true;
+  int32_t count;
+  if (!host::ReadInt32(stream, &count) || count < 0) return false;
+  if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {
+    return false;
+  }
+  if (!frames.Reserve(count, __FILE__, __LINE__)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int64_t frame;
+    bool valid =
+        host::ReadInt64(stream, &frame) && IsFrameNumber(frame) && (i == 0 || frame > frames.items[i - 1]);
+    if (!valid) {
+      ClearFrames();
+      return false;
+    }
+    frames.items[frames.count++] = frame;
+  }
+  framesSortedCount = frames.count;
+  framesSorted = true;
+  MarkFramesChanged();
+  return true;
+}
+
+// The copy gets the list; its start state is taken from its own parameter at
+// its first evaluation.
+bool Kestrove::CopyTo(host::NodeData* destination, HostNode*, HostNode*, int32_t) {
+  auto* copy = static_cast<Kestrove*>(destination);
+  copy->ClearFrames();
+  if (!copy->frames.Reserve(frames.count, __FILE__, __LINE__)) return false;
+  for (int64_t i = 0; i < frames.count; ++i) copy->frames.items[i] = frames.items[i];
+  copy->frames.count = frames.count;
+  copy->framesSorted = framesSorted;
+  copy->framesSortedCount = framesSortedCount;
+  copy->MarkFramesChanged();
+  return true;
+}

@@ -1,0 +1,72 @@
+// The Kestrove tag: hides and shows its object at listed frames.
+#ifndef KESTROVE_SOURCE_KESTROVE_H
+#define KESTROVE_SOURCE_KESTROVE_H
+
+#include "host/container.h"
+#include "host/host_array.h"
+#include "host/node_data.h"
+#include "res/description/kestrove.h"
+
+enum : int32_t { KESTROVE_PLUGIN_ID = 1039815 };
+
+class Kestrove : public host::TagData {
+ public:
+  // A new zero-state instance in host memory, or null.
+  static host::NodeData* Alloc();
+
+  ~Kestrove() override;
+  bool Init(HostNode* node) override;
+  bool Read(HostNode* node, HostStream* stream, int32_t level) override;
+  bool Write(HostNode* node, HostStream* stream) override;
+  bool CopyTo(host::NodeData* destination, HostNode* source_node, HostNode* destination_node,
+              int32_t flags) override;
+  bool Message(HostNode* node, int32_t type, void* data) override;
+  bool GetDescription(HostNode* node, HostDescription* description, int32_t* flags) override;
+  int32_t Execute(HostNode* tag, HostNode* document, HostNode* object) override;
+
+  // The position of frame in the ascending list; false with index -1 when
+  // it is not listed.
+  virtual bool FindFrame(int32_t frame, int32_t* index);
+  // Replaces the tracks of the object's two visibility parameters with keys
+  // that reproduce the start state and every listed switch.
+  virtual bool ConvertToKeyframes(HostNode* document, HostNode* tag);
+
+  // The frame list. Readers by position sort it first when framesSorted is
+  // false, so a position is always a position in ascending order.
+  void AddFrame(int64_t frame);
+  void RemoveFrameAt(int64_t index);
+  void SortFrames();
+  void ClearFrames();
+
+  host::HostArray<int64_t> frames;
+  bool framesSorted = false;
+  // The start state the evaluation last applied; panel labels and the bake
+  // follow it rather than the parameter.
+  int32_t cachedStartHidden = 0;
+  // The include list's entries as the last evaluation found them; weak, so a
+  // deleted object is never written.
+  host::HostArray<HostNodeRef> rememberedObjects;
+  // The last frame at which the frame rule ran.
+  int32_t lastFrame = 0;
+  int32_t pendingSelectionReset = 0;
+  // 1 while lastFrame was found unlisted and the list has not changed since:
+  // only then may an evaluation at the same frame skip the frame rule.
+  int32_t lastFrameUnlisted = 0;
+  // How many leading frames are known ascending, so that a frame appended to
+  // a sorted list is moved into place instead of sorting everything.
+  int64_t framesSortedCount = 0;
+
+ private:
+  void MarkFramesChanged();
+  bool ApplyStartState(host::Container data, HostNode* object);
+  void ApplyFrameRule(HostNode* object, int32_t frame);
+  void FollowIncludeList(host::Container data, HostNode* document, HostNode* object);
+  bool RememberedObjectsChanged(const HostIncludeList* list, HostNode* document, int32_t count);
+  void ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document);
+  void WriteFrameEntries(HostDescription* description);
+  void AddOrRefuse(HostNode* tag, int32_t frame);
+  void RemoveSelectedFrame(HostNode* tag);
+  void BakeParameter(HostNode* document, HostNode* object, int32_t parameter);
+};
+
+#endif

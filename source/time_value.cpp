@@ -1,0 +1,121 @@
+#include "source/time_value.h"
+
+#include "host/consistency_check.h"
+#include "host/node.h"
+
+extern "C" double floor(double value);
+extern "C" double fmod(double dividend, double divisor);
+
+namespace {
+
+// Magnitudes from here on take the floating Euclid: 2^31 - 128, the largest
+// single-precision value below 2^31, not INT32_MAX.
+constexpr double kIntegerEuclidLimit = 2147483520.0;
+constexpr double kSmallestMagnitude = 0.001;
+constexpr double kSecondsLimit = 1e15;
+constexpr double kFloatingEuclidScale = 1e18;
+
+bool IsFinite(double value) {
+  return value - value == 0.0;
+}
+double Magnitude(double value) {
+  return value < 0.0 ? -value : value;
+}
+
+}  // namespace
+
+TimeValue ReadDocumentTime(HostNode* document) {
+  host::ParamId parameter(HOST_DOC_CURRENT_TIME);
+  host::Value value = host::Value::Empty();
+  if (!host::GetParameter(document, parameter, value)) return TimeValue{0.0, 1.0};
+  return value.GetTime();
+}
+
+int32_t ReadFrameRate(HostNode* document) {
+  host::ParamId parameter(HOST_DOC_FRAME_RATE);
+  host::Value value = host::Value::Empty();
+  if (!host::GetParameter(document, parameter, value)) return 0;
+  return value.GetInt32();
+}
+
+int32_t FrameOfTime(const TimeValue& time, int32_t fps) {
+  double x = floor(static_cast<double>(fps) * time.numerator);
+  double y = floor(time.denominator);
+  double quotient = x / y;
+  if (quotient != quotient) return 0;
+  if (quotient >= 2147483648.0) return INT32_MAX;
+  if (quotient <= -2147483649.0) return INT32_MIN;
+  return static_cast<int32_t>(quotient);
+}
+
+TimeValue TimeFromFraction(double numerator, double denominator) {
+  if (!IsFinite(numerator) || !IsFinite(denominator)) return TimeValue{0.0, 1.0};
+  bool negative = (numerator >= 0.0) != (denominator >= 0.0);
+  TimeValue t = {floor(Magnitude(numerator) + 0.5), floor(Magnitude(denominator) + 0.5)};
+  HOST_CHECK(t.denominator >= 1.0);
+  if (t.denominator < 1.0) t.denominator = 1.0;
+  if (negative) t.numerator = -t.numerator;
+  NormalizeTime(t);
+  return t;
+}
+
+TimeValue TimeFromSeconds(double seconds) {
+  if (!IsFinite(seconds)) return TimeValue{0.0, 1.0};
+  if (seconds > kSecondsLimit) seconds = kSecondsLimit;
+  if (seconds < -kSecondsLimit) seconds = -kSecondsLimit;
+  TimeValue t = {floor(seconds * 1000.0 + 0.5), 1000.0};
+  NormalizeTime(t);
+  return t;
+}
+
+TimeValue TimeOfFrame(int32_t frame, int32_t fps) {
+  return TimeFromFraction(static_cast<double>(frame), static_cast<double>(fps));
+}
+
+void NormalizeTime(TimeValue& t) {
+  if (!IsFinite(t.numerator) || !IsFinite(t.denominator)) {
+    t = TimeValue{0.0, 1.0};
+    return;
+  }
+  double a = Magnitude(t.numerator);
+  double b = Magnitude(t.denominator);
+  if (a < kSmallestMagnitude || b < kSmallestMagnitude) {
+    t = TimeValue{0.0, 1.0};
+    return;
+  }
+  if (a < kIntegerEuclidLimit && b < kIntegerEuclidLimit) {
+    int32_t big = static_cast<int32_t>(a);
+    int32_t small = static_cast<int32_t>(b);
+    if (small == 0) {
+      t = TimeValue{0.0, 1.0};
+      return;
+    }
+    while (big % small != 0) {
+      int32_t rest = big % small;
+      big = small;
+      small = rest;
+    }
+    t.numerator /= small;
+    t.denominator /= small;
+    return;
+  }
+  double scale = kFloatingEuclidScale / (a > b ? a : b);
+  if (scale < 1.0) {
+    t.numerator *= scale;
+    t.denominator *= scale;
+    a *= scale;
+    b *= scale;
+  }
+  if (b < 1.0) {
+    t.denominator = 1.0;
+    b = 1.0;
+  }
+  for (;;) {
+    double rest = fmod(a, b);
+    a = b;
+    if (rest < 0.5) break;
+    b = rest;
+  }
+  t.numerator /= a;
+  t.denominator /= a;
+}

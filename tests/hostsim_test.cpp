@@ -1,0 +1,320 @@
+// Tests of the stand-in host itself: its allocator, weak references, key
+// evaluation, include lists and strict lifecycle. A small probe library
+// stands in for a plug-in so the host's tables are open as in a real run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/animation.h"
+#include "hostsim/host.h"
+#include "hostsim/host_tables.h"
+#include "hostsim/rational_time.h"
+#include "hostsim/scene.h"
+
+namespace hostsim {
+namespace {
+
+constexpr int32_t kProbeTagId = 1000001;
+
+// A host with the probe library loaded, sent plug-in message 1 and started.
+class LoadedHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(host.OpenLibrary(HOST_PROBE_PLUGIN, &error)) << error;
+    ASSERT_EQ(host.Load(), HOST_ANSWER_TRUE);
+    ASSERT_EQ(host.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+    ASSERT_EQ(host.Start(), HOST_ANSWER_TRUE);
+    document = host.CreateDocument("Doc");
+  }
+
+  std::vector<std::string> Breaches() const { return host.effects().Texts(EffectKind::kBreach); }
+
+  Host host;
+  HostNode* document = nullptr;
+  const HostTables tables = MakeTableBlock(HOST_API_VERSION);
+  const HostDescriptionLibrary& ids = DescriptionLibraryTable();
+  const HostIncludeListLibrary& lists = IncludeListLibraryTable();
+};
+
+// ---- allocator ---------------------------------------------------------------
+
+TEST_F(LoadedHostTest, AllocatorZeroFillsAndAccountsLiveBlocksByRequest) {
+  auto* first = static_cast<unsigned char*>(tables.memory->alloc_clear(8, "first.cpp", 11));
+  auto* second = static_cast<unsigned char*>(tables.memory->alloc_clear(4, "second.cpp", 22));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(first, first + 8), std::vector<unsigned char>(8, 0));
+  EXPECT_EQ(host.allocator().LiveCount(), 2u);
+
+  tables.memory->free_block(first);
+  EXPECT_EQ(host.allocator().LiveBlockTexts(), std::vector<std::string>{"second.cpp:22 (4 bytes)"});
+  tables.memory->free_block(second);
+  EXPECT_EQ(host.allocator().LiveCount(), 0u);
+  EXPECT_TRUE(Breaches().empty());
+
+  tables.memory->free_block(second);
+  EXPECT_EQ(Breaches().size(), 1u);
+}
+
+TEST_F(LoadedHostTest, AllocatorFailsTheNthRequestCountedFromArming) {
+  struct Case {
+    int64_t nth;
+    bool and_later;
+    const char* pattern;  // four requests after arming: x fails, . succeeds
+  };
+  const Case cases[] = {{1, false, "x..."}, {3, false, "..x."}, {2, true, ".xxx"}};
+  for (const Case& c : cases) {
+    for (int warmup = 0; warmup < 2; ++warmup)
+      tables.memory->free_block(tables.memory->alloc_clear(1, "w", 1));
+    host.faults().Arm(FaultPoint::kAllocation, c.nth, c.and_later);
+    std::string seen;
+    for (int request = 0; request < 4; ++request) {
+      void* block = tables.memory->alloc_clear(1, "r", 2);
+      seen += block == nullptr ? 'x' : '.';
+      tables.memory->free_block(block);
+    }
+    host.faults().Disarm(FaultPoint::kAllocation);
+    EXPECT_EQ(seen, c.pattern) << "nth " << c.nth << (c.and_later ? " and later" : "");
+  }
+  EXPECT_EQ(host.effects().Count(EffectKind::kAllocationFailure), 5u);
+  EXPECT_EQ(host.allocator().LiveCount(), 0u);
+}
+
+TEST_F(LoadedHostTest, FailedResizeKeepsTheOldBlock) {
+  auto* block = static_cast<unsigned char*>(tables.memory->alloc_clear(4, "block.cpp", 1));
+  std::memcpy(block, "\x01\x02\x03\x04", 4);
+  host.faults().Arm(FaultPoint::kAllocation, 1);
+  EXPECT_EQ(tables.memory->resize(block, 64, "block.cpp", 2), nullptr);
+  EXPECT_EQ(host.allocator().LiveBlockTexts(), std::vector<std::string>{"block.cpp:1 (4 bytes)"});
+  EXPECT_EQ(std::vector<unsigned char>(block, block + 4), (std::vector<unsigned char>{1, 2, 3, 4}));
+
+  auto* grown = static_cast<unsigned char*>(tables.memory->resize(block, 64, "block.cpp", 3));
+  ASSERT_NE(grown, nullptr);
+  std::vector<unsigned char> expected(64, 0);
+  expected[0] = 1, expected[1] = 2, expected[2] = 3, expected[3] = 4;
+  EXPECT_EQ(std::vector<unsigned char>(grown, grown + 64), expected);
+  tables.memory->free_block(grown);
+  EXPECT_EQ(host.allocator().LiveCount(), 0u);
+}
+
+// ---- weak references ---------------------------------------------------------
+
+TEST_F(LoadedHostTest, ReferenceToADeletedNodeNeverResolvesEvenAtAReusedAddress) {
+  HostNode* object = host.CreateObject(document, "Gone");
+  HostNodeRef ref{};
+  tables.nodes->reference(object, &ref);
+  EXPECT_EQ(tables.nodes->resolve(&ref), object);
+  host.DeleteNode(object);
+  EXPECT_EQ(tables.nodes->resolve(&ref), nullptr);
+
+  // New nodes until one lands on the old address (the allocator usually hands it back at once).
+  HostNode* reused = nullptr;
+  for (int attempt = 0; attempt < 64 && reused == nullptr; ++attempt) {
+    HostNode* fresh = host.CreateObject(document, "New");
+    if (fresh == ref.node) reused = fresh;
+  }
+  if (reused != nullptr) {
+    EXPECT_EQ(tables.nodes->resolve(&ref), nullptr);
+    HostNodeRef fresh_ref{};
+    tables.nodes->reference(reused, &fresh_ref);
+    EXPECT_EQ(tables.nodes->resolve(&fresh_ref), reused);
+  }
+  // The same situation made by hand, for allocators that never reuse (sanitizers):
+  // a live node at the address with the old serial.
+  HostNode* live = host.CreateObject(document, "Live");
+  const HostNodeRef stale{live, ref.serial};
+  EXPECT_EQ(tables.nodes->resolve(&stale), nullptr);
+  const HostNodeRef empty{nullptr, 0};
+  EXPECT_EQ(tables.nodes->resolve(&empty), nullptr);
+}
+
+// ---- keys and evaluation -----------------------------------------------------
+
+struct KeySpec {
+  HostTime time;
+  int32_t value;
+};
+
+TEST(AnimatedValueTest, KeysHoldUntilTheNextAndTheLastAddedWinsAtEqualTimes) {
+  struct Case {
+    const char* name;
+    std::vector<KeySpec> keys;  // in the order they are added
+    HostTime at;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"before the first key", {{{1, 1}, 5}, {{2, 1}, 7}}, {0, 1}, 5},
+      {"at a key", {{{1, 1}, 5}, {{2, 1}, 7}}, {1, 1}, 5},
+      {"held between keys", {{{1, 1}, 5}, {{2, 1}, 7}}, {3, 2}, 5},
+      {"after the last key", {{{1, 1}, 5}, {{2, 1}, 7}}, {9, 1}, 7},
+      {"added out of time order", {{{2, 1}, 7}, {{1, 1}, 5}}, {3, 2}, 5},
+      {"equal times, last added wins", {{{1, 1}, 5}, {{1, 1}, 6}}, {1, 1}, 6},
+      {"equal times before the first key", {{{1, 1}, 5}, {{1, 1}, 6}}, {0, 1}, 6},
+      {"equal as rationals, not as pairs", {{{1, 3}, 1}, {{2, 6}, 2}}, {1, 3}, 2},
+      {"negative time before zero", {{{0, 1}, 0}, {{-2, 5}, 1}}, {-1, 5}, 1},
+      // 0.1 as a double is slightly above 1/10, so that key is not yet in force at 1/10.
+      {"exact comparison of a non-integral numerator", {{{0, 1}, 8}, {{0.1, 1}, 9}}, {1, 10}, 8},
+  };
+  for (const Case& c : cases) {
+    HostCurve curve;
+    for (const KeySpec& spec : c.keys) {
+      HostKey& key = AddKey(curve, spec.time);
+      key.value = spec.value;
+      key.has_value = true;
+    }
+    EXPECT_EQ(AnimatedValueAt(curve, c.at), c.expected) << c.name;
+  }
+}
+
+TEST(AnimatedValueTest, KeysWithoutAValueDoNotCount) {
+  HostCurve curve;
+  EXPECT_EQ(AnimatedValueAt(curve, {0, 1}), std::nullopt);
+  HostKey& valued = AddKey(curve, {1, 1});
+  valued.value = 4;
+  valued.has_value = true;
+  AddKey(curve, {2, 1});
+  EXPECT_EQ(AnimatedValueAt(curve, {3, 1}), 4);
+}
+
+TEST(RationalTimeTest, ComparesExactly) {
+  EXPECT_EQ(CompareTimes({1, 3}, {2, 6}), 0);
+  EXPECT_EQ(CompareTimes({0.1, 1}, {1, 10}), 1);  // naive 0.1 * 10 == 1 in doubles
+  EXPECT_EQ(CompareTimes({-1, 3}, {1, -3}), 0);
+  // (2^27+1)/2^27 against 2^27/(2^27-1): the cross products 2^54-1 and 2^54 are one apart,
+  // which doubles cannot tell.
+  EXPECT_EQ(CompareTimes({134217729.0, 134217728.0}, {134217728.0, 134217727.0}), -1);
+  EXPECT_EQ(CompareTimes({1, -2}, {0, 1}), -1);
+}
+
+TEST_F(LoadedHostTest, EvaluationAnimatesTracksBeforeTagsRun) {
+  HostNode* object = host.CreateObject(document, "Cube");
+  ASSERT_NE(host.CreateTag(object, kProbeTagId), nullptr);
+  HostParamId* id = ids.id_create(HOST_OBJECT_SHOW_IN_EDITOR, HOST_DATA_TYPE_INT32, 0);
+  HostNode* track = tables.animation->allocate_track(object, id);
+  tables.animation->insert_track(object, track);
+  HostCurve* curve = tables.animation->track_curve(track, 1, 1);
+  HostValue* value = tables.values->create_int32(1);
+  const HostTime at_one{1, 1};
+  tables.animation->set_key_value(tables.animation->add_key(curve, &at_one, 0), curve, value);
+  tables.values->destroy(value);
+  ids.id_destroy(id);
+
+  host.SetFrameRate(document, 25);
+  host.SetTime(document, {0, 1});
+  host.Evaluate(document);
+  host.SetTime(document, {2, 2});
+  host.Evaluate(document);
+  // The probe's execute prints the editor mode it reads: the key's value both times.
+  EXPECT_EQ(host.effects().Texts(EffectKind::kConsoleLine),
+            (std::vector<std::string>{"console: 1", "console: 1"}));
+  EXPECT_EQ(host.effects().Texts(EffectKind::kParameterWrite).front(), "write Cube 901 = 1 (animation)");
+  EXPECT_TRUE(Breaches().empty());
+  EXPECT_EQ(host.LivePluginObjects().Total(), 0u);
+}
+
+// ---- include lists -----------------------------------------------------------
+
+TEST_F(LoadedHostTest, IncludeListEntriesOfDeletedOrForeignObjectsDoNotResolve) {
+  HostNode* a = host.CreateObject(document, "A");
+  HostNode* b = host.CreateObject(document, "B");
+  HostNode* elsewhere = host.CreateObject(host.CreateDocument("Other"), "X");
+  HostNode* tag = host.CreateTag(a, kProbeTagId);
+  host.SetIncludeList(tag, {a, b, elsewhere});
+  const auto* list = static_cast<const HostIncludeList*>(tables.containers->get_custom_data(
+      tables.nodes->data_container(tag), kIncludeListParameter, HOST_LIBRARY_INCLUDE_LISTS));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(lists.count(list), 3);
+  EXPECT_EQ(lists.object_at(list, document, 0), a);
+  EXPECT_EQ(lists.object_at(list, document, 1), b);
+  EXPECT_EQ(lists.object_at(list, document, 2), nullptr);
+  EXPECT_EQ(lists.position_of(list, document, b), 1);
+
+  host.DeleteNode(b);
+  EXPECT_EQ(lists.count(list), 3);
+  EXPECT_EQ(lists.object_at(list, document, 1), nullptr);
+  EXPECT_EQ(lists.position_of(list, document, b), -1);
+  HostNode* successor = host.CreateObject(document, "B2");  // may take B's address
+  EXPECT_EQ(lists.position_of(list, document, successor), -1);
+  EXPECT_EQ(lists.object_at(list, document, 3), nullptr);
+  EXPECT_EQ(lists.object_at(list, document, -1), nullptr);
+  EXPECT_TRUE(Breaches().empty());
+}
+
+// ---- strict host -------------------------------------------------------------
+
+TEST(StrictHostTest, StartBeforePluginMessageOneIsABreach) {
+  Host host;
+  ASSERT_TRUE(host.OpenLibrary(HOST_PROBE_PLUGIN));
+  host.Load();
+  host.Start();
+  EXPECT_EQ(host.effects().Texts(EffectKind::kBreach),
+            std::vector<std::string>{"BREACH: start called before plug-in message 1"});
+}
+
+TEST_F(LoadedHostTest, HandlesUsedAfterTheirOwnerIsGoneAreBreaches) {
+  HostString* string = tables.strings->create("twice");
+  tables.strings->destroy(string);
+  tables.strings->destroy(string);
+  HostNode* object = host.CreateObject(document, "Cube");
+  HostContainer* container = tables.nodes->data_container(object);
+  host.DeleteNode(object);
+  EXPECT_EQ(tables.containers->get_int32(container, HOST_OBJECT_SHOW_IN_EDITOR, -7), -7);
+  EXPECT_EQ(Breaches(), (std::vector<std::string>{
+                            "BREACH: strings.destroy: destroyed twice, or never made by the host",
+                            "BREACH: containers.get_int32: the container is not live (its owner is gone)"}));
+}
+
+TEST_F(LoadedHostTest, LastEndWithALiveTagIsABreachAndShutdownReleasesIt) {
+  host.CreateTag(host.CreateObject(document, "Cube"), kProbeTagId);
+  EXPECT_EQ(host.LiveTagInstances(), 1u);
+  host.End();
+  EXPECT_EQ(Breaches(),
+            std::vector<std::string>{"BREACH: the last end came with 1 tag instances unreleased"});
+  host.Shutdown();
+  EXPECT_EQ(host.LiveTagInstances(), 0u);
+  EXPECT_EQ(host.allocator().LiveCount(), 0u);
+}
+
+TEST_F(LoadedHostTest, ACleanRunReleasesEverythingWithoutBreach) {
+  HostNode* tag = host.CreateTag(host.CreateObject(document, "Cube"), kProbeTagId);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(host.allocator().LiveCount(), 1u);
+  host.DeleteNode(document);
+  EXPECT_EQ(host.allocator().LiveCount(), 0u);
+  EXPECT_EQ(host.End(), HOST_ANSWER_TRUE);
+  host.CloseLibrary();
+  EXPECT_FALSE(host.HasBreach());
+  EXPECT_EQ(host.effects().Texts(EffectKind::kRegistration),
+            std::vector<std::string>{"registered 1000001 \"Probe\""});
+}
+
+// ---- effect forms ------------------------------------------------------------
+
+TEST_F(LoadedHostTest, EffectsHaveOneTextAndOneJsonForm) {
+  HostNode* object = host.CreateObject(document, "Cube");
+  HostParamId* id = ids.id_create(HOST_OBJECT_SHOW_IN_RENDER, 0, 0);
+  HostValue* value = tables.values->create_int32(1);
+  EXPECT_EQ(tables.nodes->set_parameter(object, id, value, 0), 1);
+  HostString* line = tables.strings->from_int64(-9223372036854775807LL - 1);
+  tables.console->print_line(line);
+  tables.strings->destroy(line);
+  tables.values->destroy(value);
+  ids.id_destroy(id);
+
+  const std::vector<Effect>& all = host.effects().all();
+  ASSERT_GE(all.size(), 2u);
+  const Effect& write = all[all.size() - 2];
+  const Effect& console = all.back();
+  EXPECT_EQ(EffectText(write), "write Cube 902 = 1 (set_parameter)");
+  EXPECT_EQ(EffectJson(write),
+            R"({"id":902,"kind":"parameter_write","node":"Cube","route":"set_parameter","value":1})");
+  EXPECT_EQ(EffectText(console), "console: -9223372036854775808");
+  EXPECT_EQ(EffectJson(console), R"({"kind":"console","text":"-9223372036854775808"})");
+}
+
+}  // namespace
+}  // namespace hostsim
