@@ -20,6 +20,12 @@
 #if defined(HOST_FLAVOUR_WINDOWS) == defined(HOST_FLAVOUR_MACOS)
 #error "define exactly one of HOST_FLAVOUR_WINDOWS and HOST_FLAVOUR_MACOS"
 #endif
+#if defined(_WIN32) && !defined(HOST_FLAVOUR_WINDOWS)
+#error "a Windows build is the Windows flavour"
+#endif
+#if defined(__APPLE__) && !defined(HOST_FLAVOUR_MACOS)
+#error "a macOS build is the macOS flavour"
+#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -21,3 +21,6 @@ for flavour in windows macos; do
   timed cmake --build --preset "$flavour-flavour"
   timed ctest --preset "$flavour-flavour"
 done
+
+step "deliverables: Kestrove.cdl64 and Kestrove.dylib, checked and packaged"
+timed bash scripts/deliverables.sh

@@ -1,0 +1,12 @@
+# Kestrove.dylib: a Mach-O x86-64 dylib exporting only _c4d_main, bound two-level
+# to the system library through the text stub beside this file.
+target_compile_definitions(kestrove_deliverable PRIVATE HOST_FLAVOUR_MACOS)
+target_compile_options(kestrove_deliverable PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+set_target_properties(kestrove_deliverable PROPERTIES SUFFIX ".dylib")
+target_link_libraries(kestrove_deliverable PRIVATE ${CMAKE_CURRENT_LIST_DIR}/libSystem.B.tbd)
+
+# ld64.lld directly: the minimum OS version stated, no SDK, unused code
+# dropped, and only the entry point exported (the compiler gives the global
+# operator delete default visibility whatever -fvisibility says).
+set(CMAKE_CXX_CREATE_SHARED_LIBRARY
+  "<CMAKE_LINKER> -dylib -arch x86_64 -platform_version macos ${CMAKE_OSX_DEPLOYMENT_TARGET} ${CMAKE_OSX_DEPLOYMENT_TARGET} -install_name @rpath/Kestrove.dylib -dead_strip -exported_symbol _c4d_main <LINK_FLAGS> -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")

@@ -1,0 +1,68 @@
+// The fixture of the plug-in's behaviour tests: a strict stand-in host that
+// loads the real Kestrove library through its entry point, as the host does.
+#ifndef KESTROVE_TESTS_SUPPORT_PLUGIN_HOST_H
+#define KESTROVE_TESTS_SUPPORT_PLUGIN_HOST_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+#include "res/description/kestrove.h"
+#include "source/kestrove.h"
+
+namespace kestrove_test {
+
+// The built plug-in library, with its res/ folder beside it.
+std::filesystem::path PluginPath();
+
+class PluginHostTest : public ::testing::Test {
+ protected:
+  // Every test ends with the host shut down and nothing left behind: no
+  // lifecycle breach, no host block, no host object the plug-in made.
+  void TearDown() override;
+
+  // Opens the library and loads it; false (with a test failure) when the
+  // library does not open.
+  bool OpenAndLoad(hostsim::HostOptions options = {});
+  // Loads, sends plug-in message 1 and starts; asserts the tag type registered.
+  void StartPlugin(hostsim::HostOptions options = {});
+  // StartPlugin, then a document "Scene" at rate fps with an object "Cube"
+  // carrying a Kestrove tag.
+  void StartScene(hostsim::HostOptions options = {});
+
+  hostsim::Host& host() { return *host_; }
+  // The instance behind a tag, to read the tag's state.
+  const Kestrove& State(HostNode* tag) const;
+  const Kestrove& State() const { return State(tag); }
+
+  // Frames of the tag's list in stored order.
+  std::vector<int64_t> StoredFrames(HostNode* tag) const;
+  std::vector<std::string> ConsoleLines() const;
+  // Parameter writes as "Cube 901 = 1", in order.
+  std::vector<std::string> Writes() const;
+  size_t DirtyMarks() const;
+  int32_t Mode(HostNode* object, int32_t parameter) const;
+
+  // Presses buttons the way the panel does.
+  void AddFrame(int32_t frame, HostNode* on = nullptr);
+  void RemoveSelected(int32_t selection, HostNode* on = nullptr);
+  // Time frame/rate of the document, then one evaluation.
+  void EvaluateAt(int32_t frame);
+
+  int32_t rate = 25;
+
+  HostNode* document = nullptr;
+  HostNode* cube = nullptr;
+  HostNode* tag = nullptr;
+
+ private:
+  std::unique_ptr<hostsim::Host> host_;
+};
+
+}  // namespace kestrove_test
+
+#endif
