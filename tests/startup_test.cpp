@@ -1,20 +1,58 @@
 // Loading, starting and ending the plug-in through its entry point, the
 // registration of the tag type, and the life of a tag instance.
-#include <dlfcn.h>
 #include <elf.h>
+#include <unistd.h>
 
-#include <cstring>
 #include <fstream>
-#include <set>
+#include <iterator>
 
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
 namespace {
 
+namespace fs = std::filesystem;
 using hostsim::EffectKind;
+using hostsim::FaultPoint;
 
-class StartupTest : public PluginHostTest {};
+// A private copy of the installed plug-in: the library in folder, and its
+// resources where the test wants them.
+class StagedPlugin {
+ public:
+  StagedPlugin()
+      : root_(fs::temp_directory_path() / ("kestrove-" + std::to_string(getpid()) + "-" + Name())) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  ~StagedPlugin() { fs::remove_all(root_); }
+
+  const fs::path& root() const { return root_; }
+  fs::path Library(const fs::path& folder) const {
+    fs::create_directories(root_ / folder);
+    fs::path library = root_ / folder / PluginPath().filename();
+    fs::copy_file(PluginPath(), library, fs::copy_options::overwrite_existing);
+    return library;
+  }
+  void Resources(const fs::path& folder, bool with_icon = true) const {
+    fs::create_directories(root_ / folder);
+    fs::copy(PluginPath().parent_path() / "res", root_ / folder, fs::copy_options::recursive);
+    if (!with_icon) fs::remove(root_ / folder / "kestrove.png");
+  }
+
+ private:
+  static std::string Name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+  fs::path root_;
+};
+
+class StartupTest : public PluginHostTest {
+ protected:
+  bool OpenStaged(const fs::path& library, hostsim::HostOptions options = {}) {
+    host_for_staged_ = std::make_unique<hostsim::Host>(options);
+    return host_for_staged_->OpenLibrary(library);
+  }
+  size_t ResourceFrees(hostsim::Host& h) const { return h.effects().Count(EffectKind::kResourceFreed); }
+  std::unique_ptr<hostsim::Host> host_for_staged_;
+};
 
 TEST_F(StartupTest, EntryPointAnswersEachAction) {
   ASSERT_TRUE(OpenAndLoad());
@@ -31,6 +69,234 @@ TEST_F(StartupTest, EntryPointAnswersEachAction) {
   EXPECT_EQ(host().Start(), HOST_ANSWER_TRUE);
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Kestrove initialized."});
   EXPECT_EQ(host().End(), HOST_ANSWER_TRUE);
+}
+
+TEST_F(StartupTest, FirstLoadChecksTheInterfaceVersionOfTheFlavour) {
+  struct Case {
+    int32_t version;
+    int32_t answer;
+  };
+#if defined(HOST_FLAVOUR_WINDOWS)
+  const Case cases[] = {{16048, HOST_ANSWER_REFUSED}, {16049, HOST_ANSWER_TRUE}, {17000, HOST_ANSWER_TRUE}};
+#else
+  const Case cases[] = {{15999, HOST_ANSWER_REFUSED}, {16000, HOST_ANSWER_TRUE}, {16049, HOST_ANSWER_TRUE}};
+#endif
+  for (Case c : cases) {
+    hostsim::HostOptions options;
+    options.interface_version = c.version;
+    EXPECT_EQ(OpenAndLoad(options), c.answer == HOST_ANSWER_TRUE) << "version " << c.version;
+    host().End();
+    TearDown();
+  }
+}
+
+TEST_F(StartupTest, FirstLoadWithoutTheLibraryPathIsRefused) {
+  hostsim::HostOptions options;
+  options.pass_library_path = false;
+  EXPECT_FALSE(OpenAndLoad(options));
+  host().End();
+}
+
+TEST_F(StartupTest, OnlyTheEndThatBalancesTheLastLoadReleases) {
+  StartPlugin();
+  EXPECT_EQ(host().Load(), HOST_ANSWER_TRUE);
+  size_t blocks = host().allocator().LiveCount();
+  EXPECT_GT(blocks, 0u);
+  EXPECT_EQ(host().End(), HOST_ANSWER_TRUE);
+  EXPECT_EQ(ResourceFrees(host()), 0u);
+  EXPECT_EQ(host().allocator().LiveCount(), blocks);
+  EXPECT_EQ(host().End(), HOST_ANSWER_TRUE);
+  ASSERT_EQ(ResourceFrees(host()), 1u);
+  EXPECT_EQ(host().effects().OfKind(EffectKind::kResourceFreed)[0].number, 1);
+  EXPECT_EQ(host().allocator().LiveCount(), 0u);
+}
+
+TEST_F(StartupTest, ResourceFolderIsResBesideTheLibraryAndLoadsOnce) {
+  StagedPlugin staged;
+  ASSERT_TRUE(OpenStaged(staged.Library("Kestrove")));
+  hostsim::Host& h = *host_for_staged_;
+  ASSERT_EQ(h.Load(), HOST_ANSWER_TRUE);
+  EXPECT_EQ(h.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_UNKNOWN) << "no res folder yet";
+  staged.Resources("Kestrove/res");
+  EXPECT_EQ(h.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_UNKNOWN) << "no second attempt";
+  EXPECT_EQ(h.Start(), HOST_ANSWER_FALSE);
+  EXPECT_EQ(h.effects().OfKind(EffectKind::kConsoleLine).back().text, "Error initializing Kestrove.");
+  h.Shutdown();
+  EXPECT_EQ(h.allocator().LiveCount(), 0u);
+  EXPECT_FALSE(h.HasBreach());
+}
+
+TEST_F(StartupTest, LibraryInAFolderOfTheStartupFolderUsesTheModulesResources) {
+  StagedPlugin staged;
+  hostsim::HostOptions options;
+  options.startup_folder = staged.root();
+  ASSERT_TRUE(OpenStaged(staged.Library("plugins"), options));
+  staged.Resources("resource/modules/" + PluginPath().stem().string());
+  hostsim::Host& h = *host_for_staged_;
+  ASSERT_EQ(h.Load(), HOST_ANSWER_TRUE);
+  EXPECT_EQ(h.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+  EXPECT_EQ(h.Start(), HOST_ANSWER_TRUE);
+  h.Shutdown();
+  EXPECT_EQ(h.allocator().LiveCount(), 0u);
+  EXPECT_FALSE(h.HasBreach());
+}
+
+TEST_F(StartupTest, WithoutMemoryForThePathTheResourceFolderIsTheRelativeRes) {
+  StagedPlugin staged;
+  staged.Resources("res");
+  fs::path previous = fs::current_path();
+  fs::current_path(staged.root());
+  ASSERT_TRUE(OpenStaged(PluginPath()));
+  hostsim::Host& h = *host_for_staged_;
+  h.faults().Arm(FaultPoint::kAllocation, 1);
+  EXPECT_EQ(h.Load(), HOST_ANSWER_TRUE);
+  EXPECT_EQ(h.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+  fs::current_path(previous);
+  h.Shutdown();
+  EXPECT_EQ(h.allocator().LiveCount(), 0u);
+  EXPECT_FALSE(h.HasBreach());
+}
+
+TEST_F(StartupTest, RegistersTheTagTypeWithItsRecordAndIcon) {
+  StartPlugin();
+  const hostsim::RegisteredPlugin* plugin = host().FindPlugin(KESTROVE_PLUGIN_ID);
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->name, "Kestrove");
+  EXPECT_EQ(plugin->version, HOST_API_VERSION);
+  EXPECT_EQ(plugin->record.info_flags, 9);
+  EXPECT_EQ(plugin->record.level, 0);
+  EXPECT_NE(plugin->record.allocate, nullptr);
+  EXPECT_NE(plugin->record.release, nullptr);
+  ASSERT_TRUE(plugin->icon.has_value());
+  EXPECT_EQ(plugin->icon->image.width, 32);
+  EXPECT_EQ(plugin->icon->scale, 1.0);
+  for (unsigned char byte : plugin->record.reserved) ASSERT_EQ(byte, 0);
+  EXPECT_EQ(host().LivePluginObjects().bitmaps, 0u) << "the icon bitmap is freed after registering";
+}
+
+TEST_F(StartupTest, WithoutTheIconTheTagTypeRegistersWithoutOne) {
+  StagedPlugin staged;
+  staged.Resources("Kestrove/res", /*with_icon=*/false);
+  ASSERT_TRUE(OpenStaged(staged.Library("Kestrove")));
+  hostsim::Host& h = *host_for_staged_;
+  ASSERT_EQ(h.Load(), HOST_ANSWER_TRUE);
+  ASSERT_EQ(h.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+  EXPECT_EQ(h.Start(), HOST_ANSWER_TRUE);
+  ASSERT_NE(h.FindPlugin(KESTROVE_PLUGIN_ID), nullptr);
+  EXPECT_FALSE(h.FindPlugin(KESTROVE_PLUGIN_ID)->icon.has_value());
+  EXPECT_EQ(h.effects().OfKind(EffectKind::kConsoleLine).back().text, "Kestrove initialized.");
+  h.Shutdown();
+  EXPECT_EQ(h.allocator().LiveCount(), 0u);
+  EXPECT_EQ(h.LivePluginObjects().Total(), 0u);
+}
+
+TEST_F(StartupTest, ARefusedDescriptionOrRegistrationRegistersNothing) {
+  struct Case {
+    const char* what;
+    bool provide_description_library;
+    bool refuse_registrations;
+  };
+  for (Case c : {Case{"no description library", false, false}, Case{"registration refused", true, true}}) {
+    hostsim::HostOptions options;
+    options.provide_description_library = c.provide_description_library;
+    options.refuse_registrations = c.refuse_registrations;
+    ASSERT_TRUE(OpenAndLoad(options)) << c.what;
+    ASSERT_EQ(host().PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+    EXPECT_EQ(host().Start(), HOST_ANSWER_FALSE) << c.what;
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Error initializing Kestrove."}) << c.what;
+    EXPECT_EQ(host().FindPlugin(KESTROVE_PLUGIN_ID), nullptr) << c.what;
+    host().End();
+    TearDown();
+  }
+}
+
+TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
+  StartScene();
+  const Kestrove& state = State();
+  EXPECT_EQ(state.frames.count, 0);
+  EXPECT_EQ(state.frames.capacity, 0);
+  EXPECT_EQ(state.frames.items, nullptr);
+  EXPECT_FALSE(state.framesSorted);
+  EXPECT_EQ(state.rememberedObjects.capacity, 0);
+  EXPECT_EQ(state.cachedStartHidden, 0);
+  EXPECT_EQ(state.lastFrame, 0);
+  EXPECT_EQ(state.pendingSelectionReset, 0);
+  EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
+  EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 0);
+  // The instance is one block of the allocation function's own source file.
+  std::vector<std::string> blocks = host().allocator().LiveBlockTexts();
+  EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
+                          [](const std::string& text) { return text.starts_with("source/kestrove.cpp:"); }),
+            1);
+}
+
+TEST_F(StartupTest, AnAllocatorWithoutMemoryGivesTheHostNoTag) {
+  StartPlugin();
+  document = host().CreateDocument("Scene");
+  cube = host().CreateObject(document, "Cube");
+  host().faults().Arm(FaultPoint::kAllocation, 1);
+  EXPECT_EQ(host().CreateTag(cube, KESTROVE_PLUGIN_ID), nullptr);
+  EXPECT_EQ(host().LiveTagInstances(), 0u);
+}
+
+TEST_F(StartupTest, ReleasingATagReturnsItsListsAndItself) {
+  StartScene();
+  size_t before_tag = host().allocator().LiveCount() - 1;
+  HostNode* bare = host().CreateTag(cube, KESTROVE_PLUGIN_ID);
+  host().DeleteNode(bare);
+  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 1);
+
+  AddFrame(10);
+  AddFrame(20);
+  HostNode* follower = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {follower});
+  EvaluateAt(0);
+  EXPECT_GT(State().rememberedObjects.capacity, 0);
+  host().DeleteNode(tag);
+  EXPECT_EQ(host().allocator().LiveCount(), before_tag);
+}
+
+// Each entry the host can reach forwards to the node's default where the tag
+// keeps it.
+TEST_F(StartupTest, DefaultEntriesAnswerTheInterfaceDefaults) {
+  StartScene();
+  const HostTagRecord& record = host().FindPlugin(KESTROVE_PLUGIN_ID)->record;
+  void* instance = host().TagInstance(tag);
+  int32_t flags = 0;
+  HostBitmap* icon = nullptr;
+  EXPECT_EQ(record.get_parameter(instance, tag, nullptr, nullptr, &flags), 0);
+  EXPECT_EQ(record.set_parameter(instance, tag, nullptr, nullptr, &flags), 0);
+  EXPECT_EQ(record.get_enabling(instance, tag, nullptr, 0), 1);
+  EXPECT_EQ(record.is_instance_of(instance, tag, KESTROVE_PLUGIN_ID), 0);
+  EXPECT_EQ(record.is_document_related(instance, tag), 0);
+  EXPECT_EQ(record.can_insert_into(instance, tag, cube), 1);
+  EXPECT_EQ(record.draw(instance, tag, cube, nullptr), 1);
+  EXPECT_EQ(record.icon_override(instance, tag, &icon), 0);
+  EXPECT_EQ(record.add_to_execution(instance, tag, nullptr), 0);
+  record.parameter_changed(instance, tag, nullptr);
+  record.attached(instance, tag, cube);
+  record.detached(instance, tag, cube);
+  EXPECT_EQ(icon, nullptr);
+}
+
+// The library shows the host its entry point and nothing else.
+TEST_F(StartupTest, LibraryExportsOnlyTheEntryPoint) {
+  std::ifstream file(PluginPath(), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), sizeof(Elf64_Ehdr));
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+  std::vector<std::string> exports;
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const char* names = bytes.data() + sections[sections[i].sh_link].sh_offset;
+    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+    for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
+      bool global = ELF64_ST_BIND(symbols[k].st_info) != STB_LOCAL;
+      if (global && symbols[k].st_shndx != SHN_UNDEF) exports.push_back(names + symbols[k].st_name);
+    }
+  }
+  EXPECT_EQ(exports, std::vector<std::string>{"c4d_main"});
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 namespace kestrove_test {
 
-std::filesystem::path PluginPath() { return KESTROVE_PLUGIN_PATH; }
+std::filesystem::path PluginPath() {
+  return KESTROVE_PLUGIN_PATH;
+}
 
 void PluginHostTest::TearDown() {
   if (!host_) return;
   host_->Shutdown();
-  EXPECT_FALSE(host_->HasBreach()) << testing::PrintToString(host_->effects().Texts(hostsim::EffectKind::kBreach));
-  EXPECT_EQ(host_->allocator().LiveCount(), 0u) << testing::PrintToString(host_->allocator().LiveBlockTexts());
+  EXPECT_FALSE(host_->HasBreach()) << testing::PrintToString(
+      host_->effects().Texts(hostsim::EffectKind::kBreach));
+  EXPECT_EQ(host_->allocator().LiveCount(), 0u)
+      << testing::PrintToString(host_->allocator().LiveBlockTexts());
   EXPECT_EQ(host_->LivePluginObjects().Total(), 0u);
   host_.reset();
 }
@@ -59,13 +63,16 @@ std::vector<std::string> PluginHostTest::Writes() const {
   std::vector<std::string> writes;
   for (const hostsim::Effect& effect : host_->effects().OfKind(hostsim::EffectKind::kParameterWrite)) {
     if (effect.text == "set_parameter") {
-      writes.push_back(effect.node + " " + std::to_string(effect.id) + " = " + hostsim::DatumText(effect.value));
+      writes.push_back(effect.node + " " + std::to_string(effect.id) + " = " +
+                       hostsim::DatumText(effect.value));
     }
   }
   return writes;
 }
 
-size_t PluginHostTest::DirtyMarks() const { return host_->effects().Count(hostsim::EffectKind::kDirtyMark); }
+size_t PluginHostTest::DirtyMarks() const {
+  return host_->effects().Count(hostsim::EffectKind::kDirtyMark);
+}
 
 int32_t PluginHostTest::Mode(HostNode* object, int32_t parameter) const {
   return host_->IntParameter(object, parameter).value_or(-1);
