@@ -18,25 +18,32 @@ HostKey& AddKey(HostCurve& curve, const HostTime& time) {
   return added;
 }
 
+// A key lives exactly as long as the curve it was added to holds it.
 bool CurveHoldsKey(const HostCurve& curve, const HostKey* key) {
-  return std::any_of(curve.keys.begin(), curve.keys.end(),
-                     [key](const std::unique_ptr<HostKey>& k) { return k.get() == key; });
+  return key->curve == &curve;
 }
 
+// The keys are in time order, so a bisection finds where time falls; only the
+// rare key without a value makes the search step past it.
 std::optional<int32_t> AnimatedValueAt(const HostCurve& curve, const HostTime& time) {
-  std::optional<int32_t> first;
-  std::optional<int32_t> in_force;
-  const HostTime* first_time = nullptr;
-  for (const std::unique_ptr<HostKey>& key : curve.keys) {
-    if (!key->has_value) continue;
-    if (first_time == nullptr || CompareTimes(key->time, *first_time) == 0) {
-      // The last added of the earliest keys is the one before the first key.
-      first_time = &key->time;
-      first = key->value;
-    }
-    if (CompareTimes(key->time, time) <= 0) in_force = key->value;
+  const auto& keys = curve.keys;
+  const auto after = std::upper_bound(
+      keys.begin(), keys.end(), time,
+      [](const HostTime& t, const std::unique_ptr<HostKey>& k) { return CompareTimes(t, k->time) < 0; });
+  for (auto key = after; key != keys.begin();) {
+    --key;
+    if ((*key)->has_value) return (*key)->value;
   }
-  return in_force ? in_force : first;
+  // No key at or before time has a value: the earliest keys with one count,
+  // the last added of them.
+  auto first =
+      std::find_if(after, keys.end(), [](const std::unique_ptr<HostKey>& k) { return k->has_value; });
+  if (first == keys.end()) return std::nullopt;
+  int32_t value = (*first)->value;
+  for (auto key = first + 1; key != keys.end() && CompareTimes((*key)->time, (*first)->time) == 0; ++key) {
+    if ((*key)->has_value) value = (*key)->value;
+  }
+  return value;
 }
 
 }  // namespace hostsim

@@ -37,6 +37,7 @@ enum class FaultPoint {
   kTrackCurve,
   kKeyAdd,
   kKeyValue,
+  kTagObject,
   kRegisterPlugin,
 };
 

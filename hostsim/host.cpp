@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "hostsim/document_store.h"
 #include "hostsim/host_state.h"
 #include "hostsim/host_tables.h"
+#include "hostsim/node_copies.h"
 #include "hostsim/node_parameters.h"
 
 namespace hostsim {
@@ -392,14 +394,16 @@ void Host::DropIncludeList(HostNode* tag, int32_t parameter_id) {
   if (EditableIncludeList(tag, parameter_id, false) != nullptr) tag->data.Remove(parameter_id);
 }
 
-Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id) {
+Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id, int32_t requested_data_type,
+                       int32_t requested_creator) {
   HostState& s = *state_;
   Panel panel;
   const RegisteredPlugin* plugin = CallableTag(tag, "BuildPanel");
   if (plugin == nullptr || plugin->record.get_description == nullptr) return panel;
   HostDescription description;
   if (requested_id)
-    description.requested = s.param_ids.Add(std::make_unique<HostParamId>(OneLevelId(*requested_id)));
+    description.requested = s.param_ids.Add(
+        std::make_unique<HostParamId>(OneLevelId(*requested_id, requested_data_type, requested_creator)));
   s.building_description = &description;
   panel.built = true;
   panel.hook_answer = plugin->record.get_description(tag->instance, tag, &description, &panel.flags);
@@ -425,7 +429,8 @@ int32_t Host::WriteTag(HostNode* tag, std::vector<uint8_t>* bytes) {
   return answer;
 }
 
-int32_t Host::ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level) {
+int32_t Host::ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level,
+                      int64_t* read_position) {
   HostState& s = *state_;
   const RegisteredPlugin* plugin = CallableTag(tag, "ReadTag");
   if (plugin == nullptr || plugin->record.read == nullptr) return HOST_ANSWER_FALSE;
@@ -435,7 +440,39 @@ int32_t Host::ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t 
   s.active_stream = &stream;
   const int32_t answer = plugin->record.read(tag->instance, tag, &stream, level);
   s.active_stream = nullptr;
+  if (read_position != nullptr) *read_position = static_cast<int64_t>(stream.position);
   return answer;
+}
+
+// ---- copies, document files, renders ----------------------------------------
+
+HostNode* Host::DuplicateObject(HostNode* object, const std::string& name, std::string* error) {
+  if (!IsLive(object) || object->type != NodeType::kObject) {
+    state_->Breach("DuplicateObject: not a live object");
+    return nullptr;
+  }
+  return hostsim::DuplicateObject(*this, *state_, *object, name, error);
+}
+
+bool Host::SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error) {
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("SaveDocument: not a live document");
+    return false;
+  }
+  return SaveDocumentFile(*this, *state_, *document, path, error);
+}
+
+HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* error) {
+  return LoadDocumentFile(*this, *state_, path, error);
+}
+
+std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
+                                                              std::string* error) {
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("RenderFrames: not a live document");
+    return std::nullopt;
+  }
+  return hostsim::RenderFrames(*this, *state_, *document, first, last, error);
 }
 
 // ---- observation -----------------------------------------------------------

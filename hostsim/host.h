@@ -21,6 +21,7 @@
 #include "hostsim/host_options.h"
 #include "hostsim/panel.h"
 #include "hostsim/plugin_registry.h"
+#include "hostsim/render.h"
 
 namespace hostsim {
 
@@ -136,11 +137,27 @@ class Host {
   // Takes the include list out of the container: the tag then has none.
   void DropIncludeList(HostNode* tag, int32_t parameter_id = kIncludeListParameter);
   // Builds the description (whole, or for one parameter), runs the tag's
-  // get_description entry and reads the panel back.
-  Panel BuildPanel(HostNode* tag, std::optional<int32_t> requested_id = std::nullopt);
-  // The write and read entries on a host stream.
+  // get_description entry and reads the panel back. A single parameter is
+  // asked for by a one-level id with the given data type and creator.
+  Panel BuildPanel(HostNode* tag, std::optional<int32_t> requested_id = std::nullopt,
+                   int32_t requested_data_type = 0, int32_t requested_creator = 0);
+  // The write and read entries on a host stream. read_position, when given,
+  // gets the byte of bytes at which the read entry stopped.
   int32_t WriteTag(HostNode* tag, std::vector<uint8_t>* bytes);
-  int32_t ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level = 0);
+  int32_t ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level = 0,
+                  int64_t* read_position = nullptr);
+
+  // ---- copies, document files, renders (node_copies.h, document_store.h, render.h) ----
+  // A copy of object with its container, tracks and tags, named name, at the
+  // end of its document; null (with error and a host message) when a tag's
+  // copy is refused, and then nothing of the copy stays.
+  HostNode* DuplicateObject(HostNode* object, const std::string& name, std::string* error = nullptr);
+  bool SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error = nullptr);
+  // Null (with error "PATH: byte N: what") when the load fails; nothing stays loaded.
+  HostNode* LoadDocument(const std::filesystem::path& path, std::string* error = nullptr);
+  // Render visibility per object and frame, evaluated on a copy of document.
+  std::optional<std::vector<RenderedObject>> RenderFrames(HostNode* document, int32_t first, int32_t last,
+                                                          std::string* error = nullptr);
 
   // ---- observation ----
   const EffectLog& effects() const;

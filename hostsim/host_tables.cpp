@@ -286,6 +286,8 @@ HostNode* NodeDocument(HostNode* node) {
 HostNode* NodeTagObject(HostNode* tag) {
   HostState& s = Enter("nodes.tag_object");
   if (!CheckNode(s, tag, "nodes.tag_object")) return nullptr;
+  // Stands for a tag that sits on no object, as one outside a scene does.
+  if (s.Fails(FaultPoint::kTagObject)) return nullptr;
   return tag->type == NodeType::kTag ? tag->object : nullptr;
 }
 
@@ -297,6 +299,11 @@ FaultPoint ReadPoint(const HostNode& node, int32_t id) {
 
 int32_t NodeGetParameter(HostNode* node, const HostParamId* id, HostValue* value, int32_t) {
   HostState& s = Enter("nodes.get_parameter");
+  // The host's parameter access is a call on the node: without one it crashes.
+  if (node == nullptr) {
+    s.Breach("nodes.get_parameter: no node");
+    return 0;
+  }
   if (!CheckNode(s, node, "nodes.get_parameter") || !CheckParamId(s, id, "nodes.get_parameter") ||
       !CheckValue(s, value, "nodes.get_parameter")) {
     return 0;
@@ -310,6 +317,11 @@ int32_t NodeGetParameter(HostNode* node, const HostParamId* id, HostValue* value
 
 int32_t NodeSetParameter(HostNode* node, const HostParamId* id, const HostValue* value, int32_t) {
   HostState& s = Enter("nodes.set_parameter");
+  // The host's parameter access is a call on the node: without one it crashes.
+  if (node == nullptr) {
+    s.Breach("nodes.set_parameter: no node");
+    return 0;
+  }
   if (!CheckNode(s, node, "nodes.set_parameter") || !CheckParamId(s, id, "nodes.set_parameter") ||
       !CheckValue(s, value, "nodes.set_parameter")) {
     return 0;
@@ -592,7 +604,12 @@ HostKey* AnimationAddKey(HostCurve* curve, const HostTime* time, int32_t) {
 
 int32_t AnimationSetKeyValue(HostKey* key, HostCurve* curve, const HostValue* value) {
   HostState& s = Enter("animation.set_key_value");
-  if (key == nullptr || curve == nullptr) return 0;
+  // Setting a value is an operation of the key: the host has none to call it on.
+  if (key == nullptr) {
+    s.Breach("animation.set_key_value: no key");
+    return 0;
+  }
+  if (curve == nullptr) return 0;
   if (!Tracked<HostKey>::IsLive(key) || !Tracked<HostCurve>::IsLive(curve) || !CurveHoldsKey(*curve, key)) {
     s.Breach("animation.set_key_value: the key is not live on that curve");
     return 0;

@@ -13,8 +13,9 @@ namespace {
 constexpr const char* kEntryName = "c4d_main";
 
 #if defined(_WIN32)
+// The wide name: a path in the user's folders need not fit the ANSI code page.
 void* OpenNative(const std::filesystem::path& path) {
-  return LoadLibraryA(path.string().c_str());
+  return LoadLibraryW(path.c_str());
 }
 void* FindNative(void* handle) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), kEntryName));
@@ -23,7 +24,15 @@ void CloseNative(void* handle) {
   FreeLibrary(static_cast<HMODULE>(handle));
 }
 std::string LoaderError() {
-  return "error " + std::to_string(GetLastError());
+  const DWORD code = GetLastError();
+  char text[256] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      code, 0, text, sizeof text, nullptr);
+  std::string message(text, length);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return (message.empty() ? "" : message + " ") + "(error " + std::to_string(code) + ")";
 }
 #else
 void* OpenNative(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #include "hostsim/rational_time.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -20,12 +21,9 @@ ExactMagnitude Decompose(double x) {
 }
 
 int BitLength(unsigned __int128 value) {
-  int bits = 0;
-  while (value != 0) {
-    value >>= 1;
-    ++bits;
-  }
-  return bits;
+  const auto high = static_cast<uint64_t>(value >> 64);
+  const auto low = static_cast<uint64_t>(value);
+  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
 }
 
 // Compares |x1*y1| with |x2*y2| exactly; all four are finite and non-zero.
@@ -61,6 +59,10 @@ int CompareTimes(const HostTime& left, const HostTime& right) {
       const double l = left.numerator / left.denominator, r = right.numerator / right.denominator;
       return l < r ? -1 : (l > r ? 1 : 0);
     }
+  }
+  // Times in one frame rate share their denominator: the numerators decide, exactly.
+  if (left.denominator == right.denominator && left.denominator > 0) {
+    return left.numerator < right.numerator ? -1 : (left.numerator > right.numerator ? 1 : 0);
   }
   // Sign of a/b - c/d is the sign of (a*d - c*b) * b*d.
   const int left_sign = Sign(left.numerator) * Sign(right.denominator);   // sign of a*d

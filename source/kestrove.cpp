@@ -148,16 +148,17 @@ void Kestrove::ApplyFrameRule(HostNode* object, int32_t frame) {
 // Objects that left the list go back to the host's default; every included
 // object takes the tag object's modes as the object holds them now.
 void Kestrove::FollowIncludeList(host::Container data, HostNode* document, HostNode* object) {
-  host::Value scratch = host::Value::Empty();
   const HostIncludeList* list = data.IncludeList(KESTROVE_OBJECTS);
   if (!list) return;
   int32_t count = host::IncludeCount(list);
-  if (RememberedObjectsChanged(list, document, count)) ResetObjectsThatLeft(list, document);
+  ResetObjectsThatLeft(list, document, count);
   rememberedObjects.Clear();
   for (int32_t i = 0; i < count; ++i) {
     rememberedObjects.Append(host::Reference(host::IncludeObjectAt(list, document, i)), __FILE__, __LINE__);
   }
   if (!object) return;
+  // Made only here, where modes are read: most tags have no include list.
+  host::Value scratch = host::Value::Empty();
   for (int32_t i = 0; i < count; ++i) {
     HostNode* follower = host::IncludeObjectAt(list, document, i);
     if (!follower) continue;
@@ -167,20 +168,21 @@ void Kestrove::FollowIncludeList(host::Container data, HostNode* document, HostN
   }
 }
 
-// Whether any remembered entry differs from the list's entry at its position;
-// only then can an object have left the list.
-bool Kestrove::RememberedObjectsChanged(const HostIncludeList* list, HostNode* document, int32_t count) {
-  if (rememberedObjects.count > count) return true;
-  for (int64_t i = 0; i < rememberedObjects.count; ++i) {
-    HostNodeRef now = host::Reference(host::IncludeObjectAt(list, document, static_cast<int32_t>(i)));
-    const HostNodeRef& before = rememberedObjects.items[i];
-    if (now.node != before.node || now.serial != before.serial) return true;
-  }
-  return false;
+// Whether the list still holds remembered entry index at that position; such
+// an entry has not left, and needs no search through the list.
+bool Kestrove::StillAtItsPosition(const HostIncludeList* list, HostNode* document, int32_t count,
+                                  int64_t index) {
+  if (index >= count) return false;
+  HostNodeRef now = host::Reference(host::IncludeObjectAt(list, document, static_cast<int32_t>(index)));
+  const HostNodeRef& before = rememberedObjects.items[index];
+  return now.node == before.node && now.serial == before.serial;
 }
 
-void Kestrove::ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document) {
+// Every remembered object that still exists and is no longer in the list goes
+// back to the host's default, whatever the counts.
+void Kestrove::ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document, int32_t count) {
   for (int64_t i = 0; i < rememberedObjects.count; ++i) {
+    if (StillAtItsPosition(list, document, count, i)) continue;
     HostNode* remembered = host::Resolve(rememberedObjects.items[i]);
     if (remembered && host::IncludePosition(list, document, remembered) == -1) {
       WriteMode(remembered, HOST_SHOW_DEFAULT);

@@ -61,8 +61,8 @@ class Kestrove : public host::TagData {
   bool ApplyStartState(host::Container data, HostNode* object);
   void ApplyFrameRule(HostNode* object, int32_t frame);
   void FollowIncludeList(host::Container data, HostNode* document, HostNode* object);
-  bool RememberedObjectsChanged(const HostIncludeList* list, HostNode* document, int32_t count);
-  void ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document);
+  bool StillAtItsPosition(const HostIncludeList* list, HostNode* document, int32_t count, int64_t index);
+  void ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document, int32_t count);
   void WriteFrameEntries(HostDescription* description);
   void AddOrRefuse(HostNode* tag, int32_t frame);
   void RemoveSelectedFrame(HostNode* tag);

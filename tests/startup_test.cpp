@@ -1,6 +1,10 @@
 // Loading, starting and ending the plug-in through its entry point, the
 // registration of the tag type, and the life of a tag instance.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <elf.h>
+#endif
 #include <unistd.h>
 
 #include <fstream>
@@ -279,11 +283,43 @@ TEST_F(StartupTest, DefaultEntriesAnswerTheInterfaceDefaults) {
   EXPECT_EQ(icon, nullptr);
 }
 
-// The library shows the host its entry point and nothing else.
-TEST_F(StartupTest, LibraryExportsOnlyTheEntryPoint) {
-  std::ifstream file(PluginPath(), std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_GE(bytes.size(), sizeof(Elf64_Ehdr));
+#if defined(_WIN32)
+// The names in a PE image's export directory; an export without a name
+// counts as "ordinal".
+std::vector<std::string> ExportedNames(const std::vector<char>& bytes) {
+  if (bytes.size() < sizeof(IMAGE_DOS_HEADER)) return {"not a PE image"};
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0 ||
+      bytes.size() < static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64)) {
+    return {"not a PE image"};
+  }
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(bytes.data() + dos->e_lfanew);
+  if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+    return {"not a PE32+ image"};
+  }
+  const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
+  const auto at = [&](DWORD address) -> const char* {
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+      const IMAGE_SECTION_HEADER& section = sections[i];
+      if (address >= section.VirtualAddress && address < section.VirtualAddress + section.Misc.VirtualSize) {
+        return bytes.data() + (address - section.VirtualAddress + section.PointerToRawData);
+      }
+    }
+    return nullptr;
+  };
+  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const auto* table = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(at(directory.VirtualAddress));
+  if (directory.Size == 0 || table == nullptr) return {};
+  const auto* names = reinterpret_cast<const DWORD*>(at(table->AddressOfNames));
+  std::vector<std::string> exports;
+  for (DWORD i = 0; i < table->NumberOfNames; ++i) exports.push_back(at(names[i]));
+  for (DWORD i = table->NumberOfNames; i < table->NumberOfFunctions; ++i) exports.push_back("ordinal");
+  return exports;
+}
+#else
+// The defined global symbols of an ELF image's dynamic symbol table.
+std::vector<std::string> ExportedNames(const std::vector<char>& bytes) {
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return {"not an ELF image"};
   const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
   const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
   std::vector<std::string> exports;
@@ -296,7 +332,15 @@ TEST_F(StartupTest, LibraryExportsOnlyTheEntryPoint) {
       if (global && symbols[k].st_shndx != SHN_UNDEF) exports.push_back(names + symbols[k].st_name);
     }
   }
-  EXPECT_EQ(exports, std::vector<std::string>{"c4d_main"});
+  return exports;
+}
+#endif
+
+// The library shows the host its entry point and nothing else.
+TEST_F(StartupTest, LibraryExportsOnlyTheEntryPoint) {
+  std::ifstream file(PluginPath(), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(ExportedNames(bytes), std::vector<std::string>{"c4d_main"});
 }
 
 }  // namespace

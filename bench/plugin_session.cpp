@@ -1,0 +1,79 @@
+#include "bench/plugin_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "hostsim/streams.h"
+#include "source/kestrove.h"
+
+namespace kestrove_bench {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "kestrove benchmark: %s\n", what.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+PluginSession::PluginSession() {
+  std::string error;
+  if (!host_.OpenLibrary(KESTROVE_PLUGIN_PATH, &error))
+    Fail("cannot open " KESTROVE_PLUGIN_PATH ": " + error);
+  if (host_.Load() != HOST_ANSWER_TRUE ||
+      host_.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE) != HOST_ANSWER_TRUE ||
+      host_.Start() != HOST_ANSWER_TRUE) {
+    Fail("the plug-in did not load and start");
+  }
+  host_.effects().Clear();
+}
+
+PluginSession::~PluginSession() {
+  host_.Shutdown();
+  if (host_.HasBreach()) Fail("the host recorded a breach of its rules");
+}
+
+Scene PluginSession::CreateScene(int32_t follower_count) {
+  Scene scene;
+  scene.document = host_.CreateDocument("Scene");
+  host_.SetFrameRate(scene.document, kFrameRate);
+  scene.object = host_.CreateObject(scene.document, "Cube");
+  scene.tag = host_.CreateTag(scene.object, KESTROVE_PLUGIN_ID);
+  if (!scene.tag) Fail("no Kestrove tag could be created");
+  for (int32_t i = 0; i < follower_count; ++i) {
+    scene.followers.push_back(host_.CreateObject(scene.document, "Follower " + std::to_string(i)));
+  }
+  return scene;
+}
+
+void PluginSession::DeleteScene(Scene& scene) {
+  host_.DeleteNode(scene.document);
+  host_.effects().Clear();
+  scene = Scene{};
+}
+
+void PluginSession::ListEveryOtherFrame(HostNode* tag, int64_t listed_count) {
+  HostStream stream;
+  stream.WriteInt32(static_cast<int32_t>(listed_count));
+  for (int64_t i = 0; i < listed_count; ++i) stream.WriteInt64(2 * i);
+  if (host_.ReadTag(tag, stream.bytes) != HOST_ANSWER_TRUE) Fail("the tag did not read its frame list");
+}
+
+void PluginSession::AddThroughButton(HostNode* tag, int32_t frame) {
+  host_.SetTagParameter(tag, KESTROVE_FRAME, frame);
+  host_.PressButton(tag, KESTROVE_ADD_FRAME);
+}
+
+void PluginSession::EvaluateAt(HostNode* document, int64_t frame) {
+  host_.SetTime(document, HostTime{static_cast<double>(frame), static_cast<double>(kFrameRate)});
+  host_.Evaluate(document);
+}
+
+void ForwardPlayback::Step() {
+  session_.EvaluateAt(document_, frame_);
+  if (++frame_ == length_) frame_ = 0;
+}
+
+}  // namespace kestrove_bench

@@ -1,0 +1,54 @@
+// Copies of objects, document files and renders. A copy, save or load that
+// fails is the host's report, shown with the effects; the script goes on.
+#include "hostsim/cli/action_handlers.h"
+
+namespace kestrove_cli {
+
+ActionError DuplicateObject(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* object = nullptr;
+  if (ActionError error = session.Object(arguments[0], &object)) return error;
+  if (session.host().FindObject(object->document, arguments[1]) != nullptr)
+    return "a new object name, but '" + arguments[1] + "' is already in the document";
+  session.host().DuplicateObject(object, arguments[1]);
+  return std::nullopt;
+}
+
+ActionError SaveDocument(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  if (ActionError error = session.Document(&document)) return error;
+  session.host().SaveDocument(document, arguments[0]);
+  return std::nullopt;
+}
+
+ActionError OpenDocument(ScriptSession& session, const ActionArguments& arguments) {
+  if (ActionError error = session.CheckNewDocumentName(arguments[1])) return error;
+  if (HostNode* document = session.host().LoadDocument(arguments[0]))
+    session.NameDocument(arguments[1], document);
+  return std::nullopt;
+}
+
+// Render visibility only: that is all a render shows of the switching.
+ActionError RenderFrames(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  int32_t first = 0;
+  int32_t last = 0;
+  if (ActionError error = ParseWholeNumber(arguments[0], "FIRST", &first)) return error;
+  if (ActionError error = ParseWholeNumber(arguments[1], "LAST", &last)) return error;
+  if (last < first) return "LAST at or after FIRST, got " + arguments[1] + " before " + arguments[0];
+  if (ActionError error = session.Document(&document)) return error;
+  const auto rendered = session.host().RenderFrames(document, first, last);
+  session.ShowNewEffects(/*playback=*/true);
+  if (!rendered) return std::nullopt;
+  Timeline timeline;
+  timeline.first_frame = first;
+  timeline.frame_count = last - first + 1;
+  for (const hostsim::RenderedObject& object : *rendered) {
+    TimelineRow row{object.object, HOST_OBJECT_SHOW_IN_RENDER, "render", {}};
+    for (const hostsim::RenderedFrame& frame : object.frames) row.modes.push_back(frame.render);
+    timeline.rows.push_back(std::move(row));
+  }
+  session.output().Timeline(timeline);
+  return std::nullopt;
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,67 @@
+#include "hostsim/cli/effect_lines.h"
+
+#include "hostsim/datum.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+using hostsim::Effect;
+using hostsim::EffectKind;
+
+bool IsKeyOf(const Effect& effect, const std::string& node, int32_t id) {
+  return effect.kind == EffectKind::kKeyChange && effect.node == node && effect.id == id;
+}
+
+std::string TimeOf(const Effect& effect) {
+  return hostsim::TimeText(effect.time.value_or(HostTime{0, 1}));
+}
+
+// The keys of node's track id from effects[at] on; at moves past them.
+std::string KeyRun(std::span<const Effect> effects, size_t& at, const std::string& node, int32_t id) {
+  std::string keys;
+  while (at < effects.size() && IsKeyOf(effects[at], node, id)) {
+    const Effect& key = effects[at++];
+    std::string entry = TimeOf(key);
+    if (key.text == "added") {
+      const bool valued = at < effects.size() && IsKeyOf(effects[at], node, id) &&
+                          effects[at].text != "added" && TimeOf(effects[at]) == entry;
+      entry += valued ? " = " + hostsim::DatumText(effects[at++].value) : " (no value)";
+    } else {
+      entry += " " + key.text + " = " + hostsim::DatumText(key.value);
+    }
+    keys += (keys.empty() ? "" : ", ") + entry;
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::vector<std::string> EffectLines(std::span<const Effect> effects, bool playback) {
+  std::vector<std::string> lines;
+  size_t writes = 0;
+  size_t at = 0;
+  while (at < effects.size()) {
+    const Effect& effect = effects[at];
+    if (playback && effect.kind == EffectKind::kParameterWrite) {
+      ++writes;
+      ++at;
+    } else if (effect.kind == EffectKind::kTrackChange && effect.text == "inserted") {
+      ++at;
+      const std::string keys = KeyRun(effects, at, effect.node, effect.id);
+      lines.push_back(hostsim::EffectText(effect) + (keys.empty() ? "" : ": " + keys));
+    } else if (effect.kind == EffectKind::kKeyChange) {
+      lines.push_back("keys " + effect.node + " " + hostsim::IntegerText(effect.id) + ": " +
+                      KeyRun(effects, at, effect.node, effect.id));
+    } else {
+      lines.push_back(hostsim::EffectText(effect));
+      ++at;
+    }
+  }
+  if (writes > 0)
+    lines.insert(lines.begin(), hostsim::IntegerText(static_cast<int64_t>(writes)) + " parameter write" +
+                                    (writes == 1 ? "" : "s") + ", drawn in the timeline");
+  return lines;
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,64 @@
+// How the host answers the plug-in: options that take effect at the next
+// load or call, and fault points armed to fail.
+#include "hostsim/cli/action_handlers.h"
+#include "hostsim/fault_points.h"
+
+namespace kestrove_cli {
+
+ActionError WithholdLibrary(ScriptSession& session, const ActionArguments& arguments) {
+  hostsim::HostOptions& options = session.host().options();
+  const std::string& library = arguments[0];
+  if (library == "descriptions" || library == "1000467") {
+    options.provide_description_library = false;
+  } else if (library == "include-lists" || library == "1009290") {
+    options.provide_include_list_library = false;
+  } else {
+    return "descriptions, include-lists, 1000467 or 1009290 for LIBRARY, got '" + library + "'";
+  }
+  return std::nullopt;
+}
+
+ActionError RefuseRegistrations(ScriptSession& session, const ActionArguments&) {
+  session.host().options().refuse_registrations = true;
+  return std::nullopt;
+}
+
+ActionError SetInterfaceVersion(ScriptSession& session, const ActionArguments& arguments) {
+  return ParseWholeNumber(arguments[0], "N", &session.host().options().interface_version);
+}
+
+ActionError PassNoLibraryPath(ScriptSession& session, const ActionArguments&) {
+  session.host().options().pass_library_path = false;
+  return std::nullopt;
+}
+
+ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& arguments) {
+  session.host().options().startup_folder = arguments[0];
+  return std::nullopt;
+}
+
+ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments) {
+  const std::optional<hostsim::FaultPoint> point = hostsim::FaultPointFromName(arguments[0]);
+  if (!point) {
+    std::string names;
+    for (int index = 0; index < hostsim::kFaultPointCount; ++index)
+      names += (index == 0 ? "" : ", ") +
+               std::string(hostsim::FaultPointName(static_cast<hostsim::FaultPoint>(index)));
+    return "a fault point for POINT (" + names + "), got '" + arguments[0] + "'";
+  }
+  if (arguments[1] == "off") {
+    if (arguments.size() > 2) return "nothing after 'off', got '" + arguments[2] + "'";
+    session.host().faults().Disarm(*point);
+    return std::nullopt;
+  }
+  int32_t nth = 0;
+  if (ActionError error = ParseWholeNumber(arguments[1], "NTH", &nth)) return error;
+  if (nth < 1) return "a call count of 1 or more for NTH, got '" + arguments[1] + "'";
+  const bool and_later = arguments.size() > 2;
+  if (and_later && arguments[2] != "and-later")
+    return "'and-later' or nothing after NTH, got '" + arguments[2] + "'";
+  session.host().faults().Arm(*point, nth, and_later);
+  return std::nullopt;
+}
+
+}  // namespace kestrove_cli

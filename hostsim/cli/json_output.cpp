@@ -1,0 +1,153 @@
+#include "hostsim/cli/json_output.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kestrove_cli {
+
+namespace {
+
+using nlohmann::json;
+
+json TimeJson(const HostTime& time) {
+  return {{"numerator", time.numerator}, {"denominator", time.denominator}};
+}
+
+json DatumJson(const hostsim::Datum& datum) {
+  struct Visitor {
+    json operator()(std::monostate) const { return nullptr; }
+    json operator()(int32_t value) const { return value; }
+    json operator()(double value) const { return value; }
+    json operator()(const HostTime& value) const { return TimeJson(value); }
+    json operator()(const std::string& value) const { return value; }
+  };
+  return std::visit(Visitor{}, datum);
+}
+
+const char* KindName(hostsim::ParameterKind kind) {
+  switch (kind) {
+    case hostsim::ParameterKind::kBoolean:
+      return "boolean";
+    case hostsim::ParameterKind::kInteger:
+      return "integer";
+    case hostsim::ParameterKind::kButton:
+      return "button";
+    case hostsim::ParameterKind::kCycle:
+      return "cycle";
+    case hostsim::ParameterKind::kIncludeList:
+      return "include_list";
+  }
+  return "unknown";
+}
+
+json ParameterJson(const hostsim::PanelParameter& p) {
+  json parameter = {{"id", p.id}, {"symbol", p.symbol}, {"label", p.label}, {"type", KindName(p.kind)}};
+  if (p.kind == hostsim::ParameterKind::kIncludeList) {
+    parameter["objects"] = p.included_objects;
+  } else if (p.kind != hostsim::ParameterKind::kButton) {
+    parameter["value"] = DatumJson(p.value);
+  }
+  if (p.kind == hostsim::ParameterKind::kCycle && p.has_entries_container) {
+    json entries = json::array();
+    for (const hostsim::CycleEntry& entry : p.entries)
+      entries.push_back({{"key", entry.key}, {"label", entry.label}});
+    parameter["entries"] = std::move(entries);
+  }
+  return parameter;
+}
+
+}  // namespace
+
+void JsonOutput::Action(int line, std::string_view text) {
+  out_ << json{{"kind", "action"}, {"line", line}, {"text", text}}.dump() << '\n';
+}
+
+void JsonOutput::Effects(std::span<const hostsim::Effect> effects, bool) {
+  for (const hostsim::Effect& effect : effects) out_ << hostsim::EffectJson(effect) << '\n';
+}
+
+void JsonOutput::Answer(std::string_view what, int32_t answer) {
+  out_ << json{{"kind", "answer"}, {"of", what}, {"value", answer}}.dump() << '\n';
+}
+
+void JsonOutput::State(const TagStateView& state) {
+  json parameters = json::array();
+  for (const hostsim::PanelParameter& p : state.parameters) parameters.push_back(ParameterJson(p));
+  json line = {{"kind", "tag_state"}, {"tag", state.tag}, {"parameters", std::move(parameters)}};
+  if (!state.object.empty()) {
+    line["object"] = state.object;
+    line["editor"] = state.editor;
+    line["render"] = state.render;
+  }
+  out_ << line.dump() << '\n';
+}
+
+void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
+  out_ << json{{"kind", "panel"},
+               {"tag", tag},
+               {"built", panel.built},
+               {"answer", panel.hook_answer},
+               {"flags", panel.flags}}
+              .dump()
+       << '\n';
+  for (const hostsim::PanelParameter& p : panel.parameters) {
+    json line = ParameterJson(p);
+    line["kind"] = "panel_parameter";
+    line["group"] = p.group_label;
+    out_ << line.dump() << '\n';
+  }
+}
+
+void JsonOutput::Timeline(const kestrove_cli::Timeline& timeline) {
+  for (const TimelineRow& row : timeline.rows) {
+    out_ << json{{"kind", "timeline_row"},
+                 {"object", row.object},
+                 {"id", row.parameter_id},
+                 {"first_frame", timeline.first_frame},
+                 {"modes", row.modes}}
+                .dump()
+         << '\n';
+  }
+}
+
+void JsonOutput::Tracks(const TracksView& view) {
+  for (const hostsim::TrackView& track : view.tracks) {
+    json keys = json::array();
+    for (const hostsim::KeyView& key : track.keys) {
+      keys.push_back(
+          {{"time", TimeJson(key.time)}, {"value", key.has_value ? json(key.value) : json(nullptr)}});
+    }
+    out_ << json{{"kind", "object_track"},
+                 {"object", view.object},
+                 {"id", track.parameter_id},
+                 {"has_curve", track.has_curve},
+                 {"keys", std::move(keys)}}
+                .dump()
+         << '\n';
+  }
+}
+
+void JsonOutput::Text(std::string_view text) {
+  out_ << json{{"kind", "help"}, {"text", text}}.dump() << '\n';
+}
+
+void JsonOutput::Report(const EndReport& report) {
+  json blocks = json::array();
+  for (const hostsim::LiveBlock& block : report.live_blocks)
+    blocks.push_back({{"file", block.file}, {"line", block.line}, {"size", block.size}});
+  const hostsim::PluginObjectCounts& left = report.plugin_objects;
+  out_ << json{{"kind", "end"},
+               {"clean", report.Clean()},
+               {"live_blocks", std::move(blocks)},
+               {"host_objects",
+                {{"strings", left.strings},
+                 {"filenames", left.filenames},
+                 {"values", left.values},
+                 {"param_ids", left.param_ids},
+                 {"bitmaps", left.bitmaps},
+                 {"resources", left.resources}}},
+               {"breaches", report.breaches}}
+              .dump()
+       << '\n';
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,66 @@
+// The document's time and rate, evaluation and playback, and the animation
+// the host holds for an object.
+#include "hostsim/cli/action_handlers.h"
+
+namespace kestrove_cli {
+
+ActionError SetTime(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  HostTime time{0, 1};
+  if (ActionError error = ParseFraction(arguments[0], "FRACTION", &time)) return error;
+  if (ActionError error = session.Document(&document)) return error;
+  session.host().SetTime(document, time);
+  return std::nullopt;
+}
+
+ActionError SetFrame(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  int32_t frame = 0;
+  if (ActionError error = ParseWholeNumber(arguments[0], "N", &frame)) return error;
+  if (ActionError error = session.Document(&document)) return error;
+  session.host().SetTime(document,
+                         HostTime{static_cast<double>(frame), static_cast<double>(document->frame_rate)});
+  return std::nullopt;
+}
+
+ActionError SetFrameRate(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  int32_t rate = 0;
+  if (ActionError error = ParseWholeNumber(arguments[0], "FPS", &rate)) return error;
+  if (ActionError error = session.Document(&document)) return error;
+  session.host().SetFrameRate(document, rate);
+  return std::nullopt;
+}
+
+ActionError EvaluateOnce(ScriptSession& session, const ActionArguments&) {
+  HostNode* document = nullptr;
+  if (ActionError error = session.Document(&document)) return error;
+  session.host().Evaluate(document);
+  return std::nullopt;
+}
+
+ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  int32_t first = 0;
+  int32_t last = 0;
+  if (ActionError error = ParseWholeNumber(arguments[0], "FIRST", &first)) return error;
+  if (ActionError error = ParseWholeNumber(arguments[1], "LAST", &last)) return error;
+  if (last < first) return "LAST at or after FIRST, got " + arguments[1] + " before " + arguments[0];
+  if (ActionError error = session.Document(&document)) return error;
+  if (document->frame_rate <= 0)
+    return "a frame rate above 0 to play at (set one with 'rate FPS'), but the document has " +
+           std::to_string(document->frame_rate);
+  const Timeline timeline = TimelineOfPlayback(session.host().PlayFrames(document, first, last), first);
+  session.ShowNewEffects(/*playback=*/true);
+  session.output().Timeline(timeline);
+  return std::nullopt;
+}
+
+ActionError ShowTracks(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* object = nullptr;
+  if (ActionError error = session.Object(arguments[0], &object)) return error;
+  session.output().Tracks({object->name, object->document->frame_rate, session.host().Tracks(object)});
+  return std::nullopt;
+}
+
+}  // namespace kestrove_cli

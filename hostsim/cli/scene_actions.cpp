@@ -1,0 +1,94 @@
+// Documents, objects and tags by the names the script gives them, and the
+// include lists of tags.
+#include "hostsim/cli/action_handlers.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+ActionError TagAndObject(ScriptSession& session, const ActionArguments& arguments, HostNode** tag,
+                         HostNode** object) {
+  if (ActionError error = session.Tag(arguments[0], tag)) return error;
+  return session.Object(arguments[1], object);
+}
+
+}  // namespace
+
+ActionError UseDocument(ScriptSession& session, const ActionArguments& arguments) {
+  session.UseDocument(arguments[0]);
+  return std::nullopt;
+}
+
+ActionError CreateObject(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* document = nullptr;
+  if (ActionError error = session.Document(&document)) return error;
+  if (session.host().FindObject(document, arguments[0]) != nullptr)
+    return "a new object name, but '" + arguments[0] + "' is already in the document";
+  session.host().CreateObject(document, arguments[0]);
+  return std::nullopt;
+}
+
+// The tag type is the one the plug-in registered; the host reports it when
+// allocate or init refuse, and the name then stays unbound.
+ActionError CreateTag(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* object = nullptr;
+  if (ActionError error = session.CheckNewTagName(arguments[0])) return error;
+  if (ActionError error = session.Object(arguments[1], &object)) return error;
+  const std::vector<const hostsim::RegisteredPlugin*> plugins = session.host().Plugins();
+  if (plugins.empty()) return "a registered tag type (run 'load', 'message 1' and 'start' first)";
+  if (HostNode* tag = session.host().CreateTag(object, plugins.front()->id))
+    session.NameTag(arguments[0], tag);
+  return std::nullopt;
+}
+
+ActionError DeleteObject(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* object = nullptr;
+  if (ActionError error = session.Object(arguments[0], &object)) return error;
+  session.host().DeleteNode(object);
+  return std::nullopt;
+}
+
+ActionError DeleteTag(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  session.host().DeleteNode(tag);
+  return std::nullopt;
+}
+
+ActionError SetIncludeList(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  std::vector<HostNode*> objects;
+  for (size_t index = 1; index < arguments.size(); ++index) {
+    HostNode* object = nullptr;
+    if (ActionError error = session.Object(arguments[index], &object)) return error;
+    objects.push_back(object);
+  }
+  session.host().SetIncludeList(tag, objects);
+  return std::nullopt;
+}
+
+ActionError AddToIncludeList(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  HostNode* object = nullptr;
+  if (ActionError error = TagAndObject(session, arguments, &tag, &object)) return error;
+  session.host().AppendToIncludeList(tag, object);
+  return std::nullopt;
+}
+
+ActionError RemoveFromIncludeList(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  HostNode* object = nullptr;
+  if (ActionError error = TagAndObject(session, arguments, &tag, &object)) return error;
+  session.host().RemoveFromIncludeList(tag, object);
+  return std::nullopt;
+}
+
+ActionError DropIncludeList(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  session.host().DropIncludeList(tag);
+  return std::nullopt;
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,63 @@
+// Where a script run shows what happened: the action, the effects the host
+// saw during it, and whatever the action shows (state, panel, timeline,
+// tracks), then the report of what was left at the end. One form for people,
+// one for machines (JSON lines).
+#ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_OUTPUT_H
+#define KESTROVE_HOSTSIM_CLI_SCRIPT_OUTPUT_H
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostsim/allocator.h"
+#include "hostsim/cli/timeline.h"
+#include "hostsim/effects.h"
+#include "hostsim/host.h"
+#include "hostsim/panel.h"
+
+namespace kestrove_cli {
+
+struct TagStateView {
+  std::string tag;
+  std::string object;  // empty when the tag sits on no object
+  // Valued parameters of the description as the tag's container holds them.
+  std::vector<hostsim::PanelParameter> parameters;
+  int32_t editor = HOST_SHOW_DEFAULT;
+  int32_t render = HOST_SHOW_DEFAULT;
+};
+
+struct TracksView {
+  std::string object;
+  int32_t frame_rate = 0;  // of the object's document, to give keys their frame
+  std::vector<hostsim::TrackView> tracks;
+};
+
+struct EndReport {
+  std::vector<hostsim::LiveBlock> live_blocks;
+  hostsim::PluginObjectCounts plugin_objects;
+  size_t breaches = 0;
+  bool Clean() const { return live_blocks.empty() && plugin_objects.Total() == 0 && breaches == 0; }
+};
+
+class ScriptOutput {
+ public:
+  virtual ~ScriptOutput() = default;
+  virtual void Action(int line, std::string_view text) = 0;
+  // playback: the parameter writes are the ones the timeline draws.
+  virtual void Effects(std::span<const hostsim::Effect> effects, bool playback) = 0;
+  // The answer of the plug-in's entry point or hook.
+  virtual void Answer(std::string_view what, int32_t answer) = 0;
+  virtual void State(const TagStateView& state) = 0;
+  virtual void Panel(std::string_view tag, const hostsim::Panel& panel) = 0;
+  virtual void Timeline(const kestrove_cli::Timeline& timeline) = 0;
+  virtual void Tracks(const TracksView& tracks) = 0;
+  // Free text an action shows (help).
+  virtual void Text(std::string_view text) = 0;
+  virtual void Report(const EndReport& report) = 0;
+};
+
+}  // namespace kestrove_cli
+
+#endif

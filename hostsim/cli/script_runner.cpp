@@ -1,0 +1,58 @@
+#include "hostsim/cli/script_runner.h"
+
+#include "hostsim/cli/script_actions.h"
+#include "hostsim/cli/script_parser.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
+  const ScriptAction* action = FindScriptAction(line.action);
+  if (action == nullptr) return "one of the actions that --help lists";
+  session.output().Action(line.number, line.text);
+  ActionError error = CheckArgumentCount(*action, line.arguments);
+  if (!error) error = action->handler(session, line.arguments);
+  session.ShowNewEffects();
+  return error;
+}
+
+EndReport ReportOf(ScriptSession& session) {
+  hostsim::Host& host = session.host();
+  return {host.allocator().LiveBlocks(), host.LivePluginObjects(),
+          host.effects().Count(hostsim::EffectKind::kBreach)};
+}
+
+}  // namespace
+
+int RunActions(std::istream& input, ScriptSession& session, std::ostream& out, std::ostream& errors,
+               const RunSettings& settings) {
+  std::string text;
+  int number = 0;
+  while (!session.quit_requested()) {
+    if (!settings.prompt.empty()) errors << settings.prompt << std::flush;
+    if (!std::getline(input, text)) {
+      if (!settings.prompt.empty()) errors << '\n';
+      break;
+    }
+    ++number;
+    const ParsedLine parsed = ParseScriptLine(text, number);
+    if (!parsed.line) continue;
+    const ActionError error = parsed.error.empty() ? RunLine(*parsed.line, session) : parsed.error;
+    if (!error) continue;
+    out.flush();
+    errors << "line " << number << ": " << parsed.line->action << ": expected " << *error << std::endl;
+    if (settings.stop_at_first_error) return 1;
+  }
+  if (session.plugin_open()) {
+    session.output().Action(number, "shutdown (end of script)");
+    session.Shutdown();
+    session.ShowNewEffects();
+  }
+  const EndReport report = ReportOf(session);
+  session.output().Report(report);
+  out.flush();
+  return report.Clean() ? 0 : 1;
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,147 @@
+#include "hostsim/cli/script_session.h"
+
+#include "hostsim/datum.h"
+#include "hostsim/scene.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+// The description the tag registers, read from the res/ folder beside the library.
+constexpr const char* kDescriptionName = "kestrove";
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+HostNode* Resolve(const std::map<std::string, HostNodeRef, std::less<>>& names, std::string_view name) {
+  const auto found = names.find(name);
+  return found == names.end() ? nullptr : hostsim::ResolveReference(found->second);
+}
+
+}  // namespace
+
+ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin)
+    : output_(output), default_plugin_(std::move(default_plugin)) {}
+
+ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
+  std::string error;
+  if (!host_.OpenLibrary(path, &error))
+    return "a plug-in library that opens, but " + path.string() + ": " + error;
+  plugin_open_ = true;
+  const hostsim::DescriptionParseResult parsed =
+      hostsim::ParseDescriptionResource(path.parent_path() / "res", kDescriptionName);
+  description_.reset();
+  description_error_.clear();
+  if (parsed.ok) {
+    description_ = parsed.resource;
+  } else {
+    description_error_ = parsed.error;
+  }
+  return std::nullopt;
+}
+
+ActionError ScriptSession::RequirePlugin() const {
+  if (plugin_open_) return std::nullopt;
+  return "a loaded plug-in (run 'load' first)";
+}
+
+void ScriptSession::Shutdown() {
+  host_.Shutdown();
+  plugin_open_ = false;
+  documents_.clear();
+  current_document_.clear();
+  tags_.clear();
+}
+
+ActionError ScriptSession::ParameterId(std::string_view text, int32_t* id) const {
+  if (!text.empty() && (text.front() == '-' || (text.front() >= '0' && text.front() <= '9')))
+    return ParseWholeNumber(text, "the parameter id", id);
+  if (description_) {
+    const auto found = description_->symbols.find(std::string(text));
+    if (found != description_->symbols.end()) {
+      *id = found->second;
+      return std::nullopt;
+    }
+    return "a symbol of the description (such as KESTROVE_FRAME) or a number, got " + Quoted(text);
+  }
+  std::string why = plugin_open_ ? "the description could not be read: " + description_error_
+                                 : "no plug-in is loaded to read symbols from";
+  return "a parameter number, since " + why + "; got " + Quoted(text);
+}
+
+std::string ScriptSession::SymbolOf(int32_t id) const {
+  if (description_) {
+    for (const auto& [symbol, value] : description_->symbols) {
+      if (value == id) return symbol;
+    }
+  }
+  return {};
+}
+
+const hostsim::DescriptionParameter* ScriptSession::DeclaredParameter(int32_t id) const {
+  if (!description_) return nullptr;
+  for (const hostsim::DescriptionParameter& parameter : description_->parameters) {
+    if (parameter.id == id) return &parameter;
+  }
+  return nullptr;
+}
+
+void ScriptSession::UseDocument(const std::string& name) {
+  if (Resolve(documents_, name) == nullptr)
+    documents_[name] = hostsim::ReferenceTo(host_.CreateDocument(name));
+  current_document_ = name;
+}
+
+ActionError ScriptSession::Document(HostNode** document) const {
+  *document = Resolve(documents_, current_document_);
+  if (*document != nullptr) return std::nullopt;
+  return "a document to work in (create one with 'document NAME')";
+}
+
+ActionError ScriptSession::CheckNewDocumentName(std::string_view name) const {
+  if (Resolve(documents_, name) == nullptr) return std::nullopt;
+  return "a new document name, but a document called " + Quoted(name) + " exists";
+}
+
+void ScriptSession::NameDocument(const std::string& name, HostNode* document) {
+  documents_[name] = hostsim::ReferenceTo(document);
+  current_document_ = name;
+}
+
+ActionError ScriptSession::Object(std::string_view name, HostNode** object) const {
+  HostNode* document = nullptr;
+  if (ActionError error = Document(&document)) return error;
+  *object = host_.FindObject(document, std::string(name));
+  if (*object != nullptr) return std::nullopt;
+  return "an object of document " + current_document_ + ", but there is none called " + Quoted(name);
+}
+
+ActionError ScriptSession::CheckNewTagName(std::string_view name) const {
+  if (Resolve(tags_, name) == nullptr) return std::nullopt;
+  return "a new tag name, but a tag called " + Quoted(name) + " exists";
+}
+
+void ScriptSession::NameTag(const std::string& name, HostNode* tag) {
+  tags_[name] = hostsim::ReferenceTo(tag);
+}
+
+ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
+  *tag = Resolve(tags_, name);
+  if (*tag != nullptr) return std::nullopt;
+  return "a tag made with 'tag NAME OBJECT', but there is none called " + Quoted(name);
+}
+
+void ScriptSession::ShowNewEffects(bool playback) {
+  const std::vector<hostsim::Effect>& all = host_.effects().all();
+  if (effects_shown_ > all.size()) effects_shown_ = 0;  // the log was cleared
+  output_.Effects(std::span(all).subspan(effects_shown_), playback);
+  effects_shown_ = all.size();
+}
+
+void ScriptSession::ShowAnswer(std::string_view what, int32_t answer) {
+  ShowNewEffects();
+  output_.Answer(what, answer);
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,79 @@
+// What a script run holds between its lines: the host, the names the script
+// gave its documents and tags, the document it works in, the symbols of the
+// plug-in's description, and how far the host's effects have been shown.
+#ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_SESSION_H
+#define KESTROVE_HOSTSIM_CLI_SCRIPT_SESSION_H
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hostsim/cli/script_output.h"
+#include "hostsim/cli/script_values.h"
+#include "hostsim/description_resource.h"
+#include "hostsim/host.h"
+
+namespace kestrove_cli {
+
+class ScriptSession {
+ public:
+  ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin);
+
+  hostsim::Host& host() { return host_; }
+  ScriptOutput& output() { return output_; }
+  const std::filesystem::path& default_plugin() const { return default_plugin_; }
+
+  // ---- the plug-in library ----
+  // Opens the library and reads the description resource beside it for its symbols.
+  ActionError OpenPlugin(const std::filesystem::path& path);
+  bool plugin_open() const { return plugin_open_; }
+  ActionError RequirePlugin() const;
+  // Quits as the host does; the script's names are forgotten with the scene.
+  void Shutdown();
+
+  // A parameter or button id: a symbol of the description (KESTROVE_FRAME) or a number.
+  ActionError ParameterId(std::string_view text, int32_t* id) const;
+  std::string SymbolOf(int32_t id) const;
+  const hostsim::DescriptionParameter* DeclaredParameter(int32_t id) const;
+
+  // ---- names ----
+  // Creates the document, or selects it when it exists; later actions work in it.
+  void UseDocument(const std::string& name);
+  ActionError Document(HostNode** document) const;
+  ActionError CheckNewDocumentName(std::string_view name) const;
+  // Names a document the host made (a loaded one); later actions work in it.
+  void NameDocument(const std::string& name, HostNode* document);
+  // An object of the current document.
+  ActionError Object(std::string_view name, HostNode** object) const;
+  ActionError CheckNewTagName(std::string_view name) const;
+  void NameTag(const std::string& name, HostNode* tag);
+  ActionError Tag(std::string_view name, HostNode** tag) const;
+
+  // ---- showing the run ----
+  // Shows the effects recorded since the last call.
+  void ShowNewEffects(bool playback = false);
+  // The effects of the call, then its answer.
+  void ShowAnswer(std::string_view what, int32_t answer);
+  void RequestQuit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+ private:
+  ScriptOutput& output_;
+  std::filesystem::path default_plugin_;
+  hostsim::Host host_;
+  bool plugin_open_ = false;
+  std::optional<hostsim::DescriptionResource> description_;
+  std::string description_error_;
+  std::map<std::string, HostNodeRef, std::less<>> documents_;
+  std::string current_document_;
+  std::map<std::string, HostNodeRef, std::less<>> tags_;
+  size_t effects_shown_ = 0;
+  bool quit_requested_ = false;
+};
+
+}  // namespace kestrove_cli
+
+#endif

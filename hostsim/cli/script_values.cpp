@@ -1,0 +1,64 @@
+#include "hostsim/cli/script_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+#include "hostsim/datum.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+bool ParseReal(std::string_view text, double* value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, *value);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(*value);
+}
+
+// Whole numbers a 64-bit integer holds exactly.
+bool AsWhole(double value, int64_t* whole) {
+  if (value != std::floor(value) || std::fabs(value) >= 9.2e18) return false;
+  *whole = static_cast<int64_t>(value);
+  return true;
+}
+
+}  // namespace
+
+ActionError ParseWholeNumber(std::string_view text, std::string_view what, int32_t* value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, *value);
+  if (result.ec == std::errc::result_out_of_range)
+    return "a whole number from -2147483648 to 2147483647 for " + std::string(what) + ", got " + Quoted(text);
+  if (result.ec != std::errc() || result.ptr != end)
+    return "a whole number for " + std::string(what) + ", got " + Quoted(text);
+  return std::nullopt;
+}
+
+ActionError ParseFraction(std::string_view text, std::string_view what, HostTime* time) {
+  const size_t slash = text.find('/');
+  const std::string_view numerator = text.substr(0, slash);
+  const std::string_view denominator = slash == std::string_view::npos ? "1" : text.substr(slash + 1);
+  if (!ParseReal(numerator, &time->numerator) || !ParseReal(denominator, &time->denominator))
+    return "a fraction such as 7/2 for " + std::string(what) + ", got " + Quoted(text);
+  return std::nullopt;
+}
+
+std::string ReducedTimeText(const HostTime& time) {
+  int64_t numerator = 0;
+  int64_t denominator = 0;
+  if (!AsWhole(time.numerator, &numerator) || !AsWhole(time.denominator, &denominator) || denominator == 0)
+    return hostsim::TimeText(time);
+  if (denominator < 0) {
+    numerator = -numerator;
+    denominator = -denominator;
+  }
+  const int64_t divisor = std::gcd(numerator, denominator);
+  return hostsim::IntegerText(numerator / divisor) + "/" + hostsim::IntegerText(denominator / divisor);
+}
+
+}  // namespace kestrove_cli

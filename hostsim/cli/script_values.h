@@ -1,0 +1,30 @@
+// The values a script writes: whole numbers and times as fractions. Each
+// parser answers what was expected when the text is not such a value.
+#ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_VALUES_H
+#define KESTROVE_HOSTSIM_CLI_SCRIPT_VALUES_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_abi.h"
+
+namespace kestrove_cli {
+
+// Failure text of an action: what it expected, shown after "expected". None when it ran.
+using ActionError = std::optional<std::string>;
+
+// A decimal 32-bit integer such as -12.
+ActionError ParseWholeNumber(std::string_view text, std::string_view what, int32_t* value);
+// "N/D" or "N", each part a finite decimal number ("7/2", "1/60", "3"). The
+// pair is kept as written: the host stores times unreduced.
+ActionError ParseFraction(std::string_view text, std::string_view what, HostTime* time);
+
+// A time as a reduced fraction "N/D" with the sign on the numerator, when both
+// parts are whole numbers; otherwise the pair as stored.
+std::string ReducedTimeText(const HostTime& time);
+
+}  // namespace kestrove_cli
+
+#endif

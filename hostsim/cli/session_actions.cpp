@@ -1,0 +1,23 @@
+// Actions about the session rather than the host.
+#include "hostsim/cli/action_handlers.h"
+#include "hostsim/cli/script_help.h"
+
+namespace kestrove_cli {
+
+ActionError ShowHelp(ScriptSession& session, const ActionArguments& arguments) {
+  if (arguments.empty()) {
+    session.output().Text(ActionsHelp());
+    return std::nullopt;
+  }
+  const ScriptAction* action = FindScriptAction(arguments[0]);
+  if (action == nullptr) return "an action for ACTION, got '" + arguments[0] + "'";
+  session.output().Text(ActionHelp(*action));
+  return std::nullopt;
+}
+
+ActionError Quit(ScriptSession& session, const ActionArguments&) {
+  session.RequestQuit();
+  return std::nullopt;
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,97 @@
+// The tag as a user works it: its parameters, its buttons and its panel.
+#include "hostsim/cli/action_handlers.h"
+#include "hostsim/include_lists.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+// Every value the tag's container holds, named by the description where it declares one.
+std::vector<hostsim::PanelParameter> ContainerParameters(const ScriptSession& session, const HostNode& tag) {
+  std::vector<hostsim::PanelParameter> parameters;
+  for (const int32_t id : tag.data.Keys()) {
+    hostsim::PanelParameter parameter;
+    parameter.id = id;
+    parameter.symbol = session.SymbolOf(id);
+    parameter.kind = hostsim::ParameterKind::kInteger;
+    if (const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id)) {
+      parameter.label = declared->label;
+      parameter.kind = declared->kind;
+    }
+    if (const HostIncludeList* list = tag.data.IncludeList(id)) {
+      parameter.kind = hostsim::ParameterKind::kIncludeList;
+      for (size_t index = 0; index < list->entries.size(); ++index) {
+        const HostNode* object = hostsim::IncludedObjectAt(*list, tag.document, static_cast<int32_t>(index));
+        parameter.included_objects.push_back(object != nullptr ? object->name : "(deleted)");
+      }
+    } else {
+      parameter.value = tag.data.GetData(id);
+    }
+    parameters.push_back(std::move(parameter));
+  }
+  return parameters;
+}
+
+ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
+  HostNode* tag = nullptr;
+  int32_t id = 0;
+  if (ActionError error = session.Tag(tag_name, &tag)) return error;
+  if (ActionError error = session.ParameterId(button, &id)) return error;
+  session.host().PressButton(tag, id);
+  return std::nullopt;
+}
+
+}  // namespace
+
+ActionError SetParameter(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  int32_t id = 0;
+  int32_t value = 0;
+  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  if (ActionError error = session.ParameterId(arguments[1], &id)) return error;
+  if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
+  session.host().SetTagParameter(tag, id, value);
+  return std::nullopt;
+}
+
+ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  TagStateView state;
+  state.tag = arguments[0];
+  state.parameters = ContainerParameters(session, *tag);
+  if (tag->object != nullptr) {
+    state.object = tag->object->name;
+    state.editor =
+        session.host().IntParameter(tag->object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT);
+    state.render =
+        session.host().IntParameter(tag->object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT);
+  }
+  session.output().State(state);
+  return std::nullopt;
+}
+
+ActionError PressButton(ScriptSession& session, const ActionArguments& arguments) {
+  return Press(session, arguments[0], arguments[1]);
+}
+
+ActionError Bake(ScriptSession& session, const ActionArguments& arguments) {
+  return Press(session, arguments[0], "KESTROVE_CONVERT");
+}
+
+ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments) {
+  HostNode* tag = nullptr;
+  std::optional<int32_t> only;
+  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  if (arguments.size() > 1) {
+    int32_t id = 0;
+    if (ActionError error = session.ParameterId(arguments[1], &id)) return error;
+    only = id;
+  }
+  const hostsim::Panel panel = session.host().BuildPanel(tag, only);
+  session.ShowNewEffects();
+  session.output().Panel(arguments[0], panel);
+  return std::nullopt;
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,219 @@
+#include "hostsim/cli/text_output.h"
+
+#include <algorithm>
+
+#include "hostsim/cli/effect_lines.h"
+#include "hostsim/cli/script_values.h"
+#include "hostsim/datum.h"
+
+namespace kestrove_cli {
+
+namespace {
+
+using hostsim::IntegerText;
+using hostsim::PanelParameter;
+using hostsim::ParameterKind;
+
+const char* KindName(ParameterKind kind) {
+  switch (kind) {
+    case ParameterKind::kBoolean:
+      return "boolean";
+    case ParameterKind::kInteger:
+      return "integer";
+    case ParameterKind::kButton:
+      return "button";
+    case ParameterKind::kCycle:
+      return "cycle";
+    case ParameterKind::kIncludeList:
+      return "include_list";
+  }
+  return "unknown";
+}
+
+const char* ModeName(int32_t mode) {
+  switch (mode) {
+    case HOST_SHOW_ON:
+      return "shown";
+    case HOST_SHOW_OFF:
+      return "hidden";
+    case HOST_SHOW_DEFAULT:
+      return "default";
+  }
+  return "unknown";
+}
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+
+std::string Plural(size_t count, const std::string& noun, const std::string& nouns = "") {
+  return IntegerText(static_cast<int64_t>(count)) + " " +
+         (count == 1      ? noun
+          : nouns.empty() ? noun + "s"
+                          : nouns);
+}
+
+std::string ValueText(const PanelParameter& p) {
+  if (p.kind == ParameterKind::kButton) return "";
+  if (p.kind != ParameterKind::kIncludeList) return "= " + hostsim::DatumText(p.value);
+  std::string names = "[";
+  for (size_t index = 0; index < p.included_objects.size(); ++index)
+    names += (index == 0 ? "" : ", ") + p.included_objects[index];
+  return names + "]";
+}
+
+std::string KeyText(const hostsim::KeyView& key, int32_t frame_rate) {
+  std::string text = ReducedTimeText(key.time);
+  const double frame = key.time.numerator * frame_rate / key.time.denominator;
+  if (frame_rate > 0 && frame == static_cast<double>(static_cast<int64_t>(frame)))
+    text += " (frame " + IntegerText(static_cast<int64_t>(frame)) + ")";
+  return text + " = " + (key.has_value ? IntegerText(key.value) : std::string("-"));
+}
+
+// Where effects start when actions are echoed: past most actions' text.
+constexpr size_t kEffectColumn = 38;
+
+}  // namespace
+
+void TextOutput::FlushEcho() {
+  if (pending_echo_.empty()) return;
+  out_ << pending_echo_ << '\n';
+  pending_echo_.clear();
+}
+
+void TextOutput::EffectLine(std::string_view text) {
+  if (!echo_actions_) {
+    Line(text);
+    return;
+  }
+  if (pending_echo_.size() + 1 >= kEffectColumn) FlushEcho();
+  std::string line =
+      pending_echo_.empty() ? std::string(kEffectColumn, ' ') : Padded(pending_echo_, kEffectColumn);
+  pending_echo_.clear();
+  out_ << line << text << '\n';
+}
+
+void TextOutput::Line(std::string_view text, int indent) {
+  FlushEcho();
+  out_ << std::string(2 * indent, ' ') << text << '\n';
+}
+
+void TextOutput::Action(int, std::string_view text) {
+  FlushEcho();
+  if (echo_actions_) pending_echo_ = "> " + std::string(text);
+}
+
+void TextOutput::Effects(std::span<const hostsim::Effect> effects, bool playback) {
+  for (const std::string& line : EffectLines(effects, playback)) EffectLine(line);
+}
+
+void TextOutput::Answer(std::string_view what, int32_t answer) {
+  EffectLine(std::string(what) + " answered " + IntegerText(answer));
+}
+
+void TextOutput::State(const TagStateView& state) {
+  if (state.object.empty()) {
+    Line(state.tag + " on no object");
+  } else {
+    Line(state.tag + " on " + state.object + ": editor " + ModeName(state.editor) + ", render " +
+         ModeName(state.render));
+  }
+  size_t width = 0;
+  for (const PanelParameter& p : state.parameters) width = std::max(width, p.symbol.size());
+  for (const PanelParameter& p : state.parameters)
+    Line(IntegerText(p.id) + " " + Padded(p.symbol, width) + " " + ValueText(p), 2);
+}
+
+void TextOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
+  if (!panel.built) {
+    Line("no panel for " + std::string(tag) + ": the host could not build one");
+    return;
+  }
+  Line("panel of " + std::string(tag) + ": hook answered " + IntegerText(panel.hook_answer) + ", flags " +
+       IntegerText(panel.flags));
+  size_t symbol_width = 0, label_width = 0, kind_width = 0;
+  for (const PanelParameter& p : panel.parameters) {
+    symbol_width = std::max(symbol_width, p.symbol.size());
+    label_width = std::max(label_width, hostsim::DatumText(p.label).size());
+    kind_width = std::max(kind_width, std::string(KindName(p.kind)).size());
+  }
+  int32_t group = -1;
+  for (const PanelParameter& p : panel.parameters) {
+    if (p.group_id != group) {
+      group = p.group_id;
+      if (!p.group_label.empty()) Line(p.group_label, 2);
+    }
+    std::string line = IntegerText(p.id) + " " + Padded(p.symbol, symbol_width) + " " +
+                       Padded(hostsim::DatumText(p.label), label_width) + " " +
+                       Padded(KindName(p.kind), kind_width) + " " + ValueText(p);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    Line(line, 3);
+    if (p.kind != ParameterKind::kCycle) continue;
+    if (!p.has_entries_container) {
+      Line("(no entries container)", 4);
+      continue;
+    }
+    const int32_t* selected = std::get_if<int32_t>(&p.value);
+    for (const hostsim::CycleEntry& entry : p.entries) {
+      const bool is_selected = selected != nullptr && *selected == entry.key;
+      Line(std::string(is_selected ? "* " : "  ") + IntegerText(entry.key) + " " +
+               hostsim::DatumText(entry.label),
+           4);
+    }
+  }
+}
+
+void TextOutput::Timeline(const kestrove_cli::Timeline& timeline) {
+  if (timeline.rows.empty()) {
+    Line("no object to draw");
+    return;
+  }
+  for (const std::string& line : TimelineText(timeline, glyphs_)) Line(line);
+}
+
+void TextOutput::Tracks(const TracksView& view) {
+  if (view.tracks.empty()) {
+    Line(view.object + ": no track");
+    return;
+  }
+  for (const hostsim::TrackView& track : view.tracks) {
+    std::string line = view.object + " " + IntegerText(track.parameter_id) + ": ";
+    if (!track.has_curve) {
+      line += "no curve";
+    } else if (track.keys.empty()) {
+      line += "no key";
+    }
+    for (size_t index = 0; index < track.keys.size(); ++index)
+      line += (index == 0 ? "" : ", ") + KeyText(track.keys[index], view.frame_rate);
+    Line(line);
+  }
+}
+
+void TextOutput::Text(std::string_view text) {
+  FlushEcho();
+  out_ << text;
+  if (!text.empty() && text.back() != '\n') out_ << '\n';
+}
+
+void TextOutput::Report(const EndReport& report) {
+  FlushEcho();
+  if (report.Clean()) {
+    out_ << "end of run: clean (no host block or host object left, no breach)\n";
+    return;
+  }
+  out_ << "end of run: " << Plural(report.live_blocks.size(), "host block") << " left, "
+       << Plural(report.plugin_objects.Total(), "host object") << " left, "
+       << Plural(report.breaches, "breach", "breaches") << '\n';
+  for (const hostsim::LiveBlock& block : report.live_blocks)
+    Line("block from " + block.file + ":" + IntegerText(block.line) + ", " + Plural(block.size, "byte"));
+  const hostsim::PluginObjectCounts& left = report.plugin_objects;
+  const std::pair<size_t, const char*> objects[] = {
+      {left.strings, "string"},         {left.filenames, "filename"}, {left.values, "value"},
+      {left.param_ids, "parameter id"}, {left.bitmaps, "bitmap"},     {left.resources, "resource"}};
+  for (const auto& [count, noun] : objects) {
+    if (count > 0) Line(Plural(count, noun) + " the plug-in made and did not destroy");
+  }
+}
+
+}  // namespace kestrove_cli

@@ -1,0 +1,212 @@
+#include "hostsim/document_store.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "hostsim/document_file.h"
+#include "hostsim/host.h"
+#include "hostsim/host_state.h"
+
+namespace hostsim {
+
+namespace {
+
+// ---- scene to record -----------------------------------------------------------
+
+using ObjectIndexes = std::map<const HostNode*, int32_t>;
+
+ContainerRecord ContainerToRecord(const HostContainer& container, const ObjectIndexes& indexes) {
+  ContainerRecord record;
+  for (const auto& [id, element] : container.elements) {
+    ContainerElementRecord out{id, 0};
+    if (const auto* sub = std::get_if<std::unique_ptr<HostContainer>>(&element)) {
+      out.value = ContainerToRecord(**sub, indexes);
+    } else if (const auto* list = std::get_if<std::unique_ptr<HostIncludeList>>(&element)) {
+      IncludeListRecord entries;
+      for (const HostNodeRef& ref : (*list)->entries) {
+        const auto found = indexes.find(ResolveReference(ref));
+        entries.objects.push_back(found == indexes.end() ? -1 : found->second);
+      }
+      out.value = std::move(entries);
+    } else if (const auto* value = std::get_if<int32_t>(&element)) {
+      out.value = *value;
+    } else if (const auto* real = std::get_if<double>(&element)) {
+      out.value = *real;
+    } else if (const auto* text = std::get_if<std::string>(&element)) {
+      out.value = *text;
+    }
+    record.elements.push_back(std::move(out));
+  }
+  return record;
+}
+
+TrackRecord TrackToRecord(const HostNode& track) {
+  TrackRecord record;
+  record.parameter = track.track_id.levels;
+  for (const std::unique_ptr<HostKey>& key : track.curve->keys) {
+    record.keys.push_back({key->time, key->has_value, key->value});
+  }
+  return record;
+}
+
+bool DocumentToRecord(Host& host, HostNode& document, DocumentRecord* record, std::string* error) {
+  ObjectIndexes indexes;
+  for (const std::unique_ptr<HostNode>& object : document.objects) {
+    indexes.emplace(object.get(), static_cast<int32_t>(indexes.size()));
+  }
+  record->name = document.name;
+  record->time = document.time;
+  record->frame_rate = document.frame_rate;
+  record->container = ContainerToRecord(document.data, indexes);
+  for (const std::unique_ptr<HostNode>& object : document.objects) {
+    ObjectRecord& out = record->objects.emplace_back();
+    out.name = object->name;
+    out.container = ContainerToRecord(object->data, indexes);
+    for (const std::unique_ptr<HostNode>& track : object->tracks) out.tracks.push_back(TrackToRecord(*track));
+    for (const std::unique_ptr<HostNode>& tag : object->tags) {
+      TagRecord& tag_out = out.tags.emplace_back();
+      tag_out.plugin_id = tag->plugin_id;
+      tag_out.name = tag->name;
+      tag_out.container = ContainerToRecord(tag->data, indexes);
+      if (host.WriteTag(tag.get(), &tag_out.private_data) == 0) {
+        *error =
+            "tag \"" + tag->name + "\" of object \"" + object->name + "\": its write entry answered false";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- record to scene -----------------------------------------------------------
+
+void ContainerFromRecord(const ContainerRecord& record, HostContainer& container,
+                         const std::vector<HostNode*>& objects) {
+  container.elements.clear();
+  for (const ContainerElementRecord& element : record.elements) {
+    if (const auto* sub = std::get_if<ContainerRecord>(&element.value)) {
+      ContainerFromRecord(*sub, container.EnsureSubContainer(element.id), objects);
+    } else if (const auto* list = std::get_if<IncludeListRecord>(&element.value)) {
+      HostIncludeList& entries = container.EnsureIncludeList(element.id);
+      for (const int32_t index : list->objects) {
+        entries.entries.push_back(index < 0 ? HostNodeRef{nullptr, 0}
+                                            : ReferenceTo(objects[static_cast<size_t>(index)]));
+      }
+    } else if (const auto* value = std::get_if<int32_t>(&element.value)) {
+      container.SetInt(element.id, *value);
+    } else if (const auto* real = std::get_if<double>(&element.value)) {
+      container.SetReal(element.id, *real);
+    } else if (const auto* text = std::get_if<std::string>(&element.value)) {
+      container.SetString(element.id, *text);
+    }
+  }
+}
+
+void TrackFromRecord(HostState& state, const TrackRecord& record, HostNode& object) {
+  HostParamId id;
+  id.levels = record.parameter;
+  HostNode* track = state.scene.AllocateTrack(object, id);
+  state.scene.InsertTrack(object, track);
+  for (const KeyRecord& key : record.keys) {
+    HostKey& added = AddKey(*track->curve, key.time);
+    added.has_value = key.has_value;
+    added.value = key.value;
+  }
+}
+
+// False with the error's position and text when the tag cannot be made or
+// refuses its data.
+bool TagFromRecord(Host& host, const TagRecord& record, HostNode& object,
+                   const std::vector<HostNode*>& objects, DocumentFileError* error) {
+  const std::string what = "tag \"" + record.name + "\" of object \"" + object.name + "\": ";
+  if (host.FindPlugin(record.plugin_id) == nullptr) {
+    *error = {record.position, what + "no plug-in is registered as " + IntegerText(record.plugin_id)};
+    return false;
+  }
+  HostNode* tag = host.CreateTag(&object, record.plugin_id);
+  if (tag == nullptr) {
+    *error = {record.position, what + "the host could not create its instance"};
+    return false;
+  }
+  tag->name = record.name;
+  ContainerFromRecord(record.container, tag->data, objects);
+  int64_t stopped_at = 0;
+  if (host.ReadTag(tag, record.private_data, 0, &stopped_at) == 0) {
+    *error = {record.private_data_position + static_cast<size_t>(stopped_at),
+              what + "its read entry refused its private data (stopped at byte " + IntegerText(stopped_at) +
+                  " of " + IntegerText(static_cast<int64_t>(record.private_data.size())) + ")"};
+    return false;
+  }
+  return true;
+}
+
+// Fills document, a new one, from record.
+bool DocumentFromRecord(Host& host, HostState& state, const DocumentRecord& record, HostNode& document,
+                        DocumentFileError* error) {
+  document.time = record.time;
+  document.frame_rate = record.frame_rate;
+  // Every object exists before any container is filled, so that include
+  // lists can name objects further down.
+  std::vector<HostNode*> objects;
+  for (const ObjectRecord& object : record.objects)
+    objects.push_back(state.scene.CreateObject(document, object.name));
+  ContainerFromRecord(record.container, document.data, objects);
+  for (size_t index = 0; index < objects.size(); ++index) {
+    const ObjectRecord& object = record.objects[index];
+    ContainerFromRecord(object.container, objects[index]->data, objects);
+    for (const TrackRecord& track : object.tracks) TrackFromRecord(state, track, *objects[index]);
+    for (const TagRecord& tag : object.tags) {
+      if (!TagFromRecord(host, tag, *objects[index], objects, error)) return false;
+    }
+  }
+  return true;
+}
+
+bool Fail(HostState& state, const std::string& text, std::string* error) {
+  state.Message(text);
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+}  // namespace
+
+bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const std::filesystem::path& path,
+                      std::string* error) {
+  DocumentRecord record;
+  std::string reason;
+  if (!DocumentToRecord(host, document, &record, &reason)) {
+    return Fail(state, path.string() + ": not saved: " + reason, error);
+  }
+  const std::vector<uint8_t> bytes = EncodeDocumentFile(record);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return Fail(state, path.string() + ": cannot be written", error);
+  return true;
+}
+
+HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
+                           std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Fail(state, path.string() + ": cannot be opened", error);
+    return nullptr;
+  }
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    Fail(state, path.string() + ": cannot be read", error);
+    return nullptr;
+  }
+  DocumentFileError damage;
+  const std::optional<DocumentRecord> record = DecodeDocumentFile(bytes, &damage);
+  HostNode* document = record ? host.CreateDocument(record->name) : nullptr;
+  if (document != nullptr && DocumentFromRecord(host, state, *record, *document, &damage)) return document;
+  if (document != nullptr) host.DeleteNode(document);
+  Fail(state,
+       path.string() + ": byte " + IntegerText(static_cast<int64_t>(damage.position)) + ": " + damage.what,
+       error);
+  return nullptr;
+}
+
+}  // namespace hostsim

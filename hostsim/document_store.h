@@ -1,0 +1,31 @@
+// Saving a document to a document file (format: document_file.h) and loading
+// one back, playing the host's part: each tag's private data comes from its
+// write entry; a loaded tag is allocated, initialised, given its container and
+// then its read entry on a stream over its private data.
+#ifndef KESTROVE_HOSTSIM_DOCUMENT_STORE_H
+#define KESTROVE_HOSTSIM_DOCUMENT_STORE_H
+
+#include <filesystem>
+#include <string>
+
+struct HostNode;
+
+namespace hostsim {
+
+class Host;
+struct HostState;
+
+// False, with error ("PATH: what") and a host message, when a write entry
+// answers false or the file cannot be written.
+bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const std::filesystem::path& path,
+                      std::string* error);
+
+// The loaded document, or null with error ("PATH: byte N: what") and a host
+// message when the file is damaged or a tag refuses its data. A failed load
+// leaves nothing behind: every object and tag instance it made is deleted.
+HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
+                           std::string* error);
+
+}  // namespace hostsim
+
+#endif

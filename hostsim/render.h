@@ -1,0 +1,40 @@
+// Rendering a frame range as a host renders: on a copy of the document, made
+// through the same copy path as any other (so every tag gets its copy_to
+// entry), evaluated frame by frame and deleted afterwards. The document
+// itself is left as it was.
+#ifndef KESTROVE_HOSTSIM_RENDER_H
+#define KESTROVE_HOSTSIM_RENDER_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_abi.h"
+
+struct HostNode;
+
+namespace hostsim {
+
+class Host;
+struct HostState;
+
+struct RenderedFrame {
+  int32_t frame = 0;
+  int32_t render = HOST_SHOW_DEFAULT;  // parameter 902 once the frame was evaluated
+};
+
+struct RenderedObject {
+  std::string object;
+  std::vector<RenderedFrame> frames;
+};
+
+// Each object of the document with its render visibility at every frame
+// from first to last. Nothing, with error and a host message, when the
+// document cannot be copied or its frame rate is not positive.
+std::optional<std::vector<RenderedObject>> RenderFrames(Host& host, HostState& state, HostNode& document,
+                                                        int32_t first, int32_t last, std::string* error);
+
+}  // namespace hostsim
+
+#endif

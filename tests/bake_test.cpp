@@ -1,0 +1,328 @@
+// The bake: the tag's switching written as integer keys on the object's two
+// visibility tracks, and the baked tracks replaying the tag's timeline.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/plugin_host.h"
+
+namespace kestrove_test {
+namespace {
+
+using hostsim::EffectKind;
+using hostsim::FaultPoint;
+
+std::string NumberText(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15)
+    return std::to_string(static_cast<int64_t>(value));
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// "901: 0/1=0 2/5=1", keys in time order; a key without a value shows "=?".
+std::string TrackText(const hostsim::TrackView& track) {
+  std::string text = std::to_string(track.parameter_id) + ":";
+  for (const hostsim::KeyView& key : track.keys) {
+    text += " " + NumberText(key.time.numerator) + "/" + NumberText(key.time.denominator) + "=" +
+            (key.has_value ? std::to_string(key.value) : "?");
+  }
+  return text;
+}
+
+class BakeTest : public PluginHostTest {
+ protected:
+  void SetUp() override { StartScene(); }
+
+  std::vector<std::string> TrackTexts() {
+    std::vector<std::string> texts;
+    for (const hostsim::TrackView& track : host().Tracks(cube)) texts.push_back(TrackText(track));
+    return texts;
+  }
+
+  // The same keys on 901 and 902, each track as TrackText shows it.
+  static std::vector<std::string> BothTracks(const std::string& keys) {
+    return {"901:" + keys, "902:" + keys};
+  }
+
+  void Bake() { EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1); }
+
+  // Starts hidden as the tag knows it: the switch, then an evaluation.
+  void StartHidden() {
+    host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
+    EvaluateAt(0);
+    ASSERT_EQ(State().cachedStartHidden, 1);
+  }
+
+  // Times of the keys in the order the bake added them.
+  std::vector<std::string> KeysAdded(int32_t parameter) {
+    std::vector<std::string> times;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kKeyChange)) {
+      if (effect.text == "added" && effect.id == parameter && effect.time) {
+        times.push_back(NumberText(effect.time->numerator) + "/" + NumberText(effect.time->denominator));
+      }
+    }
+    return times;
+  }
+
+  std::vector<std::string> TrackChanges() {
+    std::vector<std::string> changes;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kTrackChange)) {
+      changes.push_back(effect.text + " " + std::to_string(effect.id));
+    }
+    return changes;
+  }
+};
+
+TEST_F(BakeTest, EachTrackGetsTheStartKeyAndOneKeyPerFrameInBothStartStates) {
+  struct Case {
+    bool start_hidden;
+    const char* keys;
+  };
+  for (Case c : {Case{false, " 0/1=0 2/5=1 1/1=0"}, Case{true, " 0/1=1 2/5=0 1/1=1"}}) {
+    SCOPED_TRACE(c.start_hidden ? "starting hidden" : "starting shown");
+    TearDown();
+    StartScene();
+    ASSERT_EQ(rate, 25);
+    if (c.start_hidden) StartHidden();
+    AddFrame(10);
+    AddFrame(25);
+    host().effects().Clear();
+    Bake();
+    EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+    EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"inserted 901", "inserted 902"}));
+    EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
+    EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
+    EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{10, 25}));
+  }
+}
+
+TEST_F(BakeTest, ASecondBakeReplacesTheFirst) {
+  AddFrame(10);
+  AddFrame(25);
+  Bake();
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 2/5=1 1/1=0"));
+  EXPECT_EQ(TrackChanges(),
+            (std::vector<std::string>{"removed 901", "inserted 901", "removed 902", "inserted 902"}));
+}
+
+TEST_F(BakeTest, KeysFollowTheAscendingListWhateverTheOrderOfAdding) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> added;
+    const char* keys;                   // in time order
+    std::vector<std::string> added_at;  // in the order the bake added them
+  };
+  const Case cases[] = {
+      {"a negative frame keys before the start key", {-10}, " -2/5=1 0/1=0", {"0/1", "-2/5"}},
+      {"added out of order", {30, 10}, " 0/1=0 2/5=1 6/5=0", {"0/1", "2/5", "6/5"}},
+      {"negative, zero and positive",
+       {25, 0, -25},
+       " -1/1=1 0/1=0 0/1=0 1/1=1",
+       {"0/1", "-1/1", "0/1", "1/1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    StartScene();
+    for (int32_t frame : c.added) AddFrame(frame);
+    host().effects().Clear();
+    Bake();
+    EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
+    EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_EDITOR), c.added_at);
+    EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_RENDER), c.added_at);
+  }
+}
+
+TEST_F(BakeTest, AnEmptyListRemovesBothOldTracksAndMakesNone) {
+  AddFrame(10);
+  Bake();
+  RemoveSelected(0);
+  host().effects().Clear();
+  Bake();
+  EXPECT_TRUE(TrackTexts().empty());
+  EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"removed 901", "removed 902"}));
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+}
+
+TEST_F(BakeTest, AFailingTrackAllocationLeavesThatParameterWithoutATrack) {
+  struct Case {
+    int64_t failing_allocation;  // 1: the one for 901, 2: the one for 902
+    std::vector<std::string> tracks;
+    std::vector<std::string> changes;
+  };
+  const Case cases[] = {
+      {1, {"902: 0/1=0 2/5=1"}, {"removed 901", "removed 902", "inserted 902"}},
+      {2, {"901: 0/1=0 2/5=1"}, {"removed 901", "inserted 901", "removed 902"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing_allocation);
+    TearDown();
+    StartScene();
+    AddFrame(10);
+    Bake();
+    host().effects().Clear();
+    host().faults().Arm(FaultPoint::kTrackAllocate, c.failing_allocation);
+    Bake();
+    EXPECT_EQ(TrackTexts(), c.tracks);
+    EXPECT_EQ(TrackChanges(), c.changes);
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  }
+}
+
+TEST_F(BakeTest, WithoutACurveTheTrackStaysWithoutKeys) {
+  AddFrame(10);
+  host().faults().Arm(FaultPoint::kTrackCurve, 1);
+  Bake();
+  EXPECT_EQ(TrackTexts(), (std::vector<std::string>{"901:", "902: 0/1=0 2/5=1"}));
+  EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_EDITOR), std::vector<std::string>{});
+}
+
+TEST_F(BakeTest, AKeyTheHostDidNotAddIsSkippedAndTheBakeGoesOn) {
+  struct Case {
+    int64_t failing_add;
+    std::vector<std::string> tracks;
+  };
+  const Case cases[] = {
+      {1, {"901: 2/5=1 1/1=0", "902: 0/1=0 2/5=1 1/1=0"}},
+      {2, {"901: 0/1=0 1/1=0", "902: 0/1=0 2/5=1 1/1=0"}},
+      {6, {"901: 0/1=0 2/5=1 1/1=0", "902: 0/1=0 2/5=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing_add);
+    TearDown();
+    StartScene();
+    AddFrame(10);
+    AddFrame(25);
+    host().faults().Arm(FaultPoint::kKeyAdd, c.failing_add);
+    Bake();
+    EXPECT_EQ(TrackTexts(), c.tracks);
+    EXPECT_EQ(host().faults().Failures(FaultPoint::kKeyAdd), 1);
+  }
+}
+
+TEST_F(BakeTest, TheStartStateIsTheOneTheLastEvaluationTookOver) {
+  AddFrame(10);
+  host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 2/5=1")) << "not evaluated since the switch";
+  EvaluateAt(0);
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=1 2/5=0"));
+  host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 0);
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=1 2/5=0"));
+}
+
+// The key times fall back to whole seconds; the replaced denominator leaves
+// only a critical entry, which prints nothing.
+TEST_F(BakeTest, AnUnreadableFrameRateKeysEachFrameAtThatManySeconds) {
+  AddFrame(10);
+  AddFrame(25);
+  host().effects().Clear();
+  host().faults().Arm(FaultPoint::kFrameRateRead, 1, /*and_later=*/true);
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 10/1=1 25/1=0"));
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  std::vector<hostsim::Effect> criticals = host().effects().OfKind(EffectKind::kCritical);
+  EXPECT_EQ(criticals.size(), 4u) << "one per listed frame and track";
+  for (const hostsim::Effect& critical : criticals) {
+    EXPECT_EQ(critical.text, "Stop");
+    EXPECT_TRUE(critical.file.ends_with("time_value.cpp")) << critical.file;
+    EXPECT_GT(critical.line, 0);
+  }
+  EXPECT_EQ(host().effects().Count(EffectKind::kHostMessage), 0u);
+}
+
+TEST_F(BakeTest, ATagOnNoObjectPrintsItsLineAndChangesNothing) {
+  AddFrame(10);
+  Bake();
+  AddFrame(25);
+  host().effects().Clear();
+  host().faults().Arm(FaultPoint::kTagObject, 1);
+  Bake();
+  EXPECT_EQ(host().faults().Failures(FaultPoint::kTagObject), 1);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 2/5=1"));
+  EXPECT_EQ(TrackChanges(), std::vector<std::string>{});
+  EXPECT_EQ(host().effects().Count(EffectKind::kKeyChange), 0u);
+}
+
+// ---- the baked tracks replay the tag --------------------------------------
+
+std::string FramesText(const std::vector<int32_t>& frames) {
+  std::string text;
+  for (int32_t frame : frames) text += (text.empty() ? "" : ",") + std::to_string(frame);
+  return text;
+}
+
+// The first frame at which two plays of one object differ, or "".
+std::string FirstDifference(const hostsim::ObjectTimeline& tag_play,
+                            const hostsim::ObjectTimeline& baked_play) {
+  if (tag_play.frames.size() != baked_play.frames.size()) return "plays of different lengths";
+  for (size_t i = 0; i < tag_play.frames.size(); ++i) {
+    const hostsim::FrameVisibility& a = tag_play.frames[i];
+    const hostsim::FrameVisibility& b = baked_play.frames[i];
+    if (a.editor != b.editor || a.render != b.render) {
+      return "frame " + std::to_string(a.frame) + ": tag " + std::to_string(a.editor) + "/" +
+             std::to_string(a.render) + ", baked " + std::to_string(b.editor) + "/" +
+             std::to_string(b.render);
+    }
+  }
+  return "";
+}
+
+// A fixed seed keeps the suite repeatable; another can be tried by setting it.
+uint32_t PropertySeed() {
+  if (const char* given = std::getenv("KESTROVE_PROPERTY_SEED"))
+    return static_cast<uint32_t>(std::stoul(given));
+  return 1039815;
+}
+
+TEST_F(BakeTest, BakedTracksReplayTheTagsTimeline) {
+  const uint32_t seed = PropertySeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set KESTROVE_PROPERTY_SEED to repeat)");
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> length(1, 12);
+  std::uniform_int_distribution<int32_t> frame(1, 200);
+  const int32_t rates[] = {24, 25, 30, 60};
+  std::uniform_int_distribution<size_t> rate_index(0, std::size(rates) - 1);
+  for (int list = 0; list < 200; ++list) {
+    std::vector<int32_t> frames(static_cast<size_t>(length(random)));
+    for (int32_t& f : frames) f = frame(random);
+    const int32_t frame_rate = rates[rate_index(random)];
+    const int32_t last = *std::max_element(frames.begin(), frames.end()) + 5;
+    for (bool start_hidden : {false, true}) {
+      HostNode* scene = host().CreateDocument("Play");
+      host().SetFrameRate(scene, frame_rate);
+      HostNode* object = host().CreateObject(scene, "Cube");
+      HostNode* played = host().CreateTag(object, KESTROVE_PLUGIN_ID);
+      ASSERT_NE(played, nullptr);
+      host().SetTagParameter(played, KESTROVE_START_HIDDEN, start_hidden ? 1 : 0);
+      for (int32_t f : frames) AddFrame(f, played);
+      // A fresh tag from frame 0: nothing played before decides a mode.
+      const std::vector<hostsim::ObjectTimeline> by_tag = host().PlayFrames(scene, 0, last);
+      EXPECT_EQ(host().PressButton(played, KESTROVE_CONVERT), 1);
+      host().DeleteNode(played);
+      const std::vector<hostsim::ObjectTimeline> by_tracks = host().PlayFrames(scene, 0, last);
+      ASSERT_EQ(by_tag.size(), 1u);
+      ASSERT_EQ(by_tracks.size(), 1u);
+      const std::string difference = FirstDifference(by_tag[0], by_tracks[0]);
+      host().DeleteNode(scene);
+      host().effects().Clear();
+      ASSERT_EQ(difference, "") << "frames " << FramesText(frames) << " at " << frame_rate
+                                << " fps, starting " << (start_hidden ? "hidden" : "shown");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrove_test

@@ -1,0 +1,214 @@
+// The command-line program as a user runs it: the built kestrove-host on the
+// examples, on bad lines, with --json and reading standard input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+fs::path Examples() {
+  return KESTROVE_EXAMPLES_DIR;
+}
+
+// Runs the program with arguments, input on its standard input.
+HostRun RunHost(const std::string& arguments, const std::string& input = "") {
+  const fs::path folder = fs::temp_directory_path() / ("kestrove-cli-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "in") << input;
+  const std::string command = std::string("'") + KESTROVE_HOST_PROGRAM + "' " + arguments + " < '" +
+                              (folder / "in").string() + "' > '" + (folder / "out").string() + "' 2> '" +
+                              (folder / "err").string() + "'";
+  HostRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(folder / "out");
+  run.err = ReadFile(folder / "err");
+  fs::remove_all(folder);
+  return run;
+}
+
+class ExampleTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(ExampleTest, OutputIsTheExpectedOne) {
+  const fs::path script = Examples() / (std::string(GetParam()) + ".kscript");
+  const HostRun run = RunHost("'" + script.string() + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, testing::Values("start", "evaluation", "demo"));
+
+constexpr const char* kStarted = "load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\n";
+
+struct BadLine {
+  std::string script;
+  std::string error;  // the whole of standard error
+};
+
+class BadLineTest : public testing::TestWithParam<BadLine> {};
+
+// The run stops at the bad line: nothing after it runs, not even the end report.
+TEST_P(BadLineTest, StopsTheRunNamingLineAndAction) {
+  const BadLine& bad = GetParam();
+  const HostRun run = RunHost("-", bad.script + "object NeverMade\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, bad.error + "\n");
+  EXPECT_EQ(run.out.find("NeverMade"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("end of run"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadLineTest,
+    testing::Values(
+        BadLine{"document Scene\nfrobnicate 3\n",
+                "line 2: frobnicate: expected one of the actions that --help lists"},
+        BadLine{"document Scene\nobject\n", "line 2: object: expected NAME, but NAME is missing"},
+        BadLine{"document Scene\nplay 0\n", "line 2: play: expected FIRST LAST, but LAST is missing"},
+        BadLine{"evaluate now\n", "line 1: evaluate: expected no argument, got 'now'"},
+        BadLine{"document Scene\nrate fast\n", "line 2: rate: expected a whole number for FPS, got 'fast'"},
+        BadLine{
+            "document Scene\nframe 99999999999\n",
+            "line 2: frame: expected a whole number from -2147483648 to 2147483647 for N, got '99999999999'"},
+        BadLine{"document Scene\ntime 7/x\n",
+                "line 2: time: expected a fraction such as 7/2 for FRACTION, got '7/x'"},
+        BadLine{"document Scene\nplay 10 0\n",
+                "line 2: play: expected LAST at or after FIRST, got 0 before 10"},
+        BadLine{std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
+                "line 7: set: expected a symbol of the description (such as KESTROVE_FRAME) or a number, got "
+                "'KESTROVE_FRAMES'"},
+        BadLine{std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
+                "line 7: press: expected a tag made with 'tag NAME OBJECT', but there is none called 'lamp'"},
+        BadLine{std::string(kStarted) + "tag blink Cube\n",
+                "line 7: tag: expected a new tag name, but a tag called 'blink' exists"},
+        BadLine{std::string(kStarted) + "include-add blink Lamp\n",
+                "line 7: include-add: expected an object of document Scene, but there is none called 'Lamp'"},
+        BadLine{"start\n", "line 1: start: expected a loaded plug-in (run 'load' first)"},
+        BadLine{"message 1\n", "line 1: message: expected a loaded plug-in (run 'load' first)"},
+        BadLine{"load\ndocument Scene\nobject Cube\ntag blink Cube\n",
+                "line 4: tag: expected a registered tag type (run 'load', 'message 1' and 'start' first)"},
+        BadLine{"object Cube\n",
+                "line 1: object: expected a document to work in (create one with 'document NAME')"},
+        BadLine{"# a comment\n\n   # and another\nrate 5\n",
+                "line 4: rate: expected a document to work in (create one with 'document NAME')"},
+        BadLine{"fault track_allocate 0\n",
+                "line 1: fault: expected a call count of 1 or more for NTH, got '0'"},
+        BadLine{"fault key_add 1 later\n",
+                "line 1: fault: expected 'and-later' or nothing after NTH, got 'later'"},
+        BadLine{"withhold everything\n",
+                "line 1: withhold: expected descriptions, include-lists, 1000467 or 1009290 for LIBRARY, got "
+                "'everything'"},
+        BadLine{"document \"Big Scene\nobject Cube\n",
+                "line 1: document: expected a closing '\"' for the name that starts at column 10"}));
+
+TEST(CliTest, UnknownFaultPointListsTheKnownOnes) {
+  const HostRun run = RunHost("-", "fault nowhere 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("line 1: fault: expected a fault point for POINT (allocation, ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("track_allocate"), std::string::npos);
+}
+
+TEST(CliTest, LibraryThatDoesNotOpenStopsTheRun) {
+  const HostRun run = RunHost("-", "load /nonexistent/Kestrove.so\nmessage 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.err.rfind("line 1: load: expected a plug-in library that opens, but /nonexistent/Kestrove.so: ", 0),
+      0u)
+      << run.err;
+}
+
+TEST(CliTest, LifecycleBreachMakesTheExitNonZero) {
+  const HostRun run = RunHost("-", "load\nmessage 1\nstart\nend\nend\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("BREACH: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("end of run: 0 host blocks left, 0 host objects left, 1 breach\n"),
+            std::string::npos);
+}
+
+// Without a terminal, standard input runs exactly like the script file.
+TEST(CliTest, StandardInputRunsLikeAScript) {
+  const std::string script = ReadFile(Examples() / "start.kscript");
+  const std::string expected = ReadFile(Examples() / "start.expected");
+  const HostRun without_argument = RunHost("", script);
+  EXPECT_EQ(without_argument.status, 0) << without_argument.err;
+  EXPECT_EQ(without_argument.out, expected);
+  const HostRun with_dash = RunHost("-", script);
+  EXPECT_EQ(with_dash.out, expected);
+}
+
+TEST(CliTest, JsonLinesAreJsonObjects) {
+  const HostRun run = RunHost("--json '" + (Examples() / "demo.kscript").string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<nlohmann::json> objects;
+  while (std::getline(lines, line)) {
+    const nlohmann::json object = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    ASSERT_TRUE(object.is_object()) << line;
+    ASSERT_TRUE(object.contains("kind")) << line;
+    objects.push_back(object);
+  }
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.front(), (nlohmann::json{{"kind", "action"}, {"line", 4}, {"text", "load"}}));
+  EXPECT_EQ(objects.back()["kind"], "end");
+  EXPECT_EQ(objects.back()["clean"], true);
+  // Every effect is shown, also the parameter writes that text playback only counts.
+  size_t console_lines = 0;
+  size_t writes = 0;
+  std::vector<nlohmann::json> cube_editor_rows;
+  for (const nlohmann::json& object : objects) {
+    if (object["kind"] == "console") ++console_lines;
+    if (object["kind"] == "parameter_write") ++writes;
+    if (object["kind"] == "timeline_row" && object["object"] == "Cube" && object["id"] == 901)
+      cube_editor_rows.push_back(object["modes"]);
+  }
+  EXPECT_EQ(console_lines, 3u);  // initialized, the refusal, the bake
+  EXPECT_GT(writes, 108u + 82u);
+  ASSERT_EQ(cube_editor_rows.size(), 2u);
+  EXPECT_EQ(cube_editor_rows[0], cube_editor_rows[1]);
+  EXPECT_EQ(cube_editor_rows[0][9], 0);
+  EXPECT_EQ(cube_editor_rows[0][10], 1);
+  EXPECT_EQ(cube_editor_rows[0][20], 0);
+}
+
+TEST(CliTest, HelpListsEveryActionWithAnExample) {
+  const HostRun run = RunHost("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: kestrove-host", 0), 0u);
+  for (const char* usage : {"load [PATH]", "fault POINT NTH|off [and-later]", "tag NAME OBJECT",
+                            "include-set TAG [OBJECT...]", "play FIRST LAST", "panel TAG [PARAMETER]"}) {
+    EXPECT_NE(run.out.find(std::string("  ") + usage + " "), std::string::npos) << usage;
+  }
+  EXPECT_NE(run.out.find("example: set blink KESTROVE_FRAME 10\n"), std::string::npos);
+}
+
+TEST(CliTest, BadCommandLineIsAUsageError) {
+  EXPECT_EQ(RunHost("--colour").status, 2);
+  EXPECT_EQ(RunHost("a.kscript b.kscript").status, 2);
+  EXPECT_EQ(RunHost("/nonexistent/script.kscript").status, 2);
+}
+
+}  // namespace

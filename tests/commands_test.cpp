@@ -1,0 +1,321 @@
+// The tag's buttons as the host sends them, the frame list they edit, and
+// the document's time and rate that the add-current button reads.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostsim/values.h"
+#include "tests/support/plugin_host.h"
+
+namespace kestrove_test {
+namespace {
+
+using hostsim::EffectKind;
+using hostsim::FaultPoint;
+
+class CommandsTest : public PluginHostTest {
+ protected:
+  void SetUp() override { StartScene(); }
+
+  // The tag's marks with the description flag since the log was last cleared.
+  size_t DescriptionMarks() {
+    size_t marks = 0;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kDirtyMark)) {
+      if (effect.node == "Kestrove" && effect.number == HOST_DIRTY_DESCRIPTION) ++marks;
+    }
+    return marks;
+  }
+
+  void AddCurrentAt(HostTime time, int32_t frame_rate) {
+    host().SetTime(document, time);
+    host().SetFrameRate(document, frame_rate);
+    EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_CURRENT), 1);
+  }
+
+  // Any reader by position sorts the list first; an evaluation is one.
+  void ReadList() { EvaluateAt(0); }
+};
+
+enum class Press { kTyped, kCurrent, kRemove };
+
+struct Step {
+  Press press;
+  int32_t value = 0;  // the typed frame or the selection
+  HostTime time{0, 1};
+  int32_t rate = 25;
+};
+
+Step Typed(int32_t frame) {
+  return {Press::kTyped, frame};
+}
+Step Current(HostTime time, int32_t rate) {
+  return {Press::kCurrent, 0, time, rate};
+}
+Step Remove(int32_t selection) {
+  return {Press::kRemove, selection};
+}
+
+struct ButtonCase {
+  const char* what;
+  std::vector<Step> before;
+  Step press;
+  std::vector<int64_t> listed;  // ascending, as the next reader sees them
+  std::vector<std::string> console;
+  size_t marks;
+  int32_t pending;
+};
+
+TEST_F(CommandsTest, ButtonsEditTheListAndMarkTheTag) {
+  const ButtonCase cases[] = {
+      {"typed frame", {}, Typed(25), {25}, {}, 1, 0},
+      {"typed frame already listed", {Typed(25)}, Typed(25), {25}, {"Given frame already defined 25"}, 1, 0},
+      {"negative frame sorts first", {Typed(10), Typed(20)}, Typed(-5), {-5, 10, 20}, {}, 1, 0},
+      {"negative frame already listed",
+       {Typed(-5)},
+       Typed(-5),
+       {-5},
+       {"Given frame already defined -5"},
+       1,
+       0},
+      {"current frame 1/60 s at 30 fps", {}, Current({1, 60}, 30), {0}, {}, 1, 0},
+      {"current frame 7/2 s at 24 fps", {Typed(100)}, Current({7, 2}, 24), {84, 100}, {}, 1, 0},
+      {"current frame already listed",
+       {Typed(84)},
+       Current({7, 2}, 24),
+       {84},
+       {"Given frame already defined 84"},
+       1,
+       0},
+      {"remove in range", {Typed(10), Typed(20), Typed(30)}, Remove(1), {10, 30}, {}, 1, 1},
+      {"remove out of range", {Typed(10), Typed(20), Typed(30)}, Remove(5), {10, 20, 30}, {}, 1, 1},
+      {"remove at a negative key", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, 1},
+      // The last frame removed leaves the reset pending; a press on the empty
+      // list keeps it so and marks nothing.
+      {"remove on an empty list", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, 1},
+  };
+  for (const ButtonCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    StartScene();
+    auto run = [this](const Step& step) {
+      switch (step.press) {
+        case Press::kTyped:
+          AddFrame(step.value);
+          break;
+        case Press::kCurrent:
+          AddCurrentAt(step.time, step.rate);
+          break;
+        case Press::kRemove:
+          RemoveSelected(step.value);
+          break;
+      }
+    };
+    for (const Step& step : c.before) run(step);
+    host().effects().Clear();
+    run(c.press);
+    EXPECT_EQ(ConsoleLines(), c.console);
+    EXPECT_EQ(DescriptionMarks(), c.marks);
+    EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), c.marks) << "no other mark";
+    EXPECT_EQ(State().pendingSelectionReset, c.pending);
+    ReadList();
+    EXPECT_EQ(StoredFrames(tag), c.listed);
+  }
+}
+
+TEST_F(CommandsTest, TheTypedFrameStaysForTheNextPress) {
+  host().effects().Clear();
+  AddFrame(25);
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_FRAME), 1);
+  EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 25);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Given frame already defined 25"});
+  EXPECT_EQ(DescriptionMarks(), 2u);
+}
+
+TEST_F(CommandsTest, OtherMessagesAndOtherParametersAnswerTrueAndDoNothing) {
+  AddFrame(10);
+  RemoveSelected(7);
+  host().SetTagParameter(tag, KESTROVE_FRAME, 40);
+  host().effects().Clear();
+  // A button message under another type must not be taken for a press.
+  HostParamId add_frame = hostsim::OneLevelId(KESTROVE_ADD_FRAME);
+  HostButtonMessage press{&add_frame};
+  for (int32_t type : {0, 1, 17, 19, -18}) {
+    EXPECT_EQ(host().SendMessage(tag, type, &press), 1) << "type " << type;
+    EXPECT_EQ(host().SendMessage(tag, type, nullptr), 1) << "type " << type;
+  }
+  EXPECT_EQ(host().SendMessage(tag, HOST_MESSAGE_BUTTON_COMMAND, nullptr), 1);
+  const int32_t not_buttons[] = {
+      0,    KESTROVE_START_HIDDEN,     KESTROVE_FRAME, KESTROVE_FRAME_LIST, KESTROVE_OBJECTS,
+      1015, HOST_OBJECT_SHOW_IN_EDITOR};
+  for (int32_t parameter : not_buttons) {
+    EXPECT_EQ(host().PressButton(tag, parameter), 1) << "parameter " << parameter;
+  }
+  EXPECT_EQ(host().effects().all().size(), 0u) << testing::PrintToString(host().effects().Texts());
+  EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>{10});
+  EXPECT_EQ(State().pendingSelectionReset, 1);
+  EXPECT_TRUE(host().Tracks(cube).empty());
+}
+
+TEST_F(CommandsTest, TheBakeButtonBakesTheTagsDocumentOnceAndLeavesTheTagAlone) {
+  HostNode* other = host().CreateDocument("Other");
+  host().SetFrameRate(other, 30);
+  host().SetFrameRate(document, 25);
+  AddFrame(30);
+  AddFrame(10);
+  host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 0);
+  host().effects().Clear();
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
+  EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
+  EXPECT_EQ(host().effects().Count(EffectKind::kTrackChange), 2u) << "one new track per parameter";
+  std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
+  ASSERT_EQ(tracks.size(), 2u);
+  ASSERT_EQ(tracks[0].keys.size(), 3u);
+  // Frame 30 at the tag's document's 25 fps, not the other's 30.
+  EXPECT_EQ(tracks[0].keys[2].time.numerator, 6);
+  EXPECT_EQ(tracks[0].keys[2].time.denominator, 5);
+  ReadList();
+  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{10, 30}));
+  EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 10);
+  EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
+  EXPECT_EQ(State().pendingSelectionReset, 0);
+}
+
+// ---- the frame list ---------------------------------------------------------
+
+struct ListCase {
+  const char* what;
+  std::vector<Step> steps;
+  bool read_after;              // a reader by position runs after the steps
+  std::vector<int64_t> stored;  // in stored order
+  bool sorted;
+};
+
+TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
+  const std::vector<Step> thirty_ten_twenty = {Typed(30), Typed(10), Typed(20)};
+  auto then = [](std::vector<Step> steps, std::initializer_list<Step> more) {
+    steps.insert(steps.end(), more);
+    return steps;
+  };
+  const ListCase cases[] = {
+      {"appended unsorted", thirty_ten_twenty, false, {10, 30, 20}, false},
+      {"a reader sorts", thirty_ten_twenty, true, {10, 20, 30}, true},
+      {"a frame added later",
+       then(thirty_ten_twenty, {Typed(0), Typed(5)}),
+       false,
+       {0, 10, 20, 30, 5},
+       false},
+      {"a frame added later sorts in", then(thirty_ten_twenty, {Typed(5)}), true, {5, 10, 20, 30}, true},
+      {"negatives before 0", {Typed(7), Typed(-3), Typed(0)}, true, {-3, 0, 7}, true},
+      {"the 32-bit ends",
+       {Typed(INT32_MAX), Typed(INT32_MIN), Typed(-1)},
+       true,
+       {INT32_MIN, -1, INT32_MAX},
+       true},
+      // The refused 20 is the reader that sorts before each removal.
+      {"remove in range keeps the order",
+       then(thirty_ten_twenty, {Typed(20), Remove(1)}),
+       false,
+       {10, 30},
+       true},
+      {"remove the last", then(thirty_ten_twenty, {Typed(20), Remove(2)}), false, {10, 20}, true},
+      {"remove past the end", then(thirty_ten_twenty, {Typed(20), Remove(3)}), false, {10, 20, 30}, true},
+      {"remove at -1", then(thirty_ten_twenty, {Typed(20), Remove(-1)}), false, {10, 20, 30}, true},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    StartScene();
+    for (const Step& step : c.steps) {
+      if (step.press == Press::kTyped) {
+        AddFrame(step.value);
+      } else {
+        RemoveSelected(step.value);
+      }
+    }
+    if (c.read_after) ReadList();
+    EXPECT_EQ(StoredFrames(tag), c.stored);
+    EXPECT_EQ(State().framesSorted, c.sorted);
+  }
+}
+
+// Whether a frame is listed shows in the add's refusal; its position in the
+// mode the evaluation writes (starting shown: Off, On, Off by position).
+TEST_F(CommandsTest, LookupsFindListedFramesAtTheirAscendingPositions) {
+  for (int32_t frame : {30, 10, 20}) AddFrame(frame);
+  struct Case {
+    int32_t frame;
+    bool listed;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {20, true, {"Cube 901 = 0", "Cube 902 = 0"}},   {10, true, {"Cube 901 = 1", "Cube 902 = 1"}},
+      {30, true, {"Cube 901 = 1", "Cube 902 = 1"}},   {15, false, {}},
+      {-10, false, {"Cube 901 = 0", "Cube 902 = 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    host().effects().Clear();
+    EvaluateAt(c.frame);
+    EXPECT_EQ(Writes(), c.writes);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    host().effects().Clear();
+    AddFrame(c.frame);
+    EXPECT_EQ(ConsoleLines().size(), c.listed ? 1u : 0u);
+  }
+  ReadList();
+  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{-10, 10, 15, 20, 30}));
+}
+
+TEST_F(CommandsTest, AFrameReadAs32BitsIsStoredWithItsSign) {
+  AddFrame(-5);
+  ASSERT_EQ(State().frames.count, 1);
+  EXPECT_EQ(State().frames.items[0], int64_t{-5});
+}
+
+// ---- the document's time and rate -------------------------------------------
+
+TEST_F(CommandsTest, AddCurrentReadsTheDocumentsTimeAndRateThroughTheHost) {
+  struct Case {
+    const char* what;
+    HostTime time;
+    int32_t rate;
+    std::optional<FaultPoint> failing;
+    int64_t added;
+  };
+  const Case cases[] = {
+      {"both reads", {7, 2}, 24, std::nullopt, 84},
+      {"time unreadable", {7, 2}, 24, FaultPoint::kDocumentTimeRead, 0},
+      {"rate unreadable", {7, 2}, 24, FaultPoint::kFrameRateRead, 0},
+      {"time held unnormalised", {14, 4}, 24, std::nullopt, 84},
+      {"negative time truncates toward zero", {-1, 60}, 30, std::nullopt, 0},
+      {"negative time", {-1, 30}, 30, std::nullopt, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    StartScene();
+    if (c.failing) host().faults().Arm(*c.failing, 1);
+    AddCurrentAt(c.time, c.rate);
+    EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>{c.added});
+    if (c.failing) {
+      EXPECT_EQ(host().faults().Failures(*c.failing), 1);
+    }
+  }
+}
+
+TEST_F(CommandsTest, WithBothReadsFailingAddCurrentRefusesFrameZeroOnceListed) {
+  AddFrame(0);
+  host().effects().Clear();
+  host().faults().Arm(FaultPoint::kDocumentTimeRead, 1, /*and_later=*/true);
+  host().faults().Arm(FaultPoint::kFrameRateRead, 1, /*and_later=*/true);
+  AddCurrentAt({7, 2}, 24);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Given frame already defined 0"});
+  EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>{0});
+}
+
+}  // namespace
+}  // namespace kestrove_test

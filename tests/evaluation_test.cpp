@@ -1,0 +1,362 @@
+// The tag's evaluation through the stand-in host: the switch at listed frames,
+// the start-state change, the include list, and the host answers it survives.
+#include <map>
+#include <optional>
+#include <variant>
+
+#include "tests/support/plugin_host.h"
+
+namespace kestrove_test {
+namespace {
+
+using hostsim::EffectKind;
+using hostsim::FaultPoint;
+
+class EvaluationTest : public PluginHostTest {
+ protected:
+  void StartWithFrames(std::initializer_list<int32_t> frames, int32_t start_hidden = 0) {
+    StartScene();
+    for (int32_t frame : frames) AddFrame(frame);
+    host().SetTagParameter(tag, KESTROVE_START_HIDDEN, start_hidden);
+  }
+  // What the next step writes, from a clean log.
+  void Forget() { host().effects().Clear(); }
+  std::vector<int64_t> DirtyFlags() {
+    std::vector<int64_t> flags;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kDirtyMark)) {
+      flags.push_back(effect.number);
+    }
+    return flags;
+  }
+  // Every mode goes in as an integer value, editor visibility first and
+  // render visibility second on the same object.
+  void ExpectIntegerWritesInPairs() {
+    std::vector<hostsim::Effect> writes;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
+      if (effect.text == "set_parameter") writes.push_back(effect);
+    }
+    ASSERT_EQ(writes.size() % 2, 0u);
+    for (size_t i = 0; i < writes.size(); i += 2) {
+      EXPECT_EQ(writes[i].id, HOST_OBJECT_SHOW_IN_EDITOR) << "write " << i;
+      EXPECT_EQ(writes[i + 1].id, HOST_OBJECT_SHOW_IN_RENDER) << "write " << i + 1;
+      EXPECT_EQ(writes[i].node, writes[i + 1].node) << "write " << i;
+      EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i].value)) << "write " << i;
+      EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i + 1].value)) << "write " << i + 1;
+    }
+  }
+  // The tag's execute entry as the host calls it, with any object.
+  int32_t Execute(HostNode* object) {
+    const hostsim::RegisteredPlugin* plugin = host().FindPlugin(KESTROVE_PLUGIN_ID);
+    return plugin->record.execute(host().TagInstance(tag), tag, document, object);
+  }
+};
+
+std::vector<std::string> ModeWrites(const std::string& object, int32_t mode) {
+  return {object + " 901 = " + std::to_string(mode), object + " 902 = " + std::to_string(mode)};
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// ---- the switch rule over a timeline ------------------------------------------
+
+class SwitchTableTest : public EvaluationTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(SwitchTableTest, FramesZeroToFortyFollowTheSwitchRule) {
+  const int32_t start = GetParam() != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
+  const int32_t other = GetParam() != 0 ? HOST_SHOW_ON : HOST_SHOW_OFF;
+  StartWithFrames({10, 20, 30}, GetParam());
+  struct Span {
+    int32_t first;
+    int32_t last;
+    int32_t mode;
+  };
+  const Span spans[] = {{0, 9, start}, {10, 19, other}, {20, 29, start}, {30, 40, other}};
+  Forget();
+  for (const Span& span : spans) {
+    for (int32_t frame = span.first; frame <= span.last; ++frame) {
+      const size_t before = Writes().size();
+      EvaluateAt(frame);
+      EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), span.mode) << "frame " << frame;
+      EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_RENDER), span.mode) << "frame " << frame;
+      // Frames before the first listed one get the start state; after it only
+      // listed frames write. A new start state adds its own pair at frame 0.
+      const bool writes = frame <= 10 || frame == 20 || frame == 30;
+      const size_t start_change = frame == 0 && GetParam() != 0 ? 2 : 0;
+      EXPECT_EQ(Writes().size() - before, (writes ? 2 : 0) + start_change) << "frame " << frame;
+    }
+  }
+  ExpectIntegerWritesInPairs();
+  EXPECT_EQ(State().cachedStartHidden, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(StartStates, SwitchTableTest, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return info.param != 0 ? std::string("StartHidden") : std::string("StartShown");
+                         });
+
+// ---- the start-state change ---------------------------------------------------
+
+struct StartChangeCase {
+  const char* name;
+  std::optional<int32_t> evaluated_before;  // a frame evaluated with the old state
+  int32_t old_state;
+  int32_t new_state;
+  int32_t frame;
+  std::vector<std::string> writes;
+};
+
+void PrintTo(const StartChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartChangeTest : public EvaluationTest, public testing::WithParamInterface<StartChangeCase> {};
+
+TEST_P(StartChangeTest, WritesTheNewStateAndMarksThePanel) {
+  const StartChangeCase& c = GetParam();
+  StartWithFrames({10, 20, 30}, c.old_state);
+  if (c.evaluated_before) EvaluateAt(*c.evaluated_before);
+  Forget();
+  host().SetTagParameter(tag, KESTROVE_START_HIDDEN, c.new_state);
+  EvaluateAt(c.frame);
+  EXPECT_EQ(Writes(), c.writes);
+  EXPECT_EQ(State().cachedStartHidden, c.new_state);
+  EXPECT_EQ(DirtyFlags(), std::vector<int64_t>{HOST_DIRTY_DESCRIPTION});
+
+  Forget();
+  EvaluateAt(c.frame + 1);
+  EXPECT_TRUE(DirtyFlags().empty()) << "an unchanged start state marks nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, StartChangeTest,
+    testing::Values(
+        // The start state, then the frame rule gives it again before the first listed frame.
+        StartChangeCase{"UnlistedBeforeFirst", std::nullopt, 0, 1, 5,
+                        Concat({ModeWrites("Cube", 1), ModeWrites("Cube", 1)})},
+        // The frame rule overwrites the start state in the same call.
+        StartChangeCase{"Listed", std::nullopt, 0, 1, 10,
+                        Concat({ModeWrites("Cube", 1), ModeWrites("Cube", 0)})},
+        // Past the first listed frame only the start state is written.
+        StartChangeCase{"UnlistedPastFirstToHidden", 35, 0, 1, 35, ModeWrites("Cube", 1)},
+        StartChangeCase{"UnlistedPastFirstToShown", 35, 1, 0, 35, ModeWrites("Cube", 0)}),
+    [](const testing::TestParamInfo<StartChangeCase>& info) { return std::string(info.param.name); });
+
+// ---- when the frame rule runs again ---------------------------------------------
+
+TEST_F(EvaluationTest, SteppingBackToAnUnlistedFrameWritesItsStateAgain) {
+  StartWithFrames({10, 20, 30}, 1);
+  for (int32_t frame : {8, 9, 10}) EvaluateAt(frame);
+  ASSERT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_ON);
+  Forget();
+  EvaluateAt(9);
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
+  EXPECT_EQ(State().lastFrame, 9);
+}
+
+TEST_F(EvaluationTest, RepeatedEvaluationsRewriteOnlyAListedFrame) {
+  StartWithFrames({10, 20, 30});
+  struct Step {
+    int32_t frame;
+    size_t writes;
+  };
+  for (Step step : {Step{10, 2}, Step{10, 2}, Step{10, 2}, Step{5, 2}, Step{5, 0}, Step{5, 0}, Step{15, 0},
+                    Step{15, 0}}) {
+    Forget();
+    EvaluateAt(step.frame);
+    EXPECT_EQ(Writes().size(), step.writes) << "frame " << step.frame;
+  }
+}
+
+TEST_F(EvaluationTest, FrameAddedWhereTheDocumentStandsSwitchesAtTheNextEvaluation) {
+  StartWithFrames({10, 20, 30});
+  EvaluateAt(10);
+  EvaluateAt(15);
+  ASSERT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+  AddFrame(15);
+  Forget();
+  EvaluateAt(15);
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
+}
+
+TEST_F(EvaluationTest, FrameRemovedWhileStandingAfterItTakesEffectAtTheNextEvaluation) {
+  StartWithFrames({10, 20, 30});
+  EvaluateAt(10);
+  EvaluateAt(15);
+  RemoveSelected(0);
+  Forget();
+  EvaluateAt(15);
+  // 15 now lies before the first listed frame, 20.
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
+}
+
+// ---- the include list ---------------------------------------------------------
+
+struct IncludeCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::optional<std::vector<std::string>> after;  // none: the list is taken away
+  bool withhold_library;
+  std::vector<std::string> writes;
+  int64_t remembered;
+};
+
+void PrintTo(const IncludeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class IncludeListTest : public EvaluationTest, public testing::WithParamInterface<IncludeCase> {
+ protected:
+  void SetList(const std::vector<std::string>& names) {
+    std::vector<HostNode*> objects;
+    for (const std::string& name : names) objects.push_back(objects_.at(name));
+    host().SetIncludeList(tag, objects);
+  }
+  std::map<std::string, HostNode*> objects_;
+};
+
+TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
+  const IncludeCase& c = GetParam();
+  // The tag's object is hidden and stays so: only the list step writes below.
+  StartWithFrames({}, 1);
+  objects_["Cube"] = cube;
+  for (const char* name : {"A", "B", "C", "D"}) objects_[name] = host().CreateObject(document, name);
+  SetList(c.before);
+  EvaluateAt(0);
+  Forget();
+  if (c.after) {
+    SetList(*c.after);
+  } else {
+    host().DropIncludeList(tag);
+  }
+  host().options().provide_include_list_library = !c.withhold_library;
+  EvaluateAt(0);
+  EXPECT_EQ(Writes(), c.writes);
+  EXPECT_EQ(State().rememberedObjects.count, c.remembered);
+  ExpectIntegerWritesInPairs();
+  if (c.withhold_library || (c.after && c.after->empty())) {
+    Forget();
+    EvaluateAt(0);
+    EXPECT_TRUE(Writes().empty()) << "reset once only";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IncludeListTest,
+    testing::Values(
+        IncludeCase{"Unchanged",
+                    {"A", "B"},
+                    {{"A", "B"}},
+                    false,
+                    Concat({ModeWrites("A", 1), ModeWrites("B", 1)}),
+                    2},
+        IncludeCase{
+            "Shrunk", {"A", "B"}, {{"A"}}, false, Concat({ModeWrites("B", 2), ModeWrites("A", 1)}), 1},
+        IncludeCase{"Replaced",
+                    {"A", "B"},
+                    {{"A", "C"}},
+                    false,
+                    Concat({ModeWrites("B", 2), ModeWrites("A", 1), ModeWrites("C", 1)}),
+                    2},
+        IncludeCase{"ReplacedAndGrown",
+                    {"A", "B"},
+                    {{"C", "A", "D"}},
+                    false,
+                    Concat({ModeWrites("B", 2), ModeWrites("C", 1), ModeWrites("A", 1), ModeWrites("D", 1)}),
+                    3},
+        IncludeCase{"Reordered",
+                    {"A", "B"},
+                    {{"B", "A"}},
+                    false,
+                    Concat({ModeWrites("B", 1), ModeWrites("A", 1)}),
+                    2},
+        IncludeCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), 0},
+        IncludeCase{"HoldsTheTagsObject",
+                    {"Cube", "A"},
+                    {{"Cube", "A"}},
+                    false,
+                    Concat({ModeWrites("Cube", 1), ModeWrites("A", 1)}),
+                    2},
+        IncludeCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, 2},
+        IncludeCase{"LibraryWithheld",
+                    {"A", "B"},
+                    {{"A", "B"}},
+                    true,
+                    Concat({ModeWrites("A", 2), ModeWrites("B", 2)}),
+                    0}),
+    [](const testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EvaluationTest, DeletedFollowerIsNeverWritten) {
+  StartWithFrames({}, 1);
+  HostNode* a = host().CreateObject(document, "A");
+  HostNode* b = host().CreateObject(document, "B");
+  host().SetIncludeList(tag, {a, b});
+  EvaluateAt(0);
+  host().DeleteNode(b);
+  Forget();
+  EvaluateAt(0);
+  EXPECT_EQ(Writes(), ModeWrites("A", HOST_SHOW_OFF));
+  host().SetIncludeList(tag, {});
+  Forget();
+  EvaluateAt(0);
+  EXPECT_EQ(Writes(), ModeWrites("A", HOST_SHOW_DEFAULT));
+}
+
+TEST_F(EvaluationTest, ObjectAtTheAddressOfADeletedFollowerIsNotReset) {
+  StartWithFrames({}, 1);
+  HostNode* a = host().CreateObject(document, "A");
+  HostNode* b = host().CreateObject(document, "B");
+  host().SetIncludeList(tag, {a, b});
+  EvaluateAt(0);
+  const void* address = b;
+  host().DeleteNode(b);
+  bool reused = false;
+  for (int i = 0; i < 64 && !reused; ++i) {
+    reused = host().CreateObject(document, "New" + std::to_string(i)) == address;
+  }
+  if (!reused) GTEST_SKIP() << "the allocator gave no new object the deleted one's address";
+  host().SetIncludeList(tag, {a});
+  Forget();
+  EvaluateAt(0);
+  EXPECT_EQ(Writes(), ModeWrites("A", HOST_SHOW_OFF));
+}
+
+TEST_F(EvaluationTest, TagOnNoObjectWritesNothing) {
+  StartWithFrames({0, 10}, 1);
+  HostNode* a = host().CreateObject(document, "A");
+  host().SetIncludeList(tag, {a});
+  Forget();
+  host().SetTime(document, HostTime{0, static_cast<double>(rate)});
+  EXPECT_EQ(Execute(nullptr), 0);
+  EXPECT_EQ(Execute(nullptr), 0);
+  EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
+  EXPECT_FALSE(host().HasBreach()) << testing::PrintToString(host().effects().Texts(EffectKind::kBreach));
+}
+
+// ---- host answers that fail ---------------------------------------------------
+
+class FailedTimeReadTest : public EvaluationTest, public testing::WithParamInterface<FaultPoint> {};
+
+TEST_P(FailedTimeReadTest, EvaluatesFrameZero) {
+  StartWithFrames({0, 10, 20});
+  EvaluateAt(5);
+  Forget();
+  host().faults().Arm(GetParam(), 1);
+  EvaluateAt(15);
+  EXPECT_EQ(host().faults().Failures(GetParam()), 1);
+  // Frame 0 is the first listed frame: a tag that starts shown hides there.
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
+  EXPECT_EQ(State().lastFrame, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FailedTimeReadTest,
+                         testing::Values(FaultPoint::kDocumentTimeRead, FaultPoint::kFrameRateRead),
+                         [](const testing::TestParamInfo<FaultPoint>& info) {
+                           return std::string(hostsim::FaultPointName(info.param));
+                         });
+
+}  // namespace
+}  // namespace kestrove_test

@@ -1,0 +1,280 @@
+// Values at the edge of what the host can hand the tag: frames at the ends of
+// the 32-bit range, a frame list of a million frames, include lists whose
+// objects come and go, and document times no frame rate divides sensibly.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tests/support/plugin_host.h"
+
+namespace kestrove_test {
+namespace {
+
+using hostsim::EffectKind;
+
+int32_t ModeAtPosition(size_t position, int32_t start_hidden) {
+  const size_t switches = start_hidden == 0 ? position + 1 : position;
+  return switches % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
+}
+
+// frame/rate in lowest terms, the sign on the numerator, by exact integer arithmetic.
+HostTime ReducedTime(int64_t frame, int64_t rate) {
+  const int64_t divisor = std::gcd(frame, rate);
+  return HostTime{static_cast<double>(frame / divisor), static_cast<double>(rate / divisor)};
+}
+
+class HostileValuesTest : public PluginHostTest {
+ protected:
+  void PressAddCurrent() { EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_CURRENT), 1); }
+  void EvaluateAtTime(HostTime time) {
+    host().SetTime(document, time);
+    host().Evaluate(document);
+  }
+  // Every write of the tag is a pair of integer modes, 901 then 902.
+  void ExpectOnlyModePairs() {
+    std::vector<hostsim::Effect> writes;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
+      if (effect.text == "set_parameter") writes.push_back(effect);
+    }
+    ASSERT_EQ(writes.size() % 2, 0u);
+    for (size_t i = 0; i < writes.size(); i += 2) {
+      EXPECT_EQ(writes[i].id, HOST_OBJECT_SHOW_IN_EDITOR);
+      EXPECT_EQ(writes[i + 1].id, HOST_OBJECT_SHOW_IN_RENDER);
+      const int32_t* mode = std::get_if<int32_t>(&writes[i].value);
+      ASSERT_NE(mode, nullptr);
+      EXPECT_TRUE(*mode >= HOST_SHOW_ON && *mode <= HOST_SHOW_DEFAULT) << *mode;
+    }
+  }
+  void ExpectDistinctFrames() {
+    std::vector<int64_t> frames = StoredFrames(tag);
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end());
+  }
+};
+
+// ---- the ends of the 32-bit range ----------------------------------------------
+
+const std::vector<int32_t> kLimitFrames = {INT32_MIN, INT32_MIN + 1, -1, 1, INT32_MAX - 1, INT32_MAX};
+
+TEST_F(HostileValuesTest, FramesAtTheLimitsAreListedEvaluatedAndRefused) {
+  rate = 30;
+  StartScene();
+  for (auto frame = kLimitFrames.rbegin(); frame != kLimitFrames.rend(); ++frame) AddFrame(*frame);
+  AddFrame(INT32_MAX);
+  AddFrame(INT32_MIN);
+  EXPECT_EQ(ConsoleLines().back(), "Given frame already defined -2147483648");
+  host().BuildPanel(tag);
+  EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>(kLimitFrames.begin(), kLimitFrames.end()));
+
+  // The current time at the last frame of the range is that frame.
+  host().SetTime(document, HostTime{static_cast<double>(INT32_MAX), static_cast<double>(rate)});
+  PressAddCurrent();
+  EXPECT_EQ(ConsoleLines().back(), "Given frame already defined 2147483647");
+
+  for (size_t position = 0; position < kLimitFrames.size(); ++position) {
+    SCOPED_TRACE(kLimitFrames[position]);
+    host().effects().Clear();
+    EvaluateAt(kLimitFrames[position]);
+    const std::string mode = std::to_string(ModeAtPosition(position, 0));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = " + mode, "Cube 902 = " + mode}));
+  }
+}
+
+TEST_F(HostileValuesTest, KeysAtTheLimitsSitAtTheirExactlyReducedTimes) {
+  for (int32_t frame_rate : {1, 24, 25, 30, 60}) {
+    SCOPED_TRACE(frame_rate);
+    TearDown();
+    rate = frame_rate;
+    StartScene();
+    for (int32_t frame : kLimitFrames) AddFrame(frame);
+    host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
+    EvaluateAt(0);
+    EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+
+    struct Key {
+      HostTime time;
+      int32_t value;
+    };
+    std::vector<Key> expected = {{HostTime{0, 1}, HOST_SHOW_OFF}};
+    for (size_t position = 0; position < kLimitFrames.size(); ++position) {
+      expected.push_back({ReducedTime(kLimitFrames[position], frame_rate), ModeAtPosition(position, 1)});
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
+      return a.time.numerator / a.time.denominator < b.time.numerator / b.time.denominator;
+    });
+    const std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
+    ASSERT_EQ(tracks.size(), 2u);
+    for (const hostsim::TrackView& track : tracks) {
+      ASSERT_EQ(track.keys.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(track.keys[i].time.numerator, expected[i].time.numerator) << "key " << i;
+        EXPECT_EQ(track.keys[i].time.denominator, expected[i].time.denominator) << "key " << i;
+        EXPECT_EQ(track.keys[i].value, expected[i].value) << "key " << i;
+      }
+    }
+  }
+}
+
+// ---- a million frames ----------------------------------------------------------
+
+TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
+  constexpr int32_t kCount = 1'000'000;
+  constexpr int32_t kFirst = -500'000;
+  StartScene();
+  // Ascending presses: each new frame lands at the end of the sorted list.
+  for (int32_t i = 0; i < kCount; ++i) {
+    host().SetTagParameter(tag, KESTROVE_FRAME, kFirst + 2 * i);
+    host().PressButton(tag, KESTROVE_ADD_FRAME);
+    if (i % 65536 == 0) host().effects().Clear();
+  }
+  AddFrame(kFirst + 2 * 1000);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Given frame already defined -498000"});
+  const int32_t last = kFirst + 2 * (kCount - 1);
+  ASSERT_EQ(State().frames.count, kCount);
+
+  const hostsim::Panel panel = host().BuildPanel(tag);
+  auto list = std::find_if(panel.parameters.begin(), panel.parameters.end(),
+                           [](const hostsim::PanelParameter& p) { return p.id == KESTROVE_FRAME_LIST; });
+  ASSERT_NE(list, panel.parameters.end());
+  ASSERT_EQ(list->entries.size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(list->entries.front().label, "Frame Off - -500000");
+  EXPECT_EQ(list->entries.back().label, "Frame On - " + std::to_string(last));
+
+  struct Case {
+    int32_t frame;
+    int32_t mode;
+  };
+  const Case cases[] = {{kFirst - 1, HOST_SHOW_ON}, {kFirst, HOST_SHOW_OFF}, {kFirst + 2, HOST_SHOW_ON},
+                        {last, HOST_SHOW_ON},       {0, HOST_SHOW_OFF},      {kFirst - 100, HOST_SHOW_ON}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    host().effects().Clear();
+    EvaluateAt(c.frame);
+    const std::string mode = std::to_string(c.mode);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = " + mode, "Cube 902 = " + mode}));
+  }
+  host().effects().Clear();
+  EvaluateAt(1);  // unlisted, after the first listed frame
+  EXPECT_TRUE(Writes().empty());
+
+  host().effects().Clear();
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  host().effects().Clear();
+  const std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
+  ASSERT_EQ(tracks.size(), 2u);
+  for (const hostsim::TrackView& track : tracks) {
+    ASSERT_EQ(track.keys.size(), static_cast<size_t>(kCount) + 1);
+    EXPECT_EQ(track.keys.front().time.numerator, -20000);  // -500000/25
+    EXPECT_EQ(track.keys.front().value, HOST_SHOW_OFF);
+    EXPECT_EQ(track.keys.back().time.numerator, last);
+    EXPECT_EQ(track.keys.back().time.denominator, 25);
+    EXPECT_EQ(track.keys.back().value, HOST_SHOW_ON);
+  }
+}
+
+// ---- include lists whose objects come and go --------------------------------
+
+TEST_F(HostileValuesTest, IncludeListEntriesThatNameNoObjectAreSkipped) {
+  StartScene();
+  AddFrame(10);
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  HostNode* gone = host().CreateObject(document, "Gone");
+  HostNode* cone = host().CreateObject(document, "Cone");
+  HostNode* elsewhere_document = host().CreateDocument("Other");
+  HostNode* elsewhere = host().CreateObject(elsewhere_document, "Elsewhere");
+  host().SetIncludeList(tag, {sphere, gone, elsewhere, cone});
+  host().DeleteNode(gone);
+  host().effects().Clear();
+  EvaluateAt(10);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1", "Sphere 901 = 1",
+                                                "Sphere 902 = 1", "Cone 901 = 1", "Cone 902 = 1"}));
+  // Shrinking to the empty entries alone hands back only the objects that exist.
+  host().SetIncludeList(tag, {elsewhere});
+  host().effects().Clear();
+  EvaluateAt(10);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1", "Sphere 901 = 2",
+                                                "Sphere 902 = 2", "Cone 901 = 2", "Cone 902 = 2"}));
+  EXPECT_EQ(Mode(elsewhere, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_DEFAULT);
+}
+
+// An object deleted after an evaluation is never written again, also when a
+// new object takes its place in memory; the newcomer is not in the list.
+TEST_F(HostileValuesTest, ObjectsDeletedBetweenEvaluationsAreNeverWritten) {
+  StartScene();
+  AddFrame(10);
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  HostNode* cone = host().CreateObject(document, "Cone");
+  host().SetIncludeList(tag, {sphere, cone});
+  EvaluateAt(10);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const void* old_address = cone;
+    host().DeleteNode(cone);
+    std::vector<HostNode*> newcomers;
+    for (int attempt = 0; attempt < 8 && (newcomers.empty() || newcomers.back() != old_address); ++attempt) {
+      newcomers.push_back(host().CreateObject(document, "Newcomer"));
+    }
+    host().effects().Clear();
+    const bool on_listed_frame = round % 2 == 0;
+    EvaluateAt(on_listed_frame ? 10 : 11);
+    std::vector<std::string> expected = {"Sphere 901 = 1", "Sphere 902 = 1"};
+    if (on_listed_frame) expected.insert(expected.begin(), {"Cube 901 = 1", "Cube 902 = 1"});
+    EXPECT_EQ(Writes(), expected);
+    // The list shrinks: only the surviving member goes back to the default.
+    host().SetIncludeList(tag, {});
+    host().effects().Clear();
+    EvaluateAt(10);
+    EXPECT_EQ(Writes(),
+              (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1", "Sphere 901 = 2", "Sphere 902 = 2"}));
+    for (HostNode* newcomer : newcomers)
+      EXPECT_EQ(Mode(newcomer, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_DEFAULT);
+    cone = host().CreateObject(document, "Cone");
+    host().SetIncludeList(tag, {sphere, cone});
+    EvaluateAt(10);
+  }
+}
+
+TEST_F(HostileValuesTest, TheTagsOwnObjectInItsListKeepsTheModesItHolds) {
+  StartScene();
+  AddFrame(10);
+  host().SetIncludeList(tag, {cube, cube});
+  host().effects().Clear();
+  EvaluateAt(10);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1", "Cube 901 = 1",
+                                                "Cube 902 = 1", "Cube 901 = 1", "Cube 902 = 1"}));
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+}
+
+// ---- times no frame rate divides sensibly ----------------------------------
+
+TEST_F(HostileValuesTest, HugeAndTinyTimesGiveOneFrameAndSoundWrites) {
+  const HostTime times[] = {{1, 1e-300}, {1e300, 1},  {5, 0.5},    {-5, 0.5},   {0, 0.5},
+                            {1, 0},      {-1e300, 1}, {1e-300, 1}, {1, 1e300},  {7, 1e-3},
+                            {1e18, 3},   {-1e18, 7},  {2e9, 0.9},  {1, -1e-300}};
+  for (const HostTime& time : times) {
+    SCOPED_TRACE(hostsim::TimeText(time));
+    TearDown();
+    StartScene();
+    AddFrame(INT32_MAX);
+    AddFrame(INT32_MIN);
+    AddFrame(0);
+    host().SetIncludeList(tag, {cube});
+    EvaluateAtTime(time);
+    host().SetTime(document, time);
+    PressAddCurrent();
+    PressAddCurrent();
+    ExpectDistinctFrames();
+    EXPECT_LE(State().frames.count, 4);
+    EvaluateAtTime(time);
+    EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+    host().BuildPanel(tag);
+    ExpectOnlyModePairs();
+  }
+}
+
+}  // namespace
+}  // namespace kestrove_test

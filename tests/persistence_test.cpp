@@ -1,0 +1,556 @@
+// The frame list goes wherever the tag's parameters go: into document files
+// and back, into copies of the tag's object, into the copy a render runs on.
+// Damaged data fails the load as a whole and leaves nothing loaded.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iterator>
+
+#include "hostsim/document_file.h"
+#include "hostsim/streams.h"
+#include "tests/support/plugin_host.h"
+
+namespace kestrove_test {
+namespace {
+
+namespace fs = std::filesystem;
+using hostsim::EffectKind;
+using hostsim::FaultPoint;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+hostsim::DocumentRecord Decoded(const std::vector<uint8_t>& bytes) {
+  hostsim::DocumentFileError error;
+  std::optional<hostsim::DocumentRecord> record = hostsim::DecodeDocumentFile(bytes, &error);
+  EXPECT_TRUE(record.has_value()) << "byte " << error.position << ": " << error.what;
+  return record.value_or(hostsim::DocumentRecord{});
+}
+
+// Private data as the host stream encodes it, value by value.
+struct StreamValue {
+  bool wide = false;
+  int64_t value = 0;
+};
+
+std::vector<uint8_t> StreamBytes(const std::vector<StreamValue>& values) {
+  HostStream stream;
+  for (const StreamValue& v : values) {
+    if (v.wide) {
+      stream.WriteInt64(v.value);
+    } else {
+      stream.WriteInt32(static_cast<int32_t>(v.value));
+    }
+  }
+  return stream.bytes;
+}
+
+class PersistenceTest : public PluginHostTest {
+ protected:
+  void SetUp() override {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    folder_ = fs::temp_directory_path() / ("kestrove-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    PluginHostTest::TearDown();
+    fs::remove_all(folder_);
+  }
+
+  fs::path File(const std::string& name) const { return folder_ / name; }
+
+  // The scene with the tag's list entered in the given order and its start state.
+  void StartList(const std::vector<int32_t>& frames, int32_t start_hidden) {
+    StartScene();
+    for (const int32_t frame : frames) AddFrame(frame);
+    host().SetTagParameter(tag, KESTROVE_START_HIDDEN, start_hidden);
+  }
+
+  fs::path Save(const std::string& name = "scene.ksdf") {
+    const fs::path path = File(name);
+    std::string error;
+    EXPECT_TRUE(host().SaveDocument(document, path, &error)) << error;
+    return path;
+  }
+
+  HostNode* Load(const fs::path& path) {
+    std::string error;
+    HostNode* loaded = host().LoadDocument(path, &error);
+    EXPECT_NE(loaded, nullptr) << error;
+    return loaded;
+  }
+
+  // The single tag of the object named name in doc.
+  HostNode* TagOf(HostNode* doc, const std::string& name) {
+    HostNode* object = host().FindObject(doc, name);
+    if (object == nullptr || host().Tags(object).size() != 1) {
+      ADD_FAILURE() << "no single tag on " << name;
+      return nullptr;
+    }
+    return host().Tags(object)[0];
+  }
+
+  std::vector<std::string> FrameEntries(HostNode* of) {
+    std::vector<std::string> labels;
+    for (const hostsim::PanelParameter& parameter : host().BuildPanel(of).parameters) {
+      if (parameter.id != KESTROVE_FRAME_LIST) continue;
+      for (const hostsim::CycleEntry& entry : parameter.entries) labels.push_back(entry.label);
+    }
+    return labels;
+  }
+
+  std::vector<int64_t> SortedFrames(HostNode* of) const {
+    std::vector<int64_t> frames = StoredFrames(of);
+    std::sort(frames.begin(), frames.end());
+    return frames;
+  }
+
+  // What a load must leave when it fails: the scene, the instances and the
+  // plug-in's memory as they were.
+  struct Baseline {
+    size_t documents = 0;
+    size_t instances = 0;
+    size_t blocks = 0;
+  };
+  Baseline Now() {
+    return {host().Documents().size(), host().LiveTagInstances(), host().allocator().LiveCount()};
+  }
+  void ExpectFailedLoad(const fs::path& path, const Baseline& before, const std::string& expected = "") {
+    std::string error;
+    EXPECT_EQ(host().LoadDocument(path, &error), nullptr);
+    EXPECT_EQ(error.rfind(path.string() + ": byte ", 0), 0u) << error;
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
+    const Baseline after = Now();
+    EXPECT_EQ(after.documents, before.documents) << error;
+    EXPECT_EQ(after.instances, before.instances) << error;
+    EXPECT_EQ(after.blocks, before.blocks) << error;
+  }
+
+ private:
+  fs::path folder_;
+};
+
+std::vector<int32_t> ManyFrames() {
+  std::vector<int32_t> frames;
+  for (int32_t i = 0; i < 40; ++i) frames.push_back((i * 17) % 40 * 3 - 50);  // -50..67, shuffled
+  return frames;
+}
+
+struct ListCase {
+  const char* name;
+  std::vector<int32_t> frames;  // in the order entered
+  int32_t start_hidden;
+};
+
+void PrintTo(const ListCase& list, std::ostream* out) {
+  *out << list.name;
+}
+
+std::vector<ListCase> ListCases() {
+  return {{"Empty", {}, 0},
+          {"EmptyStartHidden", {}, 1},
+          {"One", {7}, 0},
+          {"OneStartHidden", {7}, 1},
+          {"Negative", {12, -5, 0, -30}, 0},
+          {"NegativeStartHidden", {12, -5, 0, -30}, 1},
+          {"Many", ManyFrames(), 0},
+          {"ManyStartHidden", ManyFrames(), 1}};
+}
+
+class ListRoundTripTest : public PersistenceTest, public testing::WithParamInterface<ListCase> {
+ protected:
+  // The new instance holds the list and the parameters; its start state is
+  // taken from 1008 at its first evaluation, and then its panel matches.
+  void ExpectSameList(HostNode* copy, HostNode* copy_document) {
+    std::vector<int64_t> expected(GetParam().frames.begin(), GetParam().frames.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedFrames(copy), expected);
+    EXPECT_EQ(host().IntParameter(copy, KESTROVE_START_HIDDEN), GetParam().start_hidden);
+    EXPECT_EQ(State(copy).cachedStartHidden, 0);
+    host().SetTime(copy_document, HostTime{0, static_cast<double>(rate)});
+    host().Evaluate(copy_document);
+    EXPECT_EQ(State(copy).cachedStartHidden, GetParam().start_hidden);
+    EXPECT_EQ(FrameEntries(copy), FrameEntries(tag));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListRoundTripTest, testing::ValuesIn(ListCases()),
+                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+
+TEST_P(ListRoundTripTest, SaveAndLoadKeepTheList) {
+  StartList(GetParam().frames, GetParam().start_hidden);
+  EvaluateAt(0);
+  HostNode* loaded = Load(Save());
+  ASSERT_NE(loaded, nullptr);
+  HostNode* loaded_tag = TagOf(loaded, "Cube");
+  ASSERT_NE(loaded_tag, nullptr);
+  ExpectSameList(loaded_tag, loaded);
+}
+
+TEST_P(ListRoundTripTest, DuplicateKeepsTheList) {
+  StartList(GetParam().frames, GetParam().start_hidden);
+  EvaluateAt(0);
+  std::string error;
+  HostNode* copy = host().DuplicateObject(cube, "Cube copy", &error);
+  ASSERT_NE(copy, nullptr) << error;
+  ExpectSameList(host().Tags(copy).at(0), document);
+}
+
+// The render runs on a copy, so it shows the switching that playing the same
+// frames in the editor shows, included objects too, and the document stays as it was.
+TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
+  StartList(GetParam().frames, GetParam().start_hidden);
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {sphere});
+  const std::vector<int64_t> stored_before = StoredFrames(tag);
+
+  std::string error;
+  const auto rendered = host().RenderFrames(document, -55, 75, &error);
+  ASSERT_TRUE(rendered.has_value()) << error;
+
+  EXPECT_EQ(host().Documents().size(), 1u);
+  EXPECT_EQ(host().LiveTagInstances(), 1u);
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_RENDER), HOST_SHOW_DEFAULT);
+  EXPECT_EQ(StoredFrames(tag), stored_before);
+  EXPECT_EQ(State().cachedStartHidden, 0);
+  const std::vector<hostsim::ObjectTimeline> played = host().PlayFrames(document, -55, 75);
+  ASSERT_EQ(rendered->size(), played.size());
+  for (size_t object = 0; object < played.size(); ++object) {
+    SCOPED_TRACE(played[object].object);
+    EXPECT_EQ((*rendered)[object].object, played[object].object);
+    ASSERT_EQ((*rendered)[object].frames.size(), played[object].frames.size());
+    for (size_t frame = 0; frame < played[object].frames.size(); ++frame) {
+      EXPECT_EQ((*rendered)[object].frames[frame].frame, played[object].frames[frame].frame);
+      EXPECT_EQ((*rendered)[object].frames[frame].render, played[object].frames[frame].render)
+          << "frame " << played[object].frames[frame].frame;
+    }
+  }
+  if (!GetParam().frames.empty()) {
+    // The listed frames do switch: the render is not a constant.
+    const auto& cube_frames = (*rendered)[0].frames;
+    EXPECT_TRUE(std::any_of(cube_frames.begin(), cube_frames.end(),
+                            [](const hostsim::RenderedFrame& f) { return f.render == HOST_SHOW_OFF; }));
+    EXPECT_EQ((*rendered)[1].frames.back().render, cube_frames.back().render);
+  }
+}
+
+// A copied or loaded instance starts as a changed list: its first evaluation
+// runs the frame rule, even at the frame the original last found unlisted.
+TEST_F(PersistenceTest, NewInstanceRunsTheFrameRuleAtItsFirstEvaluation) {
+  StartList({5}, 0);
+  EvaluateAt(0);  // unlisted: the original may skip frame 0 from now on
+  HostNode* loaded = Load(Save());
+  ASSERT_NE(loaded, nullptr);
+  HostNode* copy = host().DuplicateObject(cube, "Cube copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(State(TagOf(loaded, "Cube")).lastFrameUnlisted, 0);
+  EXPECT_EQ(State(TagOf(document, "Cube copy")).lastFrameUnlisted, 0);
+
+  host().effects().Clear();
+  EvaluateAt(0);
+  host().Evaluate(loaded);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube copy 901 = 0", "Cube copy 902 = 0", "Cube 901 = 0",
+                                                "Cube 902 = 0"}));
+}
+
+// A read into a live instance (as an undo step restores the tag) is a list
+// change too: the frame rule runs again at the frame last found unlisted.
+TEST_F(PersistenceTest, ReadIntoAUsedInstanceRunsTheFrameRuleAgain) {
+  StartList({5}, 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(host().WriteTag(tag, &bytes), 1);
+  RemoveSelected(0);
+  EvaluateAt(5);
+  EvaluateAt(5);
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_DEFAULT);
+  ASSERT_EQ(host().ReadTag(tag, bytes), 1);
+  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{5}));
+  EvaluateAt(5);
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+}
+
+TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
+  StartList({3, 9}, 1);
+  hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  ASSERT_EQ(record.objects.at(0).tags.size(), 1u);
+  EXPECT_FALSE(record.objects[0].tags[0].private_data.empty());
+  record.objects[0].tags[0].private_data.clear();
+  const fs::path older = File("older.ksdf");
+  WriteBytes(older, hostsim::EncodeDocumentFile(record));
+
+  HostNode* loaded = Load(older);
+  ASSERT_NE(loaded, nullptr);
+  HostNode* loaded_tag = TagOf(loaded, "Cube");
+  EXPECT_TRUE(StoredFrames(loaded_tag).empty());
+  EXPECT_EQ(host().IntParameter(loaded_tag, KESTROVE_START_HIDDEN), 1);
+  EXPECT_TRUE(host().effects().OfKind(EffectKind::kHostMessage).empty());
+  host().Evaluate(loaded);
+  EXPECT_EQ(Mode(host().FindObject(loaded, "Cube"), HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+}
+
+// The file cut short anywhere: the format itself no longer adds up.
+TEST_F(PersistenceTest, EveryTruncationOfTheFileFailsAndLeavesNothingLoaded) {
+  StartList({-4, 0, 31}, 1);
+  host().SetIncludeList(tag, {host().CreateObject(document, "Sphere")});
+  const std::vector<uint8_t> whole = ReadBytes(Save());
+  const fs::path cut = File("cut.ksdf");
+  const Baseline before = Now();
+  for (size_t size = 0; size < whole.size(); ++size) {
+    SCOPED_TRACE("cut at " + std::to_string(size));
+    WriteBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+    ExpectFailedLoad(cut, before);
+  }
+}
+
+// The private data cut short at each byte of the list, in a file that is
+// otherwise whole: the tag's read entry refuses it. No data at all is an older file.
+TEST_F(PersistenceTest, EveryTruncationOfTheListFailsTheLoad) {
+  StartList({-4, 0, 31}, 0);
+  const hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  const std::vector<uint8_t>& list = record.objects.at(0).tags.at(0).private_data;
+  ASSERT_EQ(list.size(), 5u + 3u * 9u);
+  const fs::path cut = File("cut.ksdf");
+  const Baseline before = Now();
+  for (size_t size = 1; size < list.size(); ++size) {
+    SCOPED_TRACE("list cut at " + std::to_string(size));
+    hostsim::DocumentRecord damaged = record;
+    damaged.objects[0].tags[0].private_data.resize(size);
+    const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(damaged);
+    WriteBytes(cut, bytes);
+    const size_t list_at = Decoded(bytes).objects[0].tags[0].private_data_position;
+    std::string error;
+    EXPECT_EQ(host().LoadDocument(cut, &error), nullptr);
+    EXPECT_NE(error.find("its read entry refused its private data"), std::string::npos) << error;
+    const size_t position = std::stoul(error.substr(error.find(": byte ") + 7));
+    EXPECT_GE(position, list_at) << error;
+    EXPECT_LE(position, list_at + size) << error;
+    EXPECT_EQ(Now().documents, before.documents);
+    EXPECT_EQ(Now().instances, before.instances);
+    EXPECT_EQ(Now().blocks, before.blocks);
+  }
+}
+
+struct DamagedList {
+  const char* what;
+  std::vector<StreamValue> data;
+};
+
+TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
+  const std::vector<DamagedList> cases = {
+      {"huge count", {{false, INT32_MAX}}},
+      {"count above the data", {{false, 3}, {true, 1}, {true, 2}}},
+      {"negative count", {{false, -1}, {true, 1}}},
+      {"count of the wrong type", {{true, 1}, {true, 1}}},
+      {"frame of the wrong type", {{false, 2}, {true, 1}, {false, 2}, {false, 0}}},
+      {"frames out of order", {{false, 2}, {true, 5}, {true, 3}}},
+      {"frame listed twice", {{false, 2}, {true, 5}, {true, 5}}},
+      {"frame above the frame range", {{false, 1}, {true, int64_t{INT32_MAX} + 1}}},
+      {"frame below the frame range", {{false, 1}, {true, int64_t{INT32_MIN} - 1}}},
+  };
+  StartList({1}, 0);
+  const hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  const fs::path damaged_file = File("damaged.ksdf");
+  const Baseline before = Now();
+  for (const DamagedList& damage : cases) {
+    SCOPED_TRACE(damage.what);
+    hostsim::DocumentRecord damaged = record;
+    damaged.objects[0].tags[0].private_data = StreamBytes(damage.data);
+    WriteBytes(damaged_file, hostsim::EncodeDocumentFile(damaged));
+    const int64_t allocations = host().faults().Calls(FaultPoint::kAllocation);
+    ExpectFailedLoad(damaged_file, before, "its read entry refused its private data");
+    if (damage.data.size() == 1) {
+      // Only the instance itself: the count was refused before any list storage.
+      EXPECT_EQ(host().faults().Calls(FaultPoint::kAllocation) - allocations, 1);
+    }
+  }
+  // The same data with a sound list loads.
+  hostsim::DocumentRecord sound = record;
+  sound.objects[0].tags[0].private_data = StreamBytes({{false, 2}, {true, INT32_MIN}, {true, INT32_MAX}});
+  WriteBytes(damaged_file, hostsim::EncodeDocumentFile(sound));
+  HostNode* loaded = Load(damaged_file);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(StoredFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{INT32_MIN, INT32_MAX}));
+}
+
+// Damage to the file's own structure, each named with its byte.
+TEST_F(PersistenceTest, DamagedFilesNameTheirFaultAndPosition) {
+  StartList({2}, 0);
+  host().SetIncludeList(tag, {cube});
+  const std::vector<uint8_t> whole = ReadBytes(Save());
+  const hostsim::DocumentRecord record = Decoded(whole);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  auto patched = [&](size_t at, std::vector<uint8_t> with) {
+    std::vector<uint8_t> bytes = whole;
+    std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+  };
+  const size_t name_at = 8;
+  const size_t objects_at = name_at + 4 + record.name.size() + 16 + 4;
+  cases.push_back({"empty file", {}, "byte 0: not a document file"});
+  cases.push_back({"wrong magic", patched(0, {'K', 'S', 'D', 'X'}), "byte 0: not a document file"});
+  cases.push_back({"unknown version", patched(4, {2, 0, 0, 0}), "byte 4: format version 2"});
+  cases.push_back({"huge name", patched(name_at, {0xff, 0xff, 0xff, 0xff}),
+                   "byte 8: the length of the document's name: 4294967295 is more than"});
+  cases.push_back({"huge object count", patched(objects_at, {0xff, 0xff, 0xff, 0x7f}),
+                   "byte " + std::to_string(objects_at) + ": the count of objects: 2147483647 is more than"});
+  std::vector<uint8_t> trailing = whole;
+  trailing.push_back(0);
+  cases.push_back({"trailing byte", trailing, "byte " + std::to_string(whole.size()) + ": 1 bytes follow"});
+
+  hostsim::DocumentRecord edited = record;
+  std::get<hostsim::IncludeListRecord>(edited.objects[0].tags[0].container.elements.back().value).objects = {
+      1};
+  cases.push_back({"include entry past the objects", hostsim::EncodeDocumentFile(edited),
+                   "include list entry 1 names no object of the 1"});
+  edited = record;
+  std::swap(edited.objects[0].container.elements[0], edited.objects[0].container.elements[1]);
+  cases.push_back(
+      {"elements out of order", hostsim::EncodeDocumentFile(edited), "is not above the one before it"});
+  edited = record;
+  hostsim::ContainerRecord nested;
+  for (int depth = 0; depth < hostsim::kDeepestContainer; ++depth) {
+    hostsim::ContainerRecord outer;
+    outer.elements.push_back({1, std::move(nested)});
+    nested = std::move(outer);
+  }
+  edited.objects[0].container.elements.push_back({5000, std::move(nested)});
+  cases.push_back(
+      {"containers nested too deep", hostsim::EncodeDocumentFile(edited), "nested deeper than 16"});
+  edited = record;
+  edited.objects[0].tags[0].plugin_id = 4242;
+  cases.push_back({"tag of no registered plug-in", hostsim::EncodeDocumentFile(edited),
+                   "no plug-in is registered as 4242"});
+
+  const fs::path damaged = File("damaged.ksdf");
+  const Baseline before = Now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(damaged, c.bytes);
+    ExpectFailedLoad(damaged, before, c.expected);
+  }
+  std::string error;
+  EXPECT_EQ(host().LoadDocument(File("missing.ksdf"), &error), nullptr);
+  EXPECT_EQ(error, File("missing.ksdf").string() + ": cannot be opened");
+}
+
+// Any single damaged byte either still makes a valid file or fails cleanly.
+TEST_F(PersistenceTest, EveryFlippedByteLoadsOrFailsCleanly) {
+  StartList({-4, 0, 31}, 1);
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {sphere, cube});
+  ASSERT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  const std::vector<uint8_t> whole = ReadBytes(Save());
+  const fs::path flipped = File("flipped.ksdf");
+  const Baseline before = Now();
+  for (size_t at = 0; at < whole.size(); ++at) {
+    std::vector<uint8_t> bytes = whole;
+    bytes[at] ^= 0xff;
+    WriteBytes(flipped, bytes);
+    std::string error;
+    if (HostNode* loaded = host().LoadDocument(flipped, &error)) host().DeleteNode(loaded);
+    const Baseline after = Now();
+    ASSERT_EQ(after.documents, before.documents) << "byte " << at;
+    ASSERT_EQ(after.instances, before.instances) << "byte " << at;
+    ASSERT_EQ(after.blocks, before.blocks) << "byte " << at;
+  }
+}
+
+TEST_F(PersistenceTest, CopiesAreIndependentOfTheOriginal) {
+  StartList({10, 20}, 0);
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {sphere});
+  HostNode* copy = host().DuplicateObject(cube, "Cube copy");
+  ASSERT_NE(copy, nullptr);
+  HostNode* copy_tag = host().Tags(copy).at(0);
+  HostNode* loaded = Load(Save());
+  ASSERT_NE(loaded, nullptr);
+  HostNode* loaded_tag = TagOf(loaded, "Cube");
+
+  AddFrame(30, copy_tag);
+  RemoveSelected(0);  // 10 from the original
+  AddFrame(40, loaded_tag);
+  host().SetIncludeList(copy_tag, {});
+  EXPECT_EQ(SortedFrames(tag), (std::vector<int64_t>{20}));
+  EXPECT_EQ(SortedFrames(copy_tag), (std::vector<int64_t>{10, 20, 30}));
+  EXPECT_EQ(SortedFrames(loaded_tag), (std::vector<int64_t>{10, 20, 40}));
+  EXPECT_EQ(tag->data.IncludeList(KESTROVE_OBJECTS)->entries.size(), 1u);
+
+  // The copy lives on without its original.
+  host().DeleteNode(cube);
+  host().SetTime(document, HostTime{30, static_cast<double>(rate)});
+  host().Evaluate(document);
+  EXPECT_EQ(Mode(copy, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+}
+
+// A tag that refuses its copy refuses the whole copy: nothing of it stays.
+TEST_F(PersistenceTest, RefusedCopyLeavesNothing) {
+  StartList({4}, 0);
+  const Baseline before = Now();
+  // The first allocation is the new instance, the second its list.
+  host().faults().Arm(FaultPoint::kAllocation, 2);
+  std::string error;
+  EXPECT_EQ(host().DuplicateObject(cube, "Cube copy", &error), nullptr);
+  EXPECT_NE(error.find("copy_to entry answered false"), std::string::npos) << error;
+  EXPECT_EQ(host().Objects(document).size(), 1u);
+  host().faults().Arm(FaultPoint::kAllocation, 2);
+  EXPECT_FALSE(host().RenderFrames(document, 0, 5, &error).has_value());
+  EXPECT_NE(error.find("copy of document \"Scene\" refused"), std::string::npos) << error;
+  EXPECT_EQ(host().effects().Count(EffectKind::kHostMessage), 2u);
+  EXPECT_EQ(Now().documents, before.documents);
+  EXPECT_EQ(Now().instances, before.instances);
+  EXPECT_EQ(Now().blocks, before.blocks);
+}
+
+// Saving what was loaded gives the same bytes: nothing is lost or reordered,
+// include lists name the loaded objects, tracks and keys come back.
+TEST_F(PersistenceTest, SaveLoadSaveGivesTheSameBytes) {
+  StartList({20, -3, 8}, 1);
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {sphere});
+  host().SetTime(document, HostTime{13, 25});
+  ASSERT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  const fs::path first = Save("first.ksdf");
+  HostNode* loaded = Load(first);
+  ASSERT_NE(loaded, nullptr);
+  const fs::path second = File("second.ksdf");
+  std::string error;
+  ASSERT_TRUE(host().SaveDocument(loaded, second, &error)) << error;
+  EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+
+  HostNode* loaded_sphere = host().FindObject(loaded, "Sphere");
+  const HostIncludeList* list = TagOf(loaded, "Cube")->data.IncludeList(KESTROVE_OBJECTS);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->entries.size(), 1u);
+  EXPECT_EQ(hostsim::ResolveReference(list->entries[0]), loaded_sphere);
+  const std::vector<hostsim::TrackView> tracks = host().Tracks(host().FindObject(loaded, "Cube"));
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].keys.size(), 4u);
+}
+
+TEST_F(PersistenceTest, UnwritableFileFailsTheSave) {
+  StartScene();
+  const fs::path path = File("no such folder") / "scene.ksdf";
+  std::string error;
+  EXPECT_FALSE(host().SaveDocument(document, path, &error));
+  EXPECT_EQ(error, path.string() + ": cannot be written");
+}
+
+}  // namespace
+}  // namespace kestrove_test
