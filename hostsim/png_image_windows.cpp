@@ -3,7 +3,12 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "hostsim/png_image.h"
 
@@ -48,6 +53,23 @@ class ComApartment {
   HRESULT result_;
 };
 
+// The size that the file's header claims, read before any decoder sees the
+// file: the system's decoder may size its buffers by it before it checks
+// anything. Null when the file does not start with a PNG signature and header.
+std::optional<std::pair<uint32_t, uint32_t>> ClaimedSize(const std::filesystem::path& file) {
+  static constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                               0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  unsigned char bytes[24] = {};
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return std::nullopt;
+  if (!std::equal(std::begin(kStart), std::end(kStart), bytes)) return std::nullopt;
+  const auto big_endian = [&bytes](int at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+           uint32_t{bytes[at + 3]};
+  };
+  return std::pair{big_endian(16), big_endian(20)};
+}
+
 std::string ResultText(HRESULT result) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
@@ -62,6 +84,18 @@ bool LoadPng(const std::filesystem::path& file, PngImage* image, std::string* er
     *error = file.string() + ": " + why + " (error " + ResultText(result) + ")";
     return false;
   };
+  const std::optional<std::pair<uint32_t, uint32_t>> claimed = ClaimedSize(file);
+  if (!claimed) {
+    *error = file.string() + ": " + (std::filesystem::exists(file) ? "not a PNG image" : "no such file");
+    return false;
+  }
+  if (claimed->first > static_cast<uint32_t>(kMaxPngSide) ||
+      claimed->second > static_cast<uint32_t>(kMaxPngSide)) {
+    *error = file.string() + ": image of " + std::to_string(claimed->first) + "x" +
+             std::to_string(claimed->second) + " pixels is larger than " + std::to_string(kMaxPngSide) +
+             " on a side";
+    return false;
+  }
   ComApartment apartment;
   if (!apartment.joined()) return fail("COM is not available", apartment.result());
   ComRef<IWICImagingFactory> factory;
@@ -88,9 +122,8 @@ bool LoadPng(const std::filesystem::path& file, PngImage* image, std::string* er
   UINT height = 0;
   result = frame->GetSize(&width, &height);
   if (FAILED(result)) return fail("no image size", result);
-  if (width > static_cast<UINT>(kMaxPngSide) || height > static_cast<UINT>(kMaxPngSide)) {
-    *error = file.string() + ": image of " + std::to_string(width) + "x" + std::to_string(height) +
-             " pixels is larger than " + std::to_string(kMaxPngSide) + " on a side";
+  if (width != claimed->first || height != claimed->second) {
+    *error = file.string() + ": the decoded size differs from the header";
     return false;
   }
 

@@ -7,7 +7,7 @@ add_library(kestrove_hostsim_resources STATIC
 )
 if(WIN32)
   target_sources(kestrove_hostsim_resources PRIVATE ${CMAKE_CURRENT_LIST_DIR}/png_image_windows.cpp)
-  target_link_libraries(kestrove_hostsim_resources PUBLIC ole32 windowscodecs uuid)
+  target_link_libraries(kestrove_hostsim_resources PUBLIC ole32 uuid)
 else()
   find_package(PNG REQUIRED)
   target_sources(kestrove_hostsim_resources PRIVATE ${CMAKE_CURRENT_LIST_DIR}/png_image.cpp)

@@ -28,4 +28,4 @@ require_packages() {
 
 # What the native build and its tests need.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev nlohmann-json3-dev
-  clang-format)
+  libxml2-dev clang-format)

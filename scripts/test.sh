@@ -24,3 +24,6 @@ done
 
 step "deliverables: Kestrove.cdl64 and Kestrove.dylib, checked and packaged"
 timed bash scripts/deliverables.sh
+
+step "behaviour suite under wine against Kestrove.cdl64"
+timed bash scripts/wine-suite.sh

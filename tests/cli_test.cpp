@@ -1,9 +1,12 @@
 // The command-line program as a user runs it: the built kestrove-host on the
-// examples, on bad lines, with --json and reading standard input.
+// examples, on bad lines, with --json, --svg and reading standard input.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -32,14 +35,19 @@ fs::path Examples() {
   return KESTROVE_EXAMPLES_DIR;
 }
 
-// Runs the program with arguments, input on its standard input.
+fs::path RunFolder() {
+  return fs::temp_directory_path() / ("kestrove-cli-" + std::to_string(getpid()));
+}
+
+// Runs the program with arguments, input on its standard input, in a folder
+// of its own (files a script saves land there and go with it).
 HostRun RunHost(const std::string& arguments, const std::string& input = "") {
-  const fs::path folder = fs::temp_directory_path() / ("kestrove-cli-" + std::to_string(getpid()));
+  const fs::path folder = RunFolder();
   fs::create_directories(folder);
   std::ofstream(folder / "in") << input;
-  const std::string command = std::string("'") + KESTROVE_HOST_PROGRAM + "' " + arguments + " < '" +
-                              (folder / "in").string() + "' > '" + (folder / "out").string() + "' 2> '" +
-                              (folder / "err").string() + "'";
+  const std::string command = "cd '" + folder.string() + "' && '" + KESTROVE_HOST_PROGRAM + "' " + arguments +
+                              " < '" + (folder / "in").string() + "' > '" + (folder / "out").string() +
+                              "' 2> '" + (folder / "err").string() + "'";
   HostRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -59,7 +67,9 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
   EXPECT_EQ(run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, testing::Values("start", "evaluation", "demo"));
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
+                         testing::Values("start", "evaluation", "demo", "blinking", "followers",
+                                         "bake-and-replay", "save-load-render"));
 
 constexpr const char* kStarted = "load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\n";
 
@@ -172,7 +182,7 @@ TEST(CliTest, JsonLinesAreJsonObjects) {
     objects.push_back(object);
   }
   ASSERT_FALSE(objects.empty());
-  EXPECT_EQ(objects.front(), (nlohmann::json{{"kind", "action"}, {"line", 4}, {"text", "load"}}));
+  EXPECT_EQ(objects.front(), (nlohmann::json{{"kind", "action"}, {"line", 5}, {"text", "load"}}));
   EXPECT_EQ(objects.back()["kind"], "end");
   EXPECT_EQ(objects.back()["clean"], true);
   // Every effect is shown, also the parameter writes that text playback only counts.
@@ -209,6 +219,105 @@ TEST(CliTest, BadCommandLineIsAUsageError) {
   EXPECT_EQ(RunHost("--colour").status, 2);
   EXPECT_EQ(RunHost("a.kscript b.kscript").status, 2);
   EXPECT_EQ(RunHost("/nonexistent/script.kscript").status, 2);
+  EXPECT_EQ(RunHost("--svg").status, 2);
+  EXPECT_EQ(RunHost("--svg /nonexistent/folder/timeline.svg -", "quit\n").status, 2);
+}
+
+// The SVG as a browser reads it: parsed as XML, nothing fetched from elsewhere.
+struct SvgPicture {
+  std::vector<std::string> texts;          // every <text>, as a reader sees it
+  std::vector<std::string> switch_titles;  // the tooltips of the switch marks
+  std::vector<std::string> outside_refs;   // references a browser would fetch
+  std::string root;
+};
+
+std::string Content(xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+void Collect(xmlNode* node, SvgPicture* picture) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(node->name);
+    if (name == "text") picture->texts.push_back(Content(node));
+    if (name == "title" && node->parent != nullptr &&
+        std::string("path") == reinterpret_cast<const char*>(node->parent->name))
+      picture->switch_titles.push_back(Content(node));
+    if (name == "image" || name == "script" || name == "foreignObject" || name == "style")
+      picture->outside_refs.push_back("<" + name + ">");
+    for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+      const std::string value = Content(reinterpret_cast<xmlNode*>(attribute));
+      const std::string attribute_name = reinterpret_cast<const char*>(attribute->name);
+      const bool local_url =
+          value.find("url(") == std::string::npos || value.find("url(#") != std::string::npos;
+      if ((attribute_name == "href" && !value.starts_with("#")) || !local_url)
+        picture->outside_refs.push_back(attribute_name + "=" + value);
+    }
+    Collect(node->children, picture);
+  }
+}
+
+// Empty root when the file is not well-formed XML.
+SvgPicture ParseSvg(const std::string& bytes) {
+  SvgPicture picture;
+  xmlDoc* document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "timeline.svg", nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (document == nullptr) return picture;
+  xmlNode* root = xmlDocGetRootElement(document);
+  if (root != nullptr && root->ns != nullptr)
+    picture.root = std::string(reinterpret_cast<const char*>(root->ns->href)) + " " +
+                   reinterpret_cast<const char*>(root->name);
+  Collect(root, &picture);
+  xmlFreeDoc(document);
+  return picture;
+}
+
+bool HasText(const SvgPicture& picture, const std::string& text) {
+  return std::find(picture.texts.begin(), picture.texts.end(), text) != picture.texts.end();
+}
+
+// One block per playback, titled with its line; marks at the listed frames.
+TEST(CliTest, SvgOfTheDemoIsAWellFormedSelfContainedPicture) {
+  const fs::path svg = fs::temp_directory_path() / ("kestrove-demo-" + std::to_string(getpid()) + ".svg");
+  const HostRun run =
+      RunHost("--svg '" + svg.string() + "' '" + (Examples() / "demo.kscript").string() + "'");
+  const std::string bytes = ReadFile(svg);
+  fs::remove(svg);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, ReadFile(Examples() / "demo.expected"));  // the text output is unchanged
+  EXPECT_EQ(bytes, ReadFile(Examples().parent_path() / "docs" / "demo-timeline.svg"))
+      << "the README's picture is out of date: make it again with "
+         "'kestrove-host --svg docs/demo-timeline.svg examples/demo.kscript'";
+  const SvgPicture picture = ParseSvg(bytes);
+  ASSERT_EQ(picture.root, "http://www.w3.org/2000/svg svg") << bytes;
+  EXPECT_EQ(picture.outside_refs, std::vector<std::string>{});
+  for (const char* text : {"line 29: play 0 40", "line 32: render 0 40", "line 37: play 0 40", "Cube", "Lamp",
+                           "editor", "render", "shown", "hidden", "switches at frames 10, 20 and 30"}) {
+    EXPECT_TRUE(HasText(picture, text)) << text;
+  }
+  EXPECT_EQ(
+      picture.switch_titles,
+      (std::vector<std::string>{"switch", "switch at frame 10", "switch at frame 20", "switch at frame 30",
+                                "switch at frame 10", "switch at frame 20", "switch at frame 30",
+                                "switch at frame 10", "switch at frame 20", "switch at frame 30"}));
+}
+
+// Names come from the script: markup in them stays text, and bytes that are
+// not UTF-8 do not make the file unreadable.
+TEST(CliTest, SvgEscapesNamesFromTheScript) {
+  const fs::path svg = fs::temp_directory_path() / ("kestrove-names-" + std::to_string(getpid()) + ".svg");
+  const HostRun run = RunHost("--svg '" + svg.string() + "' -",
+                              std::string(kStarted) + "object \"R&D <lamp> \xff\"\nplay 0 3\n");
+  const std::string bytes = ReadFile(svg);
+  fs::remove(svg);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const SvgPicture picture = ParseSvg(bytes);
+  ASSERT_EQ(picture.root, "http://www.w3.org/2000/svg svg") << bytes;
+  EXPECT_TRUE(HasText(picture, "R&D <lamp> \uFFFD")) << bytes;
+  EXPECT_TRUE(HasText(picture, "Kestrove timeline: standard input"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // kestrove-host: the stand-in host's command-line program. Runs a script of
 // host actions (or reads them from standard input) and prints what the host
-// saw, as text or as JSON lines.
+// saw, as text or as JSON lines; with --svg also draws its timelines.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +15,8 @@
 #include "hostsim/cli/script_help.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
+#include "hostsim/cli/timeline_recorder.h"
+#include "hostsim/cli/timeline_svg.h"
 
 namespace {
 
@@ -22,11 +27,24 @@ int UsageError(const std::string& message) {
   return kUsageError;
 }
 
+// Colour only where a person looks at a terminal that shows it, and not
+// when they asked for none (NO_COLOR).
+kestrove_cli::TimelineGlyphs TerminalGlyphs() {
+  if (isatty(STDOUT_FILENO) != 1) return kestrove_cli::TimelineGlyphs::kAscii;
+  const char* no_colour = std::getenv("NO_COLOR");
+  const char* terminal = std::getenv("TERM");
+  if ((no_colour != nullptr && *no_colour != '\0') ||
+      (terminal != nullptr && std::strcmp(terminal, "dumb") == 0))
+    return kestrove_cli::TimelineGlyphs::kUnicode;
+  return kestrove_cli::TimelineGlyphs::kColour;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool json = false;
   std::string script;
+  std::string svg_path;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (argument == "--help" || argument == "-h") {
@@ -35,6 +53,9 @@ int main(int argc, char** argv) {
     }
     if (argument == "--json") {
       json = true;
+    } else if (argument == "--svg") {
+      if (index + 1 == argc) return UsageError("--svg needs the FILE to write the timelines to");
+      svg_path = argv[++index];
     } else if (argument.starts_with("-") && argument != "-") {
       return UsageError("unknown option '" + std::string(argument) + "'");
     } else if (!script.empty()) {
@@ -51,20 +72,39 @@ int main(int argc, char** argv) {
     if (!file) return UsageError("cannot read the script '" + script + "'");
   }
   const bool at_prompt = from_stdin && isatty(STDIN_FILENO) == 1;
+  // Opened before the run, so a path that cannot be written stops nothing halfway.
+  std::ofstream svg_file;
+  if (!svg_path.empty()) {
+    svg_file.open(svg_path, std::ios::binary | std::ios::trunc);
+    if (!svg_file) return UsageError("cannot write the SVG file '" + svg_path + "'");
+  }
 
   std::unique_ptr<kestrove_cli::ScriptOutput> output;
   if (json) {
     output = std::make_unique<kestrove_cli::JsonOutput>(std::cout);
   } else {
-    const auto glyphs = isatty(STDOUT_FILENO) == 1 ? kestrove_cli::TimelineGlyphs::kUnicode
-                                                   : kestrove_cli::TimelineGlyphs::kAscii;
-    output = std::make_unique<kestrove_cli::TextOutput>(std::cout, glyphs, /*echo_actions=*/!at_prompt);
+    output =
+        std::make_unique<kestrove_cli::TextOutput>(std::cout, TerminalGlyphs(), /*echo_actions=*/!at_prompt);
   }
-  kestrove_cli::ScriptSession session(*output, KESTROVE_DEFAULT_PLUGIN);
+  kestrove_cli::TimelineRecorder recorder(*output);
+  kestrove_cli::ScriptSession session(recorder, KESTROVE_DEFAULT_PLUGIN);
   kestrove_cli::RunSettings settings;
   if (at_prompt) {
     settings.stop_at_first_error = false;
     settings.prompt = "kestrove> ";
   }
-  return kestrove_cli::RunActions(from_stdin ? std::cin : file, session, std::cout, std::cerr, settings);
+  int status =
+      kestrove_cli::RunActions(from_stdin ? std::cin : file, session, std::cout, std::cerr, settings);
+  // Also after a bad line: the picture shows what played before it.
+  if (svg_file.is_open()) {
+    const std::string title =
+        from_stdin ? "standard input" : std::filesystem::path(script).filename().string();
+    svg_file << kestrove_cli::TimelineSvg(title, recorder.timelines());
+    svg_file.close();
+    if (!svg_file) {
+      std::cerr << "kestrove-host: writing the SVG file '" << svg_path << "' failed\n";
+      status = 1;
+    }
+  }
+  return status;
 }

@@ -46,7 +46,7 @@ std::string HelpLines(const ScriptAction& action, size_t width) {
 }  // namespace
 
 std::string UsageHelp() {
-  return "usage: kestrove-host [--json] [SCRIPT | -]\n"
+  return "usage: kestrove-host [--json] [--svg FILE] [SCRIPT | -]\n"
          "\n"
          "Runs a script of host actions against the plug-in and prints every effect the\n"
          "host saw, action by action, then what was left at the end.\n"
@@ -57,6 +57,8 @@ std::string UsageHelp() {
          "           At a terminal each line is prompted for, a bad line is reported\n"
          "           and the session goes on; otherwise it runs like a script file.\n"
          "  --json   one JSON object per line instead of text.\n"
+         "  --svg FILE  also draws the timeline of every play and render as an SVG\n"
+         "           picture in FILE, one block per action, titled with its line.\n"
          "  --help   this text.\n"
          "\n"
          "Exit status: 0 for a clean run; 1 when a line failed, the host recorded a\n"

@@ -19,4 +19,17 @@ Timeline TimelineOfPlayback(const std::vector<hostsim::ObjectTimeline>& playback
   return timeline;
 }
 
+std::vector<int32_t> SwitchFrames(const Timeline& timeline) {
+  std::vector<int32_t> frames;
+  for (int32_t column = 1; column < timeline.frame_count; ++column) {
+    for (const TimelineRow& row : timeline.rows) {
+      if (static_cast<size_t>(column) < row.modes.size() && row.modes[column] != row.modes[column - 1]) {
+        frames.push_back(timeline.first_frame + column);
+        break;
+      }
+    }
+  }
+  return frames;
+}
+
 }  // namespace kestrove_cli

@@ -1,6 +1,6 @@
 // A played range as rows to draw: per object one row for editor and one for
-// render visibility, one mode per frame. The text form draws it now; other
-// renderings take the same rows.
+// render visibility, one mode per frame. The text and the SVG form draw the
+// same rows.
 #ifndef KESTROVE_HOSTSIM_CLI_TIMELINE_H
 #define KESTROVE_HOSTSIM_CLI_TIMELINE_H
 
@@ -25,7 +25,18 @@ struct Timeline {
   std::vector<TimelineRow> rows;
 };
 
+// A timeline with the action that played it ("line 27: play 0 40").
+struct TitledTimeline {
+  std::string title;
+  Timeline timeline;
+};
+
 Timeline TimelineOfPlayback(const std::vector<hostsim::ObjectTimeline>& playback, int32_t first_frame);
+
+// The frames at which some row's mode differs from the frame before: the
+// tag's listed frames, or the keys of baked tracks, as far as they show in
+// the played range. The first frame has nothing before it to differ from.
+std::vector<int32_t> SwitchFrames(const Timeline& timeline);
 
 }  // namespace kestrove_cli
 

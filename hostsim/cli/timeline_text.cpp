@@ -13,24 +13,79 @@ struct Glyphs {
   const char* hidden;
   const char* host_default;
   const char* other;
+  const char* switch_mark;
+};
+
+// Colours for the cells and marks, and what ends them; empty without colour.
+struct Colours {
+  const char* shown = "";
+  const char* hidden = "";
+  const char* host_default = "";
+  const char* other = "";
+  const char* switch_mark = "";
+  const char* reset = "";
 };
 
 Glyphs GlyphsOf(TimelineGlyphs kind) {
-  if (kind == TimelineGlyphs::kUnicode) return {"\u2588", "\u00b7", "\u2591", "?"};
-  return {"#", ".", "~", "?"};
+  if (kind == TimelineGlyphs::kAscii) return {"#", ".", "~", "?", "v"};
+  return {"\u2588", "\u00b7", "\u2591", "?", "\u25bc"};
 }
 
-const char* Cell(const Glyphs& glyphs, int32_t mode) {
+Colours ColoursOf(TimelineGlyphs kind) {
+  if (kind != TimelineGlyphs::kColour) return {};
+  return {"\x1b[32m", "\x1b[90m", "\x1b[33m", "\x1b[31m", "\x1b[1;36m", "\x1b[0m"};
+}
+
+struct Style {
+  const char* glyph;
+  const char* colour;
+};
+
+Style StyleOf(const Glyphs& glyphs, const Colours& colours, int32_t mode) {
   switch (mode) {
     case HOST_SHOW_ON:
-      return glyphs.shown;
+      return {glyphs.shown, colours.shown};
     case HOST_SHOW_OFF:
-      return glyphs.hidden;
+      return {glyphs.hidden, colours.hidden};
     case HOST_SHOW_DEFAULT:
-      return glyphs.host_default;
+      return {glyphs.host_default, colours.host_default};
     default:
-      return glyphs.other;
+      return {glyphs.other, colours.other};
   }
+}
+
+std::string Coloured(const char* colour, const std::string& text, const Colours& colours) {
+  if (*colour == '\0') return text;
+  return colour + text + colours.reset;
+}
+
+// The cells of a row, a run of equal modes in one colour.
+std::string Cells(const TimelineRow& row, const Glyphs& glyphs, const Colours& colours) {
+  std::string line;
+  for (size_t start = 0; start < row.modes.size();) {
+    size_t end = start;
+    std::string run;
+    while (end < row.modes.size() && row.modes[end] == row.modes[start]) {
+      run += StyleOf(glyphs, colours, row.modes[end]).glyph;
+      ++end;
+    }
+    line += Coloured(StyleOf(glyphs, colours, row.modes[start]).colour, run, colours);
+    start = end;
+  }
+  return line;
+}
+
+// A mark under the ruler at each frame where a mode switches.
+std::string SwitchMarks(const Timeline& timeline, const Glyphs& glyphs, const Colours& colours) {
+  std::string line;
+  int32_t column = 0;
+  for (const int32_t frame : SwitchFrames(timeline)) {
+    const int32_t at = frame - timeline.first_frame;
+    line += std::string(static_cast<size_t>(at - column), ' ');
+    line += Coloured(colours.switch_mark, glyphs.switch_mark, colours);
+    column = at + 1;
+  }
+  return line;
 }
 
 bool IsTen(int64_t frame) {
@@ -82,19 +137,23 @@ std::string Padded(std::string text, size_t width) {
 
 std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs kind) {
   const Glyphs glyphs = GlyphsOf(kind);
-  size_t label_width = 0;
+  const Colours colours = ColoursOf(kind);
+  const std::string switches_label = "switches";
+  size_t label_width = switches_label.size();
   for (const TimelineRow& row : timeline.rows)
     label_width = std::max(label_width, row.object.size() + 1 + row.parameter.size());
   const std::string margin(label_width + 2, ' ');
   std::vector<std::string> lines;
   lines.push_back(margin + Ruler(timeline));
-  for (const TimelineRow& row : timeline.rows) {
-    std::string line = Padded(row.object + " " + row.parameter, label_width + 2);
-    for (const int32_t mode : row.modes) line += Cell(glyphs, mode);
-    lines.push_back(std::move(line));
-  }
-  lines.push_back(std::string("legend: ") + glyphs.shown + " shown  " + glyphs.hidden + " hidden  " +
-                  glyphs.host_default + " default");
+  std::string marks = Padded(switches_label, label_width + 2) + SwitchMarks(timeline, glyphs, colours);
+  while (marks.back() == ' ') marks.pop_back();
+  lines.push_back(std::move(marks));
+  for (const TimelineRow& row : timeline.rows)
+    lines.push_back(Padded(row.object + " " + row.parameter, label_width + 2) + Cells(row, glyphs, colours));
+  lines.push_back("legend: " + Coloured(colours.shown, glyphs.shown, colours) + " shown  " +
+                  Coloured(colours.hidden, glyphs.hidden, colours) + " hidden  " +
+                  Coloured(colours.host_default, glyphs.host_default, colours) + " default  " +
+                  Coloured(colours.switch_mark, glyphs.switch_mark, colours) + " switch");
   return lines;
 }
 

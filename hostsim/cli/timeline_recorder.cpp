@@ -1,0 +1,43 @@
+#include "hostsim/cli/timeline_recorder.h"
+
+namespace kestrove_cli {
+
+void TimelineRecorder::Action(int line, std::string_view text) {
+  action_ = "line " + std::to_string(line) + ": " + std::string(text);
+  shown_.Action(line, text);
+}
+
+void TimelineRecorder::Effects(std::span<const hostsim::Effect> effects, bool playback) {
+  shown_.Effects(effects, playback);
+}
+
+void TimelineRecorder::Answer(std::string_view what, int32_t answer) {
+  shown_.Answer(what, answer);
+}
+
+void TimelineRecorder::State(const TagStateView& state) {
+  shown_.State(state);
+}
+
+void TimelineRecorder::Panel(std::string_view tag, const hostsim::Panel& panel) {
+  shown_.Panel(tag, panel);
+}
+
+void TimelineRecorder::Timeline(const kestrove_cli::Timeline& timeline) {
+  timelines_.push_back({action_, timeline});
+  shown_.Timeline(timeline);
+}
+
+void TimelineRecorder::Tracks(const TracksView& tracks) {
+  shown_.Tracks(tracks);
+}
+
+void TimelineRecorder::Text(std::string_view text) {
+  shown_.Text(text);
+}
+
+void TimelineRecorder::Report(const EndReport& report) {
+  shown_.Report(report);
+}
+
+}  // namespace kestrove_cli

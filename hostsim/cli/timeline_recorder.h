@@ -1,0 +1,37 @@
+// Passes a run's output on unchanged and keeps every timeline it draws with
+// the action that drew it, for a picture of the run made afterwards.
+#ifndef KESTROVE_HOSTSIM_CLI_TIMELINE_RECORDER_H
+#define KESTROVE_HOSTSIM_CLI_TIMELINE_RECORDER_H
+
+#include <vector>
+
+#include "hostsim/cli/script_output.h"
+
+namespace kestrove_cli {
+
+class TimelineRecorder : public ScriptOutput {
+ public:
+  explicit TimelineRecorder(ScriptOutput& shown) : shown_(shown) {}
+
+  void Action(int line, std::string_view text) override;
+  void Effects(std::span<const hostsim::Effect> effects, bool playback) override;
+  void Answer(std::string_view what, int32_t answer) override;
+  void State(const TagStateView& state) override;
+  void Panel(std::string_view tag, const hostsim::Panel& panel) override;
+  void Timeline(const kestrove_cli::Timeline& timeline) override;
+  void Tracks(const TracksView& tracks) override;
+  void Text(std::string_view text) override;
+  void Report(const EndReport& report) override;
+
+  // In the order the actions drew them, each titled "line N: ACTION".
+  const std::vector<TitledTimeline>& timelines() const { return timelines_; }
+
+ private:
+  ScriptOutput& shown_;
+  std::string action_;
+  std::vector<TitledTimeline> timelines_;
+};
+
+}  // namespace kestrove_cli
+
+#endif
