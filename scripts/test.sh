@@ -27,3 +27,15 @@ timed bash scripts/deliverables.sh
 
 step "behaviour suite under wine against Kestrove.cdl64"
 timed bash scripts/wine-suite.sh
+
+step "native suite under AddressSanitizer and UndefinedBehaviorSanitizer, both flavours"
+timed bash scripts/sanitize.sh both
+
+step "the demo under valgrind memcheck"
+timed bash scripts/memcheck-demo.sh
+
+step "differential fuzzing of the tag against its reference model, bounded"
+timed bash scripts/fuzz.sh 120
+
+step "benchmark, brief"
+timed bash scripts/benchmark.sh

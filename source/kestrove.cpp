@@ -262,6 +262,7 @@ void Kestrove::AddOrRefuse(HostNode* tag, int32_t frame) {
 void Kestrove::RemoveSelectedFrame(HostNode* tag) {
   if (frames.count == 0) return;
   int32_t selected = host::DataContainer(tag).GetInt32(KESTROVE_FRAME_LIST, 0);
+  if (!framesSorted) SortFrames();
   RemoveFrameAt(selected);
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
   pendingSelectionReset = 1;

@@ -222,6 +222,8 @@ TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
       {"remove the last", then(thirty_ten_twenty, {Typed(20), Remove(2)}), false, {10, 20}, true},
       {"remove past the end", then(thirty_ten_twenty, {Typed(20), Remove(3)}), false, {10, 20, 30}, true},
       {"remove at -1", then(thirty_ten_twenty, {Typed(20), Remove(-1)}), false, {10, 20, 30}, true},
+      // The selection is an ascending position even when no reader sorted the list since the last add.
+      {"remove from an unsorted list", then(thirty_ten_twenty, {Remove(1)}), false, {10, 30}, true},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "hostsim/host.h"
 #include "res/description/kestrove.h"
@@ -50,7 +53,7 @@ void PressTyped(hostsim::Host& host, HostNode* tag, int32_t frame) {
 
 // The life of a tag from load to end, as a user works it. Every step copes with
 // what an earlier failure left (no tag type, no tag).
-ScenarioResult RunScenario(hostsim::Host& host) {
+ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& file) {
   ScenarioResult result;
   std::string error;
   if (!host.OpenLibrary(PluginPath(), &error)) {
@@ -68,10 +71,6 @@ ScenarioResult RunScenario(hostsim::Host& host) {
   HostNode* cone = host.CreateObject(document, "Cone");
   HostNode* tag = host.CreateTag(cube, KESTROVE_PLUGIN_ID);
   HostNode* copy = host.CreateTag(cone, KESTROVE_PLUGIN_ID);
-  std::vector<HostNode*> tags;
-  for (HostNode* made : {tag, copy}) {
-    if (made) tags.push_back(made);
-  }
 
   if (tag) {
     for (int32_t frame : {9, 2, 5, 5, -1}) PressTyped(host, tag, frame);
@@ -97,12 +96,27 @@ ScenarioResult RunScenario(hostsim::Host& host) {
       host.BuildPanel(copy);
       host.PlayFrames(document, 0, 10);
     }
+    host.DuplicateObject(cube, "Cube copy");
+    if (host.SaveDocument(document, file)) {
+      if (HostNode* loaded = host.LoadDocument(file)) {
+        host.SetFrameRate(loaded, 30);
+        host.PlayFrames(loaded, 0, 10);
+        for (HostNode* object : host.Objects(loaded)) {
+          for (HostNode* loaded_tag : host.Tags(object)) host.BuildPanel(loaded_tag);
+        }
+      }
+    }
+    host.PlayFrames(document, 4, 6);
   }
 
-  for (HostNode* live : tags) {
-    const Kestrove* state = Instance(host, live);
-    if (!state) continue;
-    if (std::string fault = FrameListFault(*state); !fault.empty()) result.faults.push_back(fault);
+  for (HostNode* each_document : host.Documents()) {
+    for (HostNode* object : host.Objects(each_document)) {
+      for (HostNode* live : host.Tags(object)) {
+        const Kestrove* state = Instance(host, live);
+        if (!state) continue;
+        if (std::string fault = FrameListFault(*state); !fault.empty()) result.faults.push_back(fault);
+      }
+    }
   }
   host.DeleteNode(document);
   host.Shutdown();
@@ -125,10 +139,12 @@ std::string Describe(const std::vector<std::string>& faults) {
 }
 
 TEST(FaultSweepTest, EveryFailedHostAnswerEndsSound) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("kestrove-fault-sweep-" + std::to_string(::getpid()) + ".ksdf");
   std::vector<int64_t> calls(hostsim::kFaultPointCount);
   {
     hostsim::Host host;
-    const ScenarioResult clean = RunScenario(host);
+    const ScenarioResult clean = RunScenario(host, file);
     ASSERT_TRUE(clean.faults.empty()) << "the clean run:" << Describe(clean.faults);
     for (int index = 0; index < hostsim::kFaultPointCount; ++index)
       calls[index] = host.faults().Calls(static_cast<FaultPoint>(index));
@@ -143,7 +159,7 @@ TEST(FaultSweepTest, EveryFailedHostAnswerEndsSound) {
     for (int64_t nth = 1; nth <= calls[index]; ++nth) {
       hostsim::Host host;
       host.faults().Arm(point, nth);
-      const ScenarioResult run = RunScenario(host);
+      const ScenarioResult run = RunScenario(host, file);
       ++runs;
       EXPECT_TRUE(run.faults.empty())
           << hostsim::FaultPointName(point) << " failed at call " << nth << ":" << Describe(run.faults);
@@ -151,6 +167,7 @@ TEST(FaultSweepTest, EveryFailedHostAnswerEndsSound) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::filesystem::remove(file);
 
   std::printf("fault sweep: %lld runs over %d points (%.1f s)\n", static_cast<long long>(runs), points,
               seconds);

@@ -1,0 +1,420 @@
+// Turns each input into a sequence of host actions and plays it twice: on the
+// real plug-in through the stand-in host, and on the reference model. Any
+// difference in the recorded effects, the panel or the tracks aborts, as does
+// a host rule broken or a host block or object left behind.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/effect_lines.h"
+#include "fuzz/tag_model.h"
+#include "hostsim/host.h"
+
+namespace kestrove_fuzz {
+namespace {
+
+constexpr int32_t kTagType = 1039815;
+constexpr size_t kMostObjects = 8;
+constexpr size_t kMostActions = 96;
+
+// Reads the input a byte at a time; past the end every read is 0.
+class InputReader {
+ public:
+  InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool AtEnd() const { return position_ >= size_; }
+  uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
+  int32_t Word() {
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) word = word << 8 | Byte();
+    return static_cast<int32_t>(word);
+  }
+  // Mostly small frames, so that frames meet; sometimes the ends of the range.
+  int32_t Frame() {
+    const uint8_t pick = Byte();
+    if (pick < 208) return static_cast<int32_t>(pick % 52) - 8;
+    static const int32_t kEdges[] = {INT32_MIN,   INT32_MIN + 1, INT32_MAX,   INT32_MAX - 1, 2147483520,
+                                     -2147483520, 2147483519,    -2147483519, 1000000,       -1000000,
+                                     2147483640,  -2147483640,   600,         -600,          86400};
+    if (pick < 240) return kEdges[pick % (sizeof(kEdges) / sizeof(kEdges[0]))];
+    return Word();
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t position_ = 0;
+};
+
+struct HostRun {
+  std::unique_ptr<hostsim::Host> host;
+  size_t baseline_blocks = 0;
+  size_t baseline_objects = 0;
+};
+
+HostRun& TheHost() {
+  static HostRun run;
+  return run;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::vector<std::string>& trail) {
+  std::fprintf(stderr, "\n*** tag differential: %s\n--- actions:\n", what.c_str());
+  for (const std::string& step : trail) std::fprintf(stderr, "  %s\n", step.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// One input's scene, on both sides.
+class Session {
+ public:
+  explicit Session(hostsim::Host& host) : host_(host) {
+    document_ = host_.CreateDocument("Scene");
+    host_.SetFrameRate(document_, 25);
+    host_.SetTime(document_, HostTime{0, 1});
+    AddObject("Cube");
+    AddTag(0);
+  }
+
+  void Run(InputReader& input) {
+    Compare();
+    for (size_t step = 0; step < kMostActions && !input.AtEnd(); ++step) {
+      Act(input);
+      Compare();
+    }
+    for (size_t object = 0; object < nodes_.size(); ++object) CompareTracks(object);
+  }
+
+  void End() {
+    host_.DeleteNode(document_);
+    if (host_.HasBreach())
+      Fail("host rule broken: " + host_.effects().Texts(hostsim::EffectKind::kBreach)[0], trail_);
+    HostRun& run = TheHost();
+    if (host_.allocator().LiveCount() != run.baseline_blocks) Fail("host blocks left behind", trail_);
+    if (host_.LivePluginObjects().Total() != run.baseline_objects) Fail("host objects left behind", trail_);
+    if (host_.LiveTagInstances() != 0) Fail("tag instances left behind", trail_);
+  }
+
+ private:
+  int AddObject(const std::string& name) {
+    nodes_.push_back(host_.CreateObject(document_, name));
+    return model_.CreateObject(name);
+  }
+
+  void AddTag(int object) {
+    tag_nodes_.push_back(host_.CreateTag(nodes_[object], kTagType));
+    if (tag_nodes_.back() == nullptr) Fail("the host made no tag", trail_);
+    model_.CreateTag(object);
+  }
+
+  std::vector<int> LiveTags() const {
+    std::vector<int> live;
+    for (size_t tag = 0; tag < model_.tags().size(); ++tag) {
+      if (model_.tags()[tag].alive) live.push_back(static_cast<int>(tag));
+    }
+    return live;
+  }
+  std::vector<int> LiveObjects() const {
+    std::vector<int> live;
+    for (size_t object = 0; object < model_.objects().size(); ++object) {
+      if (model_.objects()[object].alive) live.push_back(static_cast<int>(object));
+    }
+    return live;
+  }
+
+  void Note(const std::string& step) { trail_.push_back(step); }
+
+  void SetParameter(int tag, int32_t id, int32_t value) {
+    Note("tag " + std::to_string(tag) + " set " + std::to_string(id) + " = " + std::to_string(value));
+    host_.SetTagParameter(tag_nodes_[tag], id, value);
+    model_.SetTagParameter(tag, id, value);
+  }
+
+  void Press(int tag, int32_t button) {
+    if (button == 1012 && !model_.CurrentFrame()) return;
+    Note("tag " + std::to_string(tag) + " press " + std::to_string(button));
+    if (host_.PressButton(tag_nodes_[tag], button) != 1) Fail("a press answered false", trail_);
+    model_.PressButton(tag, button);
+  }
+
+  void SetTime(int64_t numerator, int64_t denominator) {
+    Note("time " + std::to_string(numerator) + "/" + std::to_string(denominator));
+    host_.SetTime(document_, HostTime{static_cast<double>(numerator), static_cast<double>(denominator)});
+    model_.SetTime(Fraction{numerator, denominator});
+  }
+
+  // The time of frame at the document's rate, kept on a positive denominator.
+  void SetTimeOfFrame(int32_t frame) {
+    if (rate_ > 0) SetTime(frame, rate_);
+    if (rate_ < 0) SetTime(-static_cast<int64_t>(frame), -static_cast<int64_t>(rate_));
+    if (rate_ == 0) SetTime(frame, 1);
+  }
+
+  void Evaluate() {
+    if (!model_.CurrentFrame()) return;
+    Note("evaluate");
+    host_.Evaluate(document_);
+    model_.Evaluate();
+  }
+
+  void BuildPanel(int tag, uint8_t variant) {
+    struct Request {
+      std::optional<int32_t> id;
+      int32_t data_type;
+      int32_t creator;
+    };
+    static const Request kRequests[] = {{std::nullopt, 0, 0}, {1013, 0, 0}, {1013, 15, 0}, {1013, 19, 7},
+                                        {1008, 0, 0},         {1020, 0, 0}, {4000, 0, 0}};
+    const Request& request = kRequests[variant % (sizeof(kRequests) / sizeof(kRequests[0]))];
+    Note("tag " + std::to_string(tag) + " panel " + (request.id ? std::to_string(*request.id) : "all"));
+    const hostsim::Panel panel =
+        host_.BuildPanel(tag_nodes_[tag], request.id, request.data_type, request.creator);
+    const ModelPanel expected = model_.BuildPanel(tag, request.id);
+    if (!panel.built || panel.hook_answer != 1 || panel.flags != HOST_DESCRIPTION_LOADED)
+      Fail("the panel was not built and loaded", trail_);
+    std::map<int32_t, std::string> entries;
+    for (const hostsim::PanelParameter& parameter : panel.parameters) {
+      if (parameter.id != 1013) continue;
+      for (const hostsim::CycleEntry& entry : parameter.entries) entries[entry.key] = entry.label;
+    }
+    if (entries != expected.entries) {
+      std::string both = "panel entries differ:";
+      for (const auto& [key, label] : entries)
+        both += "\n    host  " + std::to_string(key) + " \"" + label + "\"";
+      for (const auto& [key, label] : expected.entries)
+        both += "\n    model " + std::to_string(key) + " \"" + label + "\"";
+      Fail(both, trail_);
+    }
+  }
+
+  std::vector<HostNode*> Nodes(const std::vector<int>& objects) const {
+    std::vector<HostNode*> nodes;
+    for (int object : objects) nodes.push_back(nodes_[object]);
+    return nodes;
+  }
+
+  void Act(InputReader& input) {
+    const uint8_t code = input.Byte();
+    const std::vector<int> tags = LiveTags();
+    const std::vector<int> objects = LiveObjects();
+    const int tag = tags.empty() ? -1 : tags[(code / 21) % tags.size()];
+    const auto pick_object = [&] { return objects[input.Byte() % objects.size()]; };
+    if (tag < 0 && code % 21 < 16) return;
+    switch (code % 21) {
+      case 0:
+        SetParameter(tag, 1009, input.Frame());
+        break;
+      case 1:
+        SetParameter(tag, 1009, input.Frame());
+        Press(tag, 1010);
+        break;
+      case 2:
+        Press(tag, 1010);
+        break;
+      case 3:
+        Press(tag, 1012);
+        break;
+      case 4:
+        SetParameter(tag, 1013, static_cast<int32_t>(input.Byte() % 12) - 2);
+        Press(tag, 1011);
+        break;
+      case 5:
+        Press(tag, 1011);
+        break;
+      case 6:
+        Press(tag, 1014);
+        break;
+      case 7: {
+        static const int32_t kStates[] = {0, 1, 1, 0, 2, -1};
+        SetParameter(tag, 1008, kStates[input.Byte() % 6]);
+        break;
+      }
+      case 8: {
+        static const int32_t kOthers[] = {1008, 1009, 1013, 1020, 0, 5000};
+        const uint8_t which = input.Byte();
+        if (which % 2 == 0) {
+          Press(tag, kOthers[(which / 2) % 6]);
+        } else {
+          Note("tag " + std::to_string(tag) + " message 17");
+          host_.SendMessage(tag_nodes_[tag], 17, nullptr);
+        }
+        break;
+      }
+      case 9:
+        BuildPanel(tag, input.Byte());
+        break;
+      case 10: {
+        std::vector<int> members;
+        const uint8_t count = input.Byte() % 5;
+        for (uint8_t i = 0; i < count; ++i) members.push_back(pick_object());
+        Note("tag " + std::to_string(tag) + " include " + std::to_string(members.size()) + " objects");
+        host_.SetIncludeList(tag_nodes_[tag], Nodes(members));
+        model_.SetIncludeList(tag, members);
+        break;
+      }
+      case 11: {
+        const int object = pick_object();
+        Note("tag " + std::to_string(tag) + " include also " + std::to_string(object));
+        host_.AppendToIncludeList(tag_nodes_[tag], nodes_[object]);
+        model_.AppendToIncludeList(tag, object);
+        break;
+      }
+      case 12: {
+        const int object = pick_object();
+        Note("tag " + std::to_string(tag) + " include without " + std::to_string(object));
+        host_.RemoveFromIncludeList(tag_nodes_[tag], nodes_[object]);
+        model_.RemoveFromIncludeList(tag, object);
+        break;
+      }
+      case 13:
+        Note("tag " + std::to_string(tag) + " drop include list");
+        host_.DropIncludeList(tag_nodes_[tag]);
+        model_.DropIncludeList(tag);
+        break;
+      case 14: {
+        // The list of one tag written to a stream and read into another.
+        int other = -1;
+        for (int candidate : tags) {
+          if (candidate != tag) other = candidate;
+        }
+        if (other < 0) {
+          if (nodes_.size() >= kMostObjects) break;
+          Note("copy object");
+          AddTag(AddObject("Copy"));
+          other = static_cast<int>(model_.tags().size()) - 1;
+        }
+        Note("copy tag " + std::to_string(tag) + " to tag " + std::to_string(other));
+        std::vector<uint8_t> bytes;
+        if (host_.WriteTag(tag_nodes_[tag], &bytes) != 1 || host_.ReadTag(tag_nodes_[other], bytes) != 1)
+          Fail("a list did not copy", trail_);
+        model_.CopyList(tag, other);
+        break;
+      }
+      case 15: {
+        const int first = input.Frame() % 64;
+        const int count = input.Byte() % 6;
+        if (rate_ <= 0) break;
+        Note("play " + std::to_string(first) + " to " + std::to_string(first + count));
+        host_.PlayFrames(document_, first, first + count);
+        for (int frame = first; frame <= first + count; ++frame) {
+          model_.SetTime(Fraction{frame, rate_});
+          model_.Evaluate();
+        }
+        break;
+      }
+      case 16:
+        SetTimeOfFrame(input.Frame());
+        Evaluate();
+        break;
+      case 17:
+        Evaluate();
+        break;
+      case 18: {
+        const int64_t numerator = static_cast<int16_t>(input.Byte() << 8 | input.Byte());
+        SetTime(numerator, input.Byte() % 60 + 1);
+        break;
+      }
+      case 19: {
+        static const int32_t kRates[] = {25, 24, 30, 60, 1, 0, -25, 1000};
+        rate_ = kRates[input.Byte() % 8];
+        Note("rate " + std::to_string(rate_));
+        host_.SetFrameRate(document_, rate_);
+        model_.SetFrameRate(rate_);
+        break;
+      }
+      case 20: {
+        const uint8_t which = input.Byte();
+        if (which % 2 == 0 && nodes_.size() < kMostObjects) {
+          const std::string name = "O" + std::to_string(nodes_.size());
+          Note("create " + name);
+          AddObject(name);
+        } else if (objects.size() > 1) {
+          const int object = objects[which / 2 % objects.size()];
+          Note("delete object " + std::to_string(object));
+          host_.DeleteNode(nodes_[object]);
+          model_.DeleteObject(object);
+        }
+        break;
+      }
+    }
+  }
+
+  void Compare() {
+    std::vector<std::string> seen;
+    for (const hostsim::Effect& effect : host_.effects().all()) {
+      if (std::optional<std::string> line = EffectLine(effect)) seen.push_back(*line);
+    }
+    host_.effects().Clear();
+    std::vector<std::string>& expected = model_.effects();
+    if (seen != expected) {
+      std::string both = "effects differ after the last action:";
+      for (const std::string& line : seen) both += "\n    host  " + line;
+      for (const std::string& line : expected) both += "\n    model " + line;
+      Fail(both, trail_);
+    }
+    expected.clear();
+  }
+
+  void CompareTracks(size_t object) {
+    const ModelObject& modelled = model_.objects()[object];
+    if (!modelled.alive) return;
+    const std::vector<hostsim::TrackView> tracks = host_.Tracks(nodes_[object]);
+    bool same = tracks.size() == modelled.tracks.size();
+    for (size_t t = 0; same && t < tracks.size(); ++t) {
+      const ModelTrack& track = modelled.tracks[t];
+      same = tracks[t].parameter_id == track.parameter && tracks[t].keys.size() == track.keys.size();
+      for (size_t k = 0; same && k < track.keys.size(); ++k) {
+        const hostsim::KeyView& key = tracks[t].keys[k];
+        same = key.has_value && key.value == track.keys[k].value &&
+               key.time.numerator == static_cast<double>(track.keys[k].time.numerator) &&
+               key.time.denominator == static_cast<double>(track.keys[k].time.denominator);
+      }
+    }
+    if (!same) Fail("tracks of " + modelled.name + " differ", trail_);
+  }
+
+  hostsim::Host& host_;
+  TagModel model_;
+  HostNode* document_ = nullptr;
+  std::vector<HostNode*> nodes_;      // by model object index
+  std::vector<HostNode*> tag_nodes_;  // by model tag index
+  int32_t rate_ = 25;
+  std::vector<std::string> trail_;
+};
+
+}  // namespace
+}  // namespace kestrove_fuzz
+
+// The plug-in is loaded and started once: the real host keeps a library for
+// its whole run, and each input works in a document of its own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kestrove_fuzz::HostRun& run = kestrove_fuzz::TheHost();
+  run.host = std::make_unique<hostsim::Host>();
+  std::string error;
+  if (!run.host->OpenLibrary(KESTROVE_PLUGIN_PATH, &error)) {
+    std::fprintf(stderr, "cannot open %s: %s\n", KESTROVE_PLUGIN_PATH, error.c_str());
+    std::abort();
+  }
+  if (run.host->Load() != HOST_ANSWER_TRUE ||
+      run.host->PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE) != HOST_ANSWER_TRUE ||
+      run.host->Start() != HOST_ANSWER_TRUE) {
+    std::fprintf(stderr, "the plug-in did not start\n");
+    std::abort();
+  }
+  run.host->effects().Clear();
+  run.baseline_blocks = run.host->allocator().LiveCount();
+  run.baseline_objects = run.host->LivePluginObjects().Total();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  hostsim::Host& host = *kestrove_fuzz::TheHost().host;
+  host.effects().Clear();
+  kestrove_fuzz::InputReader input(data, size);
+  kestrove_fuzz::Session session(host);
+  session.Run(input);
+  session.End();
+  return 0;
+}

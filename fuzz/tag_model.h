@@ -1,0 +1,120 @@
+// A small reference model of Kestrove tags in one document, written from the
+// tag's described behaviour (with the mended faults), not from its code. Each
+// action predicts the effects the stand-in host records, as effect lines.
+#ifndef KESTROVE_FUZZ_TAG_MODEL_H
+#define KESTROVE_FUZZ_TAG_MODEL_H
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrove_fuzz {
+
+// A time as an exact fraction; the denominator is positive.
+struct Fraction {
+  int64_t numerator = 0;
+  int64_t denominator = 1;
+};
+
+struct ModelKey {
+  Fraction time;
+  int32_t value = 0;
+};
+
+struct ModelTrack {
+  int32_t parameter = 0;
+  std::vector<ModelKey> keys;  // in time order; a later key sits after keys at its time
+};
+
+struct ModelObject {
+  std::string name;
+  bool alive = true;
+  int32_t editor = 2;  // 901
+  int32_t render = 2;  // 902
+  std::vector<ModelTrack> tracks;
+};
+
+struct ModelTag {
+  int object = 0;  // index into the objects
+  bool alive = true;
+  // The tag's parameter container.
+  int32_t startHidden = 0;  // 1008
+  int32_t typedFrame = 0;   // 1009
+  int32_t selection = 0;    // 1013, absent until written: reads 0
+  bool hasIncludeList = false;
+  std::vector<int> included;  // object indexes, entries may name deleted objects
+  // The instance.
+  std::vector<int64_t> frames;  // in stored order
+  int32_t cachedStartHidden = 0;
+  std::vector<std::optional<int>> rememberedObjects;
+  // The frame rule may be skipped only at lastFrame, found unlisted, with the
+  // list unchanged since.
+  int32_t lastFrame = 0;
+  bool lastFrameSkippable = false;
+  bool pendingSelectionReset = false;
+};
+
+struct ModelPanel {
+  std::map<int32_t, std::string> entries;  // of 1013
+};
+
+class TagModel {
+ public:
+  TagModel();
+
+  // ---- the scene ----
+  int CreateObject(const std::string& name);
+  int CreateTag(int object);  // the init hook's writes
+  void DeleteObject(int object);
+  void SetTime(Fraction time) { time_ = time; }
+  void SetFrameRate(int32_t rate) { rate_ = rate; }
+  // The current frame, or nothing when it falls outside the 32-bit range
+  // (undefined for the tag: callers skip such steps).
+  std::optional<int32_t> CurrentFrame() const;
+
+  // ---- a user at the panel ----
+  void SetTagParameter(int tag, int32_t id, int32_t value);
+  void PressButton(int tag, int32_t button);
+  void SetIncludeList(int tag, const std::vector<int>& objects);
+  void AppendToIncludeList(int tag, int object);
+  void RemoveFromIncludeList(int tag, int object);
+  void DropIncludeList(int tag);
+  // requested: the first-level id of the single parameter asked for, if any.
+  ModelPanel BuildPanel(int tag, std::optional<int32_t> requested);
+  // Writes source's list to a stream and reads it into destination.
+  void CopyList(int source, int destination);
+
+  // ---- the document ----
+  void Evaluate();
+
+  const std::vector<ModelObject>& objects() const { return objects_; }
+  const std::vector<ModelTag>& tags() const { return tags_; }
+  std::vector<std::string>& effects() { return effects_; }
+
+ private:
+  void Write(int object, int32_t parameter, int32_t value);
+  void WriteModes(int object, int32_t editor, int32_t render);
+  void Mark(int tag);
+  void SortFrames(ModelTag& tag);
+  void AddOrRefuse(int tag, int32_t frame);
+  void Bake(int tag);
+  void EvaluateTag(int tag);
+  void AnimateTracks();
+  std::optional<int> IncludedAt(const ModelTag& tag, size_t position) const;
+  int PositionInList(const ModelTag& tag, int object) const;
+
+  std::vector<ModelObject> objects_;
+  std::vector<ModelTag> tags_;
+  Fraction time_{0, 1};
+  int32_t rate_ = 25;
+  std::vector<std::string> effects_;
+};
+
+// The key time of frame at rate: frame/rate in lowest terms, frame/1 at rate 0.
+Fraction TimeOfFrame(int32_t frame, int32_t rate);
+
+}  // namespace kestrove_fuzz
+
+#endif
