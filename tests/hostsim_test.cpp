@@ -134,7 +134,7 @@ TEST_F(LoadedHostTest, ReferenceToADeletedNodeNeverResolvesEvenAtAReusedAddress)
 
 // ---- keys and evaluation -----------------------------------------------------
 
-struct KeySpec {
+struct KeyCase {
   HostTime time;
   int32_t value;
 };
@@ -142,7 +142,7 @@ struct KeySpec {
 TEST(AnimatedValueTest, KeysHoldUntilTheNextAndTheLastAddedWinsAtEqualTimes) {
   struct Case {
     const char* name;
-    std::vector<KeySpec> keys;  // in the order they are added
+    std::vector<KeyCase> keys;  // in the order they are added
     HostTime at;
     int32_t expected;
   };
@@ -161,9 +161,9 @@ TEST(AnimatedValueTest, KeysHoldUntilTheNextAndTheLastAddedWinsAtEqualTimes) {
   };
   for (const Case& c : cases) {
     HostCurve curve;
-    for (const KeySpec& spec : c.keys) {
-      HostKey& key = AddKey(curve, spec.time);
-      key.value = spec.value;
+    for (const KeyCase& key_case : c.keys) {
+      HostKey& key = AddKey(curve, key_case.time);
+      key.value = key_case.value;
       key.has_value = true;
     }
     EXPECT_EQ(AnimatedValueAt(curve, c.at), c.expected) << c.name;
