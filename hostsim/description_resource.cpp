@@ -465,4 +465,20 @@ DescriptionParseResult ParseDescriptionResource(const std::filesystem::path& res
   return result;
 }
 
+const char* ParameterKindName(ParameterKind kind) {
+  switch (kind) {
+    case ParameterKind::kBoolean:
+      return "boolean";
+    case ParameterKind::kInteger:
+      return "integer";
+    case ParameterKind::kButton:
+      return "button";
+    case ParameterKind::kCycle:
+      return "cycle";
+    case ParameterKind::kIncludeList:
+      return "include_list";
+  }
+  return "unknown";
+}
+
 }  // namespace hostsim

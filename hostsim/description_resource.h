@@ -34,6 +34,9 @@ namespace hostsim {
 
 enum class ParameterKind { kBoolean, kInteger, kButton, kCycle, kIncludeList };
 
+// The kind as panels and their JSON name it: "boolean", "integer", "button", "cycle", "include_list".
+const char* ParameterKindName(ParameterKind kind);
+
 struct DescriptionParameter {
   int32_t id;
   std::string symbol;

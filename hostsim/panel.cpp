@@ -4,22 +4,6 @@ namespace hostsim {
 
 namespace {
 
-const char* KindName(ParameterKind kind) {
-  switch (kind) {
-    case ParameterKind::kBoolean:
-      return "boolean";
-    case ParameterKind::kInteger:
-      return "integer";
-    case ParameterKind::kButton:
-      return "button";
-    case ParameterKind::kCycle:
-      return "cycle";
-    case ParameterKind::kIncludeList:
-      return "include_list";
-  }
-  return "unknown";
-}
-
 std::string GroupLabel(const DescriptionResource& resource, int32_t group_id) {
   for (const DescriptionGroup& group : resource.groups) {
     if (group.id == group_id) return group.label;
@@ -72,8 +56,8 @@ std::vector<PanelParameter> ReadPanelParameters(const HostDescription& descripti
 std::vector<std::string> PanelTexts(const Panel& panel) {
   std::vector<std::string> lines;
   for (const PanelParameter& p : panel.parameters) {
-    std::string line =
-        IntegerText(p.id) + " " + p.symbol + " " + DatumText(std::string(p.label)) + " " + KindName(p.kind);
+    std::string line = IntegerText(p.id) + " " + p.symbol + " " + DatumText(std::string(p.label)) + " " +
+                       ParameterKindName(p.kind);
     if (p.kind == ParameterKind::kIncludeList) {
       line += " [";
       for (size_t index = 0; index < p.included_objects.size(); ++index) {

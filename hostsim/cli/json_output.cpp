@@ -23,24 +23,9 @@ json DatumJson(const hostsim::Datum& datum) {
   return std::visit(Visitor{}, datum);
 }
 
-const char* KindName(hostsim::ParameterKind kind) {
-  switch (kind) {
-    case hostsim::ParameterKind::kBoolean:
-      return "boolean";
-    case hostsim::ParameterKind::kInteger:
-      return "integer";
-    case hostsim::ParameterKind::kButton:
-      return "button";
-    case hostsim::ParameterKind::kCycle:
-      return "cycle";
-    case hostsim::ParameterKind::kIncludeList:
-      return "include_list";
-  }
-  return "unknown";
-}
-
 json ParameterJson(const hostsim::PanelParameter& p) {
-  json parameter = {{"id", p.id}, {"symbol", p.symbol}, {"label", p.label}, {"type", KindName(p.kind)}};
+  json parameter = {
+      {"id", p.id}, {"symbol", p.symbol}, {"label", p.label}, {"type", hostsim::ParameterKindName(p.kind)}};
   if (p.kind == hostsim::ParameterKind::kIncludeList) {
     parameter["objects"] = p.included_objects;
   } else if (p.kind != hostsim::ParameterKind::kButton) {

@@ -14,22 +14,6 @@ using hostsim::IntegerText;
 using hostsim::PanelParameter;
 using hostsim::ParameterKind;
 
-const char* KindName(ParameterKind kind) {
-  switch (kind) {
-    case ParameterKind::kBoolean:
-      return "boolean";
-    case ParameterKind::kInteger:
-      return "integer";
-    case ParameterKind::kButton:
-      return "button";
-    case ParameterKind::kCycle:
-      return "cycle";
-    case ParameterKind::kIncludeList:
-      return "include_list";
-  }
-  return "unknown";
-}
-
 const char* ModeName(int32_t mode) {
   switch (mode) {
     case HOST_SHOW_ON:
@@ -136,7 +120,7 @@ void TextOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
   for (const PanelParameter& p : panel.parameters) {
     symbol_width = std::max(symbol_width, p.symbol.size());
     label_width = std::max(label_width, hostsim::DatumText(p.label).size());
-    kind_width = std::max(kind_width, std::string(KindName(p.kind)).size());
+    kind_width = std::max(kind_width, std::string(ParameterKindName(p.kind)).size());
   }
   int32_t group = -1;
   for (const PanelParameter& p : panel.parameters) {
@@ -146,7 +130,7 @@ void TextOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
     }
     std::string line = IntegerText(p.id) + " " + Padded(p.symbol, symbol_width) + " " +
                        Padded(hostsim::DatumText(p.label), label_width) + " " +
-                       Padded(KindName(p.kind), kind_width) + " " + ValueText(p);
+                       Padded(ParameterKindName(p.kind), kind_width) + " " + ValueText(p);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     Line(line, 3);
     if (p.kind != ParameterKind::kCycle) continue;
