@@ -143,7 +143,8 @@ void TagModel::PressButton(int tag, int32_t button) {
     AddOrRefuse(tag, *CurrentFrame());
   } else if (button == kRemoveFrame) {
     if (t.frames.empty()) return;
-    // The selection names a position; the list is removed from as it is stored.
+    // The selection names a position in the ascending list the drop-down showed.
+    SortFrames(t);
     if (t.selection >= 0 && static_cast<size_t>(t.selection) < t.frames.size()) {
       t.frames.erase(t.frames.begin() + t.selection);
       t.lastFrameSkippable = false;
