@@ -32,9 +32,7 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   HostNode* document = nullptr;
   int32_t first = 0;
   int32_t last = 0;
-  if (ActionError error = ParseWholeNumber(arguments[0], "FIRST", &first)) return error;
-  if (ActionError error = ParseWholeNumber(arguments[1], "LAST", &last)) return error;
-  if (last < first) return "LAST at or after FIRST, got " + arguments[1] + " before " + arguments[0];
+  if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
   if (ActionError error = session.Document(&document)) return error;
   const auto rendered = session.host().RenderFrames(document, first, last);
   session.ShowNewEffects(/*playback=*/true);

@@ -43,9 +43,7 @@ ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments)
   HostNode* document = nullptr;
   int32_t first = 0;
   int32_t last = 0;
-  if (ActionError error = ParseWholeNumber(arguments[0], "FIRST", &first)) return error;
-  if (ActionError error = ParseWholeNumber(arguments[1], "LAST", &last)) return error;
-  if (last < first) return "LAST at or after FIRST, got " + arguments[1] + " before " + arguments[0];
+  if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
   if (ActionError error = session.Document(&document)) return error;
   if (document->frame_rate <= 0)
     return "a frame rate above 0 to play at (set one with 'rate FPS'), but the document has " +

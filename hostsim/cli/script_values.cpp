@@ -39,6 +39,15 @@ ActionError ParseWholeNumber(std::string_view text, std::string_view what, int32
   return std::nullopt;
 }
 
+ActionError ParseFrameRange(std::string_view first_text, std::string_view last_text, int32_t* first,
+                            int32_t* last) {
+  if (ActionError error = ParseWholeNumber(first_text, "FIRST", first)) return error;
+  if (ActionError error = ParseWholeNumber(last_text, "LAST", last)) return error;
+  if (*last < *first)
+    return "LAST at or after FIRST, got " + std::string(last_text) + " before " + std::string(first_text);
+  return std::nullopt;
+}
+
 ActionError ParseFraction(std::string_view text, std::string_view what, HostTime* time) {
   const size_t slash = text.find('/');
   const std::string_view numerator = text.substr(0, slash);

@@ -17,6 +17,9 @@ using ActionError = std::optional<std::string>;
 
 // A decimal 32-bit integer such as -12.
 ActionError ParseWholeNumber(std::string_view text, std::string_view what, int32_t* value);
+// Two whole numbers FIRST and LAST with LAST not before FIRST.
+ActionError ParseFrameRange(std::string_view first_text, std::string_view last_text, int32_t* first,
+                            int32_t* last);
 // "N/D" or "N", each part a finite decimal number ("7/2", "1/60", "3"). The
 // pair is kept as written: the host stores times unreduced.
 ActionError ParseFraction(std::string_view text, std::string_view what, HostTime* time);
