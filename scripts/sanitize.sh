@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
+source scripts/timed-step.sh
 require_packages "${NATIVE_PACKAGES[@]}"
 
 case "${1:-both}" in
@@ -14,15 +15,8 @@ case "${1:-both}" in
   *) echo "usage: $0 [windows|macos|both]" >&2; exit 2 ;;
 esac
 
-timed() {
-  local started=$SECONDS
-  "$@"
-  echo "-- $(( SECONDS - started )) s"
-}
-
 for flavour in "${flavours[@]}"; do
-  echo "== sanitizers, $flavour flavour"
-  timed cmake --preset "sanitize-$flavour" >/dev/null
-  timed cmake --build --preset "sanitize-$flavour"
-  timed ctest --preset "sanitize-$flavour"
+  timed_step "configure, sanitizers, $flavour flavour" cmake --preset "sanitize-$flavour" --log-level=WARNING
+  timed_step "build, sanitizers, $flavour flavour" cmake --build --preset "sanitize-$flavour"
+  timed_step "tests, sanitizers, $flavour flavour" ctest --preset "sanitize-$flavour"
 done

@@ -3,39 +3,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
+source scripts/timed-step.sh
 require_packages "${NATIVE_PACKAGES[@]}"
 
-step() { echo; echo "== $1"; }
-timed() {
-  local started=$SECONDS
-  "$@"
-  echo "-- $(( SECONDS - started )) s"
-}
-
-step "format check"
-timed bash -c 'git ls-files "*.h" "*.cpp" | xargs clang-format --dry-run --Werror'
+timed_step "format check" bash -c 'git ls-files "*.h" "*.cpp" | xargs clang-format --dry-run --Werror'
 
 for flavour in windows macos; do
-  step "native build and tests, $flavour flavour"
-  timed cmake --preset "$flavour-flavour" >/dev/null
-  timed cmake --build --preset "$flavour-flavour"
-  timed ctest --preset "$flavour-flavour"
+  timed_step "configure, $flavour flavour" cmake --preset "$flavour-flavour" --log-level=WARNING
+  timed_step "build, $flavour flavour" cmake --build --preset "$flavour-flavour"
+  timed_step "native tests, $flavour flavour" ctest --preset "$flavour-flavour"
 done
 
-step "deliverables: Kestrove.cdl64 and Kestrove.dylib, checked and packaged"
-timed bash scripts/deliverables.sh
-
-step "behaviour suite under wine against Kestrove.cdl64"
-timed bash scripts/wine-suite.sh
-
-step "native suite under AddressSanitizer and UndefinedBehaviorSanitizer, both flavours"
-timed bash scripts/sanitize.sh both
-
-step "the demo under valgrind memcheck"
-timed bash scripts/memcheck-demo.sh
-
-step "differential fuzzing of the tag against its reference model, bounded"
-timed bash scripts/fuzz.sh 120
-
-step "benchmark, brief"
-timed bash scripts/benchmark.sh
+timed_step "deliverables: Kestrove.cdl64 and Kestrove.dylib, checked and packaged" bash scripts/deliverables.sh
+timed_step "behaviour suite under wine against Kestrove.cdl64" bash scripts/wine-suite.sh
+timed_step "native suite under AddressSanitizer and UndefinedBehaviorSanitizer, both flavours" \
+  bash scripts/sanitize.sh both
+timed_step "the demo under valgrind memcheck" bash scripts/memcheck-demo.sh
+timed_step "differential fuzzing of the tag against its reference model, bounded" bash scripts/fuzz.sh 120
+timed_step "benchmark, brief" bash scripts/benchmark.sh

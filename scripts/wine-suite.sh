@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
+source scripts/timed-step.sh
 require_packages wine64 g++-mingw-w64-x86-64 cmake ninja-build googletest nlohmann-json3-dev
 
 wine=/usr/lib/wine/wine64
@@ -24,16 +25,6 @@ if ! flock -n 9; then
   flock 9
 fi
 
-timed() {
-  local title="$1" started finished
-  shift
-  echo
-  echo "== $title"
-  started=$(date +%s%N)
-  "$@"
-  finished=$(date +%s%N)
-  echo "-- $title: $(((finished - started) / 1000000)) ms"
-}
 
 # wine's own system processes start with the first program of a session and
 # inherit its output. Started by a test, they would hold the test's output
@@ -66,8 +57,8 @@ run_tests() {
   ctest --test-dir "$build" --output-on-failure -j 8 --timeout 120 "$@"
 }
 
-timed "deliverables: Kestrove.cdl64 up to date and checked" deliverables
-timed "configure the MinGW-w64 build (cmake/wine)" configure
-timed "build the stand-in host and the plug-in tests for Windows" cmake --build "$build"
-timed "start wine in build/wine/prefix" start_session
-timed "behaviour suite under wine against Kestrove.cdl64" run_tests "$@"
+timed_step "deliverables: Kestrove.cdl64 up to date and checked" deliverables
+timed_step "configure the MinGW-w64 build (cmake/wine)" configure
+timed_step "build the stand-in host and the plug-in tests for Windows" cmake --build "$build"
+timed_step "start wine in build/wine/prefix" start_session
+timed_step "behaviour suite under wine against Kestrove.cdl64" run_tests "$@"
