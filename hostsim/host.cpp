@@ -342,6 +342,15 @@ void Host::SetTagParameter(HostNode* tag, int32_t id, int32_t value) {
   state_->RecordWrite(*tag, id, value, "user");
 }
 
+void Host::SetObjectParameter(HostNode* object, int32_t id, int32_t value) {
+  if (!IsLive(object) || object->type != NodeType::kObject) {
+    state_->Breach("SetObjectParameter: not a live object");
+    return;
+  }
+  WriteParameter(*object, id, Datum(value));
+  state_->RecordWrite(*object, id, value, "user");
+}
+
 int32_t Host::PressButton(HostNode* tag, int32_t button_id) {
   HostState& s = *state_;
   const RegisteredPlugin* plugin = CallableTag(tag, "PressButton");

@@ -127,6 +127,8 @@ class Host {
   // ---- tags, as a user works them ----
   // Straight into the tag's container.
   void SetTagParameter(HostNode* tag, int32_t id, int32_t value);
+  // An object's parameter as a user sets it in the panel, such as 901 or 902.
+  void SetObjectParameter(HostNode* object, int32_t id, int32_t value);
   // Message 18 with a one-level id of the button; answers the message entry's answer.
   int32_t PressButton(HostNode* tag, int32_t button_id);
   int32_t SendMessage(HostNode* tag, int32_t type, void* data);

@@ -289,6 +289,20 @@ INSTANTIATE_TEST_SUITE_P(
                     0}),
     [](const testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
 
+// Followers copy the two modes the tag's object holds now, each to its own
+// parameter, also modes the tag did not write itself.
+TEST_F(EvaluationTest, FollowersCopyEachModeAsTheObjectHoldsIt) {
+  StartWithFrames({10});
+  HostNode* follower = host().CreateObject(document, "Lamp");
+  host().SetIncludeList(tag, {follower});
+  EvaluateAt(20);
+  host().SetObjectParameter(cube, HOST_OBJECT_SHOW_IN_EDITOR, HOST_SHOW_ON);
+  host().SetObjectParameter(cube, HOST_OBJECT_SHOW_IN_RENDER, HOST_SHOW_DEFAULT);
+  Forget();
+  EvaluateAt(20);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Lamp 901 = 0", "Lamp 902 = 2"}));
+}
+
 TEST_F(EvaluationTest, DeletedFollowerIsNeverWritten) {
   StartWithFrames({}, 1);
   HostNode* a = host().CreateObject(document, "A");
