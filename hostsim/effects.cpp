@@ -142,7 +142,8 @@ std::string EffectJson(const Effect& e) {
       json["value"] = e.number;
       break;
   }
-  return json.dump();
+  // Node names come from scripts and files: bytes that are not UTF-8 become U+FFFD.
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::vector<Effect> EffectLog::OfKind(EffectKind kind) const {

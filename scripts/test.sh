@@ -21,3 +21,5 @@ timed_step "native suite under AddressSanitizer and UndefinedBehaviorSanitizer, 
 timed_step "the demo under valgrind memcheck" bash scripts/memcheck-demo.sh
 timed_step "differential fuzzing of the tag against its reference model, bounded" bash scripts/fuzz.sh 120
 timed_step "benchmark, brief" bash scripts/benchmark.sh
+timed_step "fuzzing of the script runner and the document loader, bounded" bash scripts/fuzz-tools.sh 60
+timed_step "mutation check: every planted fault fails the suite" bash scripts/mutation-check.sh

@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: tag: expected a new tag name, but a tag called 'blink' exists"},
         BadLine{std::string(kStarted) + "include-add blink Lamp\n",
                 "line 7: include-add: expected an object of document Scene, but there is none called 'Lamp'"},
+        // A second library under live tags would leave them calling code that is gone.
+        BadLine{std::string(kStarted) + "load\n",
+                "line 7: load: expected no plug-in loaded yet (run 'shutdown' first to load again)"},
         BadLine{"start\n", "line 1: start: expected a loaded plug-in (run 'load' first)"},
         BadLine{"message 1\n", "line 1: message: expected a loaded plug-in (run 'load' first)"},
         BadLine{"load\ndocument Scene\nobject Cube\ntag blink Cube\n",
@@ -202,6 +205,27 @@ TEST(CliTest, JsonLinesAreJsonObjects) {
   EXPECT_EQ(cube_editor_rows[0][9], 0);
   EXPECT_EQ(cube_editor_rows[0][10], 1);
   EXPECT_EQ(cube_editor_rows[0][20], 0);
+}
+
+// A script's names and text are bytes as written; in JSON lines the bytes
+// that are not UTF-8 become U+FFFD, in actions and effects alike.
+TEST(CliTest, JsonLinesShowBytesThatAreNotUtf8AsReplacements) {
+  const HostRun run =
+      RunHost("--json -",
+              std::string(kStarted) + "object \"Lamp \xff\"\ninclude-set blink \"Lamp \xff\"\nevaluate\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  bool action_shown = false;
+  bool write_shown = false;
+  while (std::getline(lines, line)) {
+    const nlohmann::json object = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    ASSERT_TRUE(object.is_object()) << line;
+    if (object["kind"] == "action" && object["text"] == "object \"Lamp \uFFFD\"") action_shown = true;
+    if (object["kind"] == "parameter_write" && object["node"] == "Lamp \uFFFD") write_shown = true;
+  }
+  EXPECT_TRUE(action_shown) << run.out;
+  EXPECT_TRUE(write_shown) << run.out;
 }
 
 TEST(CliTest, HelpListsEveryActionWithAnExample) {

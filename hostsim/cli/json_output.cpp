@@ -8,6 +8,12 @@ namespace {
 
 using nlohmann::json;
 
+// Names and script text are bytes as written: any that are not UTF-8 are
+// shown as U+FFFD, as in the SVG, instead of stopping the program.
+std::string Line(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 json TimeJson(const HostTime& time) {
   return {{"numerator", time.numerator}, {"denominator", time.denominator}};
 }
@@ -43,7 +49,7 @@ json ParameterJson(const hostsim::PanelParameter& p) {
 }  // namespace
 
 void JsonOutput::Action(int line, std::string_view text) {
-  out_ << json{{"kind", "action"}, {"line", line}, {"text", text}}.dump() << '\n';
+  out_ << Line(json{{"kind", "action"}, {"line", line}, {"text", text}}) << '\n';
 }
 
 void JsonOutput::Effects(std::span<const hostsim::Effect> effects, bool) {
@@ -51,7 +57,7 @@ void JsonOutput::Effects(std::span<const hostsim::Effect> effects, bool) {
 }
 
 void JsonOutput::Answer(std::string_view what, int32_t answer) {
-  out_ << json{{"kind", "answer"}, {"of", what}, {"value", answer}}.dump() << '\n';
+  out_ << Line(json{{"kind", "answer"}, {"of", what}, {"value", answer}}) << '\n';
 }
 
 void JsonOutput::State(const TagStateView& state) {
@@ -63,33 +69,31 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
-  out_ << line.dump() << '\n';
+  out_ << Line(line) << '\n';
 }
 
 void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
-  out_ << json{{"kind", "panel"},
-               {"tag", tag},
-               {"built", panel.built},
-               {"answer", panel.hook_answer},
-               {"flags", panel.flags}}
-              .dump()
+  out_ << Line(json{{"kind", "panel"},
+                    {"tag", tag},
+                    {"built", panel.built},
+                    {"answer", panel.hook_answer},
+                    {"flags", panel.flags}})
        << '\n';
   for (const hostsim::PanelParameter& p : panel.parameters) {
     json line = ParameterJson(p);
     line["kind"] = "panel_parameter";
     line["group"] = p.group_label;
-    out_ << line.dump() << '\n';
+    out_ << Line(line) << '\n';
   }
 }
 
 void JsonOutput::Timeline(const kestrove_cli::Timeline& timeline) {
   for (const TimelineRow& row : timeline.rows) {
-    out_ << json{{"kind", "timeline_row"},
-                 {"object", row.object},
-                 {"id", row.parameter_id},
-                 {"first_frame", timeline.first_frame},
-                 {"modes", row.modes}}
-                .dump()
+    out_ << Line(json{{"kind", "timeline_row"},
+                      {"object", row.object},
+                      {"id", row.parameter_id},
+                      {"first_frame", timeline.first_frame},
+                      {"modes", row.modes}})
          << '\n';
   }
 }
@@ -101,18 +105,17 @@ void JsonOutput::Tracks(const TracksView& view) {
       keys.push_back(
           {{"time", TimeJson(key.time)}, {"value", key.has_value ? json(key.value) : json(nullptr)}});
     }
-    out_ << json{{"kind", "object_track"},
-                 {"object", view.object},
-                 {"id", track.parameter_id},
-                 {"has_curve", track.has_curve},
-                 {"keys", std::move(keys)}}
-                .dump()
+    out_ << Line(json{{"kind", "object_track"},
+                      {"object", view.object},
+                      {"id", track.parameter_id},
+                      {"has_curve", track.has_curve},
+                      {"keys", std::move(keys)}})
          << '\n';
   }
 }
 
 void JsonOutput::Text(std::string_view text) {
-  out_ << json{{"kind", "help"}, {"text", text}}.dump() << '\n';
+  out_ << Line(json{{"kind", "help"}, {"text", text}}) << '\n';
 }
 
 void JsonOutput::Report(const EndReport& report) {
@@ -120,18 +123,17 @@ void JsonOutput::Report(const EndReport& report) {
   for (const hostsim::LiveBlock& block : report.live_blocks)
     blocks.push_back({{"file", block.file}, {"line", block.line}, {"size", block.size}});
   const hostsim::PluginObjectCounts& left = report.plugin_objects;
-  out_ << json{{"kind", "end"},
-               {"clean", report.Clean()},
-               {"live_blocks", std::move(blocks)},
-               {"host_objects",
-                {{"strings", left.strings},
-                 {"filenames", left.filenames},
-                 {"values", left.values},
-                 {"param_ids", left.param_ids},
-                 {"bitmaps", left.bitmaps},
-                 {"resources", left.resources}}},
-               {"breaches", report.breaches}}
-              .dump()
+  out_ << Line(json{{"kind", "end"},
+                    {"clean", report.Clean()},
+                    {"live_blocks", std::move(blocks)},
+                    {"host_objects",
+                     {{"strings", left.strings},
+                      {"filenames", left.filenames},
+                      {"values", left.values},
+                      {"param_ids", left.param_ids},
+                      {"bitmaps", left.bitmaps},
+                      {"resources", left.resources}}},
+                    {"breaches", report.breaches}})
        << '\n';
 }
 

@@ -5,6 +5,8 @@
 namespace kestrove_cli {
 
 ActionError LoadPlugin(ScriptSession& session, const ActionArguments& arguments) {
+  // Reopening the library would leave the tags made so far calling code that is gone.
+  if (session.plugin_open()) return "no plug-in loaded yet (run 'shutdown' first to load again)";
   const std::filesystem::path path =
       arguments.empty() ? session.default_plugin() : std::filesystem::path(arguments[0]);
   if (ActionError error = session.OpenPlugin(path)) return error;

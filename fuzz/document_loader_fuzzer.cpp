@@ -1,0 +1,117 @@
+// Feeds each input as a document file to the host: first to the decoder
+// alone, then through the host's load, which gives each tag its private data
+// on the plug-in's read entry. Any input must load or fail with a reason;
+// a crash, a sanitizer report, a hang, a broken host rule, or a host block
+// or object left behind after the document is deleted is a finding.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hostsim/document_file.h"
+#include "hostsim/host.h"
+
+namespace kestrove_fuzz {
+namespace {
+
+struct LoaderRun {
+  std::unique_ptr<hostsim::Host> host;
+  std::filesystem::path folder;
+  size_t baseline_blocks = 0;
+  size_t baseline_objects = 0;
+};
+
+LoaderRun& TheRun() {
+  static LoaderRun run;
+  return run;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "\n*** document loader: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// A file that decodes encodes back to the same bytes: the format has one
+// spelling for each document.
+void CheckDecoder(std::span<const uint8_t> bytes) {
+  hostsim::DocumentFileError error;
+  const std::optional<hostsim::DocumentRecord> record = hostsim::DecodeDocumentFile(bytes, &error);
+  if (!record) {
+    if (error.what.empty()) Fail("a file refused without a reason");
+    if (error.position > bytes.size()) Fail("the error lies past the end of the file");
+    return;
+  }
+  const std::vector<uint8_t> again = hostsim::EncodeDocumentFile(*record);
+  if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
+    Fail("a decoded file encodes to other bytes");
+}
+
+}  // namespace
+}  // namespace kestrove_fuzz
+
+// The plug-in is loaded and started once, as the real host keeps it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kestrove_fuzz::LoaderRun& run = kestrove_fuzz::TheRun();
+  std::string pattern = (std::filesystem::temp_directory_path() / "kestrove-document-fuzz.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  run.folder = pattern;
+  run.host = std::make_unique<hostsim::Host>();
+  std::string error;
+  if (!run.host->OpenLibrary(KESTROVE_PLUGIN_PATH, &error)) {
+    std::fprintf(stderr, "cannot open %s: %s\n", KESTROVE_PLUGIN_PATH, error.c_str());
+    std::abort();
+  }
+  if (run.host->Load() != HOST_ANSWER_TRUE ||
+      run.host->PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE) != HOST_ANSWER_TRUE ||
+      run.host->Start() != HOST_ANSWER_TRUE) {
+    std::fprintf(stderr, "the plug-in did not start\n");
+    std::abort();
+  }
+  run.host->effects().Clear();
+  run.baseline_blocks = run.host->allocator().LiveCount();
+  run.baseline_objects = run.host->LivePluginObjects().Total();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kestrove_fuzz::LoaderRun& run = kestrove_fuzz::TheRun();
+  hostsim::Host& host = *run.host;
+  kestrove_fuzz::CheckDecoder(std::span<const uint8_t>(data, size));
+
+  const std::filesystem::path file = run.folder / "input.ksdf";
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) kestrove_fuzz::Fail("cannot write " + file.string());
+  }
+  std::string error;
+  HostNode* document = host.LoadDocument(file, &error);
+  if (document == nullptr) {
+    if (error.empty()) kestrove_fuzz::Fail("a load failed without a reason");
+  } else {
+    // What was loaded is played once, then saved again, as a user would.
+    host.Evaluate(document);
+    host.SaveDocument(document, run.folder / "saved.ksdf");
+    host.DeleteNode(document);
+  }
+  if (host.HasBreach())
+    kestrove_fuzz::Fail("a host rule was broken: " +
+                        host.effects().Texts(hostsim::EffectKind::kBreach).front());
+  if (host.allocator().LiveCount() != run.baseline_blocks) kestrove_fuzz::Fail("host blocks left behind");
+  if (host.LivePluginObjects().Total() != run.baseline_objects)
+    kestrove_fuzz::Fail("host objects left behind");
+  host.effects().Clear();
+  return 0;
+}

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Checks that the native suite catches faults: copies the tree to a temporary
+# folder, puts one small fault at a time into the plug-in's source there,
+# rebuilds and runs the suite (windows flavour) on it. Every fault must make
+# the suite fail; one that passes is a gap in the tests.
+# Usage: scripts/mutation-check.sh            (MUTATION_JOBS=N sets the build and test jobs)
+# Prints a table (fault, caught, first failing test) and exits non-zero when a
+# fault survives, does not apply to the source as it is, or does not build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/require-packages.sh
+require_packages "${NATIVE_PACKAGES[@]}" python3
+
+jobs="${MUTATION_JOBS:-$(nproc)}"
+# A fault that makes a test hang is caught by this limit.
+test_timeout=120
+
+# Each fault: file | exact original text | replacement | what it breaks.
+# "\n" in the texts stands for a line break. Each original must occur exactly once.
+mutations=(
+  'source/kestrove.cpp|start_hidden == 0 ? position + 1 : position;|start_hidden == 0 ? position : position + 1;|parity of the switch rule flipped'
+  'source/kestrove.cpp|  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_EDITOR), host::Value::Int32(editor));\n  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_RENDER), host::Value::Int32(render));|  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_RENDER), host::Value::Int32(render));\n  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_EDITOR), host::Value::Int32(editor));|902 written before 901'
+  'source/kestrove.cpp|"Given frame already defined "|"Given frame already defined"|blank of the refusal line dropped'
+  'source/kestrove.cpp|TimeOfFrame(frame, rate)|TimeOfFrame(frame + 1, rate)|baked key one frame late'
+  'source/kestrove.cpp|  pendingSelectionReset = 1;|  pendingSelectionReset = 0;|selection reset after a removal skipped'
+  'source/kestrove.cpp|    AddFrame(frame);\n  }|    AddFrame(frame);\n    return;\n  }|no dirty mark after an add'
+  'source/kestrove.cpp|  for (int32_t i = 0; i < count; ++i) {\n    HostNode* follower|  for (int32_t i = 1; i < count; ++i) {\n    HostNode* follower|include-list loop skips the first entry'
+  'source/kestrove.cpp|  cachedStartHidden = start_hidden;\n  return true;|  return true;|start-state change not cached'
+  'source/kestrove.cpp|  if (frames.Append(frame, __FILE__, __LINE__)) MarkFramesChanged();|  (void)frames.Append(frame, __FILE__, __LINE__);|unlisted-frame shortcut kept after an add'
+  'source/kestrove.cpp|HostNode* remembered = host::Resolve(rememberedObjects.items[i]);|HostNode* remembered = rememberedObjects.items[i].node;|deleted remembered object written (no Resolve)'
+  'source/kestrove.cpp|  if (old_track) host::RemoveTrack(old_track);|  if (old_track && (frames.count > 0 \|\| parameter != HOST_OBJECT_SHOW_IN_RENDER)) host::RemoveTrack(old_track);|empty-list bake leaves the 902 track'
+  'source/kestrove.cpp|  if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {\n    return false;\n  }\n||count check of Read dropped'
+  'host/entry_point.cpp|host::Tables()->version < HOST_API_VERSION|host::Tables()->version <= HOST_API_VERSION|interface version check off by one'
+  'source/kestrove.cpp|host::String("      ")|host::String("     ")|five blanks for the empty drop-down'
+)
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/kestrove-mutation.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+tree="$work/tree"
+mkdir -p "$tree"
+# The tree as it is checked out (untracked files that git would take too).
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' path; do [ -e "$path" ] && printf '%s\0' "$path"; done |
+  tar --null -T - -cf - | tar -xf - -C "$tree"
+
+started=$SECONDS
+(cd "$tree" && cmake --preset windows-flavour -DKESTROVE_BUILD_BENCHMARKS=OFF >"$work/configure.log" 2>&1) || {
+  echo "mutation check: configuring the copy failed; see below" >&2
+  tail -n 40 "$work/configure.log" >&2
+  exit 1
+}
+
+build() { cmake --build "$tree/build/windows" -j "$jobs" >"$work/build.log" 2>&1; }
+
+# Runs the suite; prints the first failing test, or nothing when all passed.
+run_suite() {
+  local log="$work/test.log"
+  if ctest --test-dir "$tree/build/windows" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
+    >"$log" 2>&1; then
+    return 0
+  fi
+  # ctest lists the failures after "The following tests FAILED:" as "  12 - Name (Failed)".
+  local first
+  first="$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([A-Za-z ]*)$/\1/p' |
+    sed 's/  # GetParam() = .*//' | head -n 1)"
+  echo "${first:-(ctest failed without a test: see the log)}"
+  return 1
+}
+
+# Replaces the one occurrence of the original text; fails when it is missing or not unique.
+apply_mutation() {
+  python3 - "$@" <<'EOF'
+import sys
+path, original, replacement = sys.argv[1], sys.argv[2], sys.argv[3]
+original = original.replace("\\n", "\n")
+replacement = replacement.replace("\\n", "\n")
+with open(path) as f:
+    text = f.read()
+found = text.count(original)
+if found != 1:
+    sys.exit(f"{path}: the original text occurs {found} times, not once")
+with open(path, "w") as f:
+    f.write(text.replace(original, replacement))
+EOF
+}
+
+if ! build; then
+  echo "mutation check: the unchanged copy does not build" >&2
+  tail -n 40 "$work/build.log" >&2
+  exit 1
+fi
+if failing="$(run_suite)"; then :; else
+  echo "mutation check: the unchanged suite fails ($failing); no fault can be judged" >&2
+  exit 1
+fi
+echo "baseline: built and passed in $(( SECONDS - started )) s"
+
+rows=()
+survivors=0
+for entry in "${mutations[@]}"; do
+  # Split at unescaped '|' only; '\|' stands for itself.
+  IFS=$'\x1f' read -r file original replacement description < <(
+    python3 -c 'import re,sys; print("\x1f".join(p.replace("\\|","|") for p in re.split(r"(?<!\\)\|", sys.argv[1])))' "$entry")
+  mutation_started=$SECONDS
+  cp "$tree/$file" "$work/original"
+  if ! apply_mutation "$tree/$file" "$original" "$replacement" 2>"$work/apply.log"; then
+    rows+=("$description|not applied|$(cat "$work/apply.log")|0")
+    survivors=$(( survivors + 1 ))
+    continue
+  fi
+  if ! build; then
+    caught="does not build"
+    first="$(grep -m 1 'error:' "$work/build.log" || true)"
+    survivors=$(( survivors + 1 ))
+  elif first="$(run_suite)"; then
+    caught="NO"
+    first="-"
+    survivors=$(( survivors + 1 ))
+  else
+    caught="yes"
+  fi
+  # A fresh copy of the original is newer than the objects, so the next build recompiles it.
+  cp "$work/original" "$tree/$file"
+  rows+=("$description|$caught|$first|$(( SECONDS - mutation_started ))")
+done
+# Leave the copy's build as it was found, in case it is kept for a look.
+build || true
+
+echo
+printf '%-46s %-8s %-6s %s\n' "mutation" "caught" "time" "failing test (first reported)"
+for row in "${rows[@]}"; do
+  IFS='|' read -r description caught first seconds <<<"$row"
+  printf '%-46s %-8s %-6s %s\n' "$description" "$caught" "${seconds}s" "$first"
+done
+echo
+echo "mutation check: ${#mutations[@]} mutations, $(( ${#mutations[@]} - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"
+[ "$survivors" -eq 0 ]
