@@ -11,7 +11,8 @@ namespace {
 constexpr ScriptAction kActions[] = {
     // ---- the plug-in ----
     {"load", "[PATH]", "load",
-     "Opens the plug-in library (by default the Kestrove.so of this build) and calls its load action; refused while one is loaded.",
+     "Opens the plug-in library (by default the Kestrove.so of this build) and calls its load action; "
+     "refused while one is loaded.",
      LoadPlugin},
     {"message", "ID", "message 1", "Sends plug-in message ID (1: load the resources).", SendPluginMessage},
     {"start", "", "start", "Calls the start action: the plug-in registers its tag.", StartPlugin},
