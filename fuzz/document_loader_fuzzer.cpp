@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/started_host.h"
 #include "hostsim/document_file.h"
 #include "hostsim/host.h"
 
@@ -67,19 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   }
   run.folder = pattern;
-  run.host = std::make_unique<hostsim::Host>();
-  std::string error;
-  if (!run.host->OpenLibrary(KESTROVE_PLUGIN_PATH, &error)) {
-    std::fprintf(stderr, "cannot open %s: %s\n", KESTROVE_PLUGIN_PATH, error.c_str());
-    std::abort();
-  }
-  if (run.host->Load() != HOST_ANSWER_TRUE ||
-      run.host->PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE) != HOST_ANSWER_TRUE ||
-      run.host->Start() != HOST_ANSWER_TRUE) {
-    std::fprintf(stderr, "the plug-in did not start\n");
-    std::abort();
-  }
-  run.host->effects().Clear();
+  run.host = kestrove_fuzz::StartedHost(KESTROVE_PLUGIN_PATH);
   run.baseline_blocks = run.host->allocator().LiveCount();
   run.baseline_objects = run.host->LivePluginObjects().Total();
   return 0;
