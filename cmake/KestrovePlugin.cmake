@@ -8,18 +8,23 @@ set(KESTROVE_PLUGIN_FLAGS
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
 )
 
-add_library(kestrove_plugin SHARED ${KESTROVE_PLUGIN_SOURCES})
-target_include_directories(kestrove_plugin PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(kestrove_plugin PRIVATE ${KESTROVE_PLUGIN_FLAGS})
-target_link_options(kestrove_plugin PRIVATE -Wl,--as-needed
-  -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
-if(NOT KESTROVE_SANITIZE)
-  target_link_options(kestrove_plugin PRIVATE -Wl,--no-undefined)
-endif()
-target_link_libraries(kestrove_plugin PRIVATE m)
-set_target_properties(kestrove_plugin PROPERTIES
-  OUTPUT_NAME Kestrove PREFIX "" SUFFIX ".so"
-  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugin/Kestrove)
-# The resource folder beside the library, as a user installs it.
-add_custom_command(TARGET kestrove_plugin POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/plugin/Kestrove/res)
+# A native plug-in library TARGET, written as OUTPUT_DIR/Kestrove.so with the
+# resource folder beside it, as a user installs it. Further arguments are
+# extra compile options.
+function(kestrove_add_plugin_library target output_dir)
+  add_library(${target} SHARED ${KESTROVE_PLUGIN_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${KESTROVE_PLUGIN_FLAGS} ${ARGN})
+  target_link_options(${target} PRIVATE -Wl,--as-needed
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
+  if(NOT KESTROVE_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  target_link_libraries(${target} PRIVATE m)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME Kestrove PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${output_dir})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/res ${output_dir}/res)
+endfunction()
+
+kestrove_add_plugin_library(kestrove_plugin ${CMAKE_BINARY_DIR}/plugin/Kestrove)
