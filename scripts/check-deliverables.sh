@@ -51,21 +51,29 @@ expect_source_positions() {
   fi
 }
 
+# read_image_headers LABEL FILE FORMAT KIND: the file headers of FILE into
+# image_headers, when FILE exists and its format starts with FORMAT; a
+# failed check and status 1 otherwise, so the caller skips the rest.
+image_headers=""
+read_image_headers() {
+  if [ ! -f "$2" ]; then
+    fail "$1 exists"
+    return 1
+  fi
+  if ! image_headers="$($readobj --file-headers "$2" 2>&1)"; then
+    fail "$1 is an object file: $image_headers"
+    return 1
+  fi
+  if ! grep -qE "^Format: $3" <<<"$image_headers"; then
+    fail "$1 is a $4 image (format: $(sed -n 's/^Format: //p' <<<"$image_headers"))"
+    return 1
+  fi
+}
+
 check_windows() {
   echo "== $dll"
-  if [ ! -f "$dll" ]; then
-    fail "Kestrove.cdl64 exists"
-    return
-  fi
-  local headers
-  if ! headers="$($readobj --file-headers "$dll" 2>&1)"; then
-    fail "Kestrove.cdl64 is an object file: $headers"
-    return
-  fi
-  if ! grep -qE '^Format: COFF-' <<<"$headers"; then
-    fail "Kestrove.cdl64 is a PE image (format: $(sed -n 's/^Format: //p' <<<"$headers"))"
-    return
-  fi
+  read_image_headers Kestrove.cdl64 "$dll" COFF- PE || return
+  local headers="$image_headers"
   expect_line "format COFF-x86-64" '^Format: COFF-x86-64$' "$headers"
   expect_line "machine AMD64" '^ *Machine: IMAGE_FILE_MACHINE_AMD64 ' "$headers"
   expect_line "PE32+ image" '^ *Magic: 0x20B$' "$headers"
@@ -104,19 +112,8 @@ stub_symbols() {
 
 check_macos() {
   echo "== $dylib"
-  if [ ! -f "$dylib" ]; then
-    fail "Kestrove.dylib exists"
-    return
-  fi
-  local headers
-  if ! headers="$($readobj --file-headers "$dylib" 2>&1)"; then
-    fail "Kestrove.dylib is an object file: $headers"
-    return
-  fi
-  if ! grep -qE '^Format: Mach-O ' <<<"$headers"; then
-    fail "Kestrove.dylib is a Mach-O image (format: $(sed -n 's/^Format: //p' <<<"$headers"))"
-    return
-  fi
+  read_image_headers Kestrove.dylib "$dylib" "Mach-O " Mach-O || return
+  local headers="$image_headers"
   expect_line "format Mach-O 64-bit x86-64" '^Format: Mach-O 64-bit x86-64$' "$headers"
   expect_line "CPU x86-64" '^ *CpuType: X86-64 ' "$headers"
   expect_line "file type MH_DYLIB" '^ *FileType: DynamicLibrary \(0x6\)$' "$headers"
