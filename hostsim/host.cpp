@@ -476,12 +476,12 @@ HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* err
 }
 
 std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
-                                                              std::string* error) {
+                                                              std::string* error, int32_t chunk) {
   if (!IsLive(document) || document->type != NodeType::kDocument) {
     state_->Breach("RenderFrames: not a live document");
     return std::nullopt;
   }
-  return hostsim::RenderFrames(*this, *state_, *document, first, last, error);
+  return hostsim::RenderFrames(*this, *state_, *document, first, last, chunk, error);
 }
 
 // ---- observation -----------------------------------------------------------

@@ -157,9 +157,11 @@ class Host {
   bool SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error = nullptr);
   // Null (with error "PATH: byte N: what") when the load fails; nothing stays loaded.
   HostNode* LoadDocument(const std::filesystem::path& path, std::string* error = nullptr);
-  // Render visibility per object and frame, evaluated on a copy of document.
+  // Render visibility per object and frame, evaluated on a copy of document;
+  // with chunk above 0 in slices of chunk frames, each on its own copy, the
+  // last slice first (as a render farm's clients do).
   std::optional<std::vector<RenderedObject>> RenderFrames(HostNode* document, int32_t first, int32_t last,
-                                                          std::string* error = nullptr);
+                                                          std::string* error = nullptr, int32_t chunk = 0);
 
   // ---- observation ----
   const EffectLog& effects() const;

@@ -30,10 +30,14 @@ struct RenderedObject {
 };
 
 // Each object of the document with its render visibility at every frame
-// from first to last. Nothing, with error and a host message, when the
-// document cannot be copied or its frame rate is not positive.
+// from first to last, in frame order. With a chunk above 0 the range is
+// rendered as a farm renders it: in slices of chunk frames, each on a fresh
+// copy of its own, the last slice first. Nothing, with error and a host
+// message, when the document cannot be copied or its frame rate is not
+// positive.
 std::optional<std::vector<RenderedObject>> RenderFrames(Host& host, HostState& state, HostNode& document,
-                                                        int32_t first, int32_t last, std::string* error);
+                                                        int32_t first, int32_t last, int32_t chunk,
+                                                        std::string* error);
 
 }  // namespace hostsim
 

@@ -114,7 +114,12 @@ void Kestrove::MarkFramesChanged() {
 
 int32_t Kestrove::Execute(HostNode* tag, HostNode* document, HostNode* object) {
   host::Container data = host::DataContainer(tag);
-  if (ApplyStartState(data, object)) host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+  if (ApplyStartState(data, object)) {
+    host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+    // The start state just written is right only before the first listed
+    // frame: the frame rule must run again wherever the document stands.
+    lastFrameUnlisted = 0;
+  }
   ApplyFrameRule(object, FrameOfTime(ReadDocumentTime(document), ReadFrameRate(document)));
   FollowIncludeList(data, document, object);
   return 0;
@@ -129,17 +134,19 @@ bool Kestrove::ApplyStartState(host::Container data, HostNode* object) {
   return true;
 }
 
-// A listed frame switches the object by its position; a frame before the
-// first listed one gets the start state; any other frame leaves it alone.
+// The object takes the mode of the last listed frame at or below the current
+// one, or the start state before the first: every frame gets its own mode,
+// whatever was evaluated before it.
 void Kestrove::ApplyFrameRule(HostNode* object, int32_t frame) {
   if (frame == lastFrame && lastFrameUnlisted) return;
-  int32_t position;
-  bool listed = FindFrame(frame, &position);
-  if (listed) {
-    WriteMode(object, ModeFromPosition(position, cachedStartHidden));
-  } else if (frames.count > 0) {
+  bool listed = false;
+  if (frames.count > 0) {
     if (!framesSorted) SortFrames();
-    if (static_cast<int64_t>(frame) < frames.items[0]) WriteMode(object, StartMode(cachedStartHidden));
+    int64_t position = LowerBound(frames.items, frames.count, frame);
+    listed = position < frames.count && frames.items[position] == frame;
+    int64_t deciding = listed ? position : position - 1;
+    WriteMode(object,
+              deciding < 0 ? StartMode(cachedStartHidden) : ModeFromPosition(deciding, cachedStartHidden));
   }
   lastFrame = frame;
   lastFrameUnlisted = listed ? 0 : 1;
@@ -301,10 +308,17 @@ void Kestrove::BakeParameter(HostNode* document, HostNode* object, int32_t param
   host::InsertTrack(object, track);
   HostCurve* curve = host::TrackCurve(track);
   if (!curve) return;
-  GiveKeyValue(track, host::AddKey(curve, TimeFromSeconds(0.0)), StartMode(cachedStartHidden));
   int32_t rate = ReadFrameRate(document);
+  if (!framesSorted) SortFrames();
+  // The start key holds the start state up to the first listed frame: at time
+  // zero, or a frame before a first listed frame at or below zero. Nothing
+  // comes before the lowest frame number, so there it has no start key.
+  int32_t first = static_cast<int32_t>(frames.items[0]);
+  if (first > INT32_MIN) {
+    TimeValue start = first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate);
+    GiveKeyValue(track, host::AddKey(curve, start), StartMode(cachedStartHidden));
+  }
   for (int64_t i = 0; i < count; ++i) {
-    if (!framesSorted) SortFrames();
     int32_t frame = static_cast<int32_t>(frames.items[i]);
     HostKey* key = host::AddKey(curve, TimeOfFrame(frame, rate));
     GiveKeyValue(track, key, ModeFromPosition(i, cachedStartHidden));

@@ -49,8 +49,9 @@ class Kestrove : public host::TagData {
   // The last frame at which the frame rule ran.
   int32_t lastFrame = 0;
   int32_t pendingSelectionReset = 0;
-  // 1 while lastFrame was found unlisted and the list has not changed since:
-  // only then may an evaluation at the same frame skip the frame rule.
+  // 1 while lastFrame was found unlisted and neither the list nor the start
+  // state has changed since: only then may an evaluation at the same frame
+  // skip the frame rule.
   int32_t lastFrameUnlisted = 0;
   // How many leading frames are known ascending, so that a frame appended to
   // a sorted list is moved into place instead of sorting everything.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -122,12 +123,15 @@ TEST_F(BakeTest, KeysFollowTheAscendingListWhateverTheOrderOfAdding) {
     std::vector<std::string> added_at;  // in the order the bake added them
   };
   const Case cases[] = {
-      {"a negative frame keys before the start key", {-10}, " -2/5=1 0/1=0", {"0/1", "-2/5"}},
+      // A first listed frame at or below zero has the start key one frame before it.
+      {"a negative frame", {-10}, " -11/25=0 -2/5=1", {"-11/25", "-2/5"}},
       {"added out of order", {30, 10}, " 0/1=0 2/5=1 6/5=0", {"0/1", "2/5", "6/5"}},
       {"negative, zero and positive",
        {25, 0, -25},
-       " -1/1=1 0/1=0 0/1=0 1/1=1",
-       {"0/1", "-1/1", "0/1", "1/1"}},
+       " -26/25=0 -1/1=1 0/1=0 1/1=1",
+       {"-26/25", "-1/1", "0/1", "1/1"}},
+      {"frame zero first", {0, 10}, " -1/25=0 0/1=1 2/5=0", {"-1/25", "0/1", "2/5"}},
+      {"frame one first", {1}, " 0/1=0 1/25=1", {"0/1", "1/25"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,19 +291,40 @@ uint32_t PropertySeed() {
   return 1039815;
 }
 
+// Each frame of order evaluated in turn, with the object's modes after it.
+hostsim::ObjectTimeline PlayInOrder(hostsim::Host& host, HostNode* scene, HostNode* object,
+                                    const std::vector<int32_t>& order) {
+  hostsim::ObjectTimeline timeline{"Cube", {}};
+  for (int32_t frame : order) {
+    host.SetTime(scene, HostTime{static_cast<double>(frame), static_cast<double>(scene->frame_rate)});
+    host.Evaluate(scene);
+    timeline.frames.push_back(
+        {frame, host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+         host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
+  }
+  return timeline;
+}
+
+// The frames around the list in a random order: jumps and scrubs both ways.
 TEST_F(BakeTest, BakedTracksReplayTheTagsTimeline) {
   const uint32_t seed = PropertySeed();
+  std::cout << "bake property: seed " << seed << "\n";
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set KESTROVE_PROPERTY_SEED to repeat)");
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> length(1, 12);
-  std::uniform_int_distribution<int32_t> frame(1, 200);
+  std::uniform_int_distribution<int32_t> frame(-60, 200);
   const int32_t rates[] = {24, 25, 30, 60};
   std::uniform_int_distribution<size_t> rate_index(0, std::size(rates) - 1);
   for (int list = 0; list < 200; ++list) {
     std::vector<int32_t> frames(static_cast<size_t>(length(random)));
     for (int32_t& f : frames) f = frame(random);
     const int32_t frame_rate = rates[rate_index(random)];
-    const int32_t last = *std::max_element(frames.begin(), frames.end()) + 5;
+    std::vector<int32_t> order;
+    for (int32_t f = *std::min_element(frames.begin(), frames.end()) - 5;
+         f <= *std::max_element(frames.begin(), frames.end()) + 5; ++f) {
+      order.push_back(f);
+    }
+    std::shuffle(order.begin(), order.end(), random);
     for (bool start_hidden : {false, true}) {
       HostNode* scene = host().CreateDocument("Play");
       host().SetFrameRate(scene, frame_rate);
@@ -308,14 +333,11 @@ TEST_F(BakeTest, BakedTracksReplayTheTagsTimeline) {
       ASSERT_NE(played, nullptr);
       host().SetTagParameter(played, KESTROVE_START_HIDDEN, start_hidden ? 1 : 0);
       for (int32_t f : frames) AddFrame(f, played);
-      // A fresh tag from frame 0: nothing played before decides a mode.
-      const std::vector<hostsim::ObjectTimeline> by_tag = host().PlayFrames(scene, 0, last);
+      const hostsim::ObjectTimeline by_tag = PlayInOrder(host(), scene, object, order);
       EXPECT_EQ(host().PressButton(played, KESTROVE_CONVERT), 1);
       host().DeleteNode(played);
-      const std::vector<hostsim::ObjectTimeline> by_tracks = host().PlayFrames(scene, 0, last);
-      ASSERT_EQ(by_tag.size(), 1u);
-      ASSERT_EQ(by_tracks.size(), 1u);
-      const std::string difference = FirstDifference(by_tag[0], by_tracks[0]);
+      const hostsim::ObjectTimeline by_tracks = PlayInOrder(host(), scene, object, order);
+      const std::string difference = FirstDifference(by_tag, by_tracks);
       host().DeleteNode(scene);
       host().effects().Clear();
       ASSERT_EQ(difference, "") << "frames " << FramesText(frames) << " at " << frame_rate

@@ -69,7 +69,7 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values("start", "evaluation", "demo", "blinking", "followers",
-                                         "bake-and-replay", "save-load-render"));
+                                         "bake-and-replay", "save-load-render", "render-farm"));
 
 constexpr const char* kStarted = "load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\n";
 
@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: time: expected a fraction such as 7/2 for FRACTION, got '7/x'"},
         BadLine{"document Scene\nplay 10 0\n",
                 "line 2: play: expected LAST at or after FIRST, got 0 before 10"},
+        BadLine{"document Scene\nrender 0 10 0\n",
+                "line 2: render: expected a CHUNK of at least 1 frame, got 0"},
+        BadLine{"document Scene\nrender 0 10 7 3\n",
+                "line 2: render: expected FIRST LAST [CHUNK], got one too many: '3'"},
         BadLine{std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
                 "line 7: set: expected a symbol of the description (such as KESTROVE_FRAME) or a number, got "
                 "'KESTROVE_FRAMES'"},

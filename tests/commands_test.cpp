@@ -243,7 +243,8 @@ TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
 }
 
 // Whether a frame is listed shows in the add's refusal; its position in the
-// mode the evaluation writes (starting shown: Off, On, Off by position).
+// mode the evaluation writes (starting shown: Off, On, Off by position). An
+// unlisted frame takes the mode of the listed frame below it.
 TEST_F(CommandsTest, LookupsFindListedFramesAtTheirAscendingPositions) {
   for (int32_t frame : {30, 10, 20}) AddFrame(frame);
   struct Case {
@@ -252,9 +253,9 @@ TEST_F(CommandsTest, LookupsFindListedFramesAtTheirAscendingPositions) {
     std::vector<std::string> writes;
   };
   const Case cases[] = {
-      {20, true, {"Cube 901 = 0", "Cube 902 = 0"}},   {10, true, {"Cube 901 = 1", "Cube 902 = 1"}},
-      {30, true, {"Cube 901 = 1", "Cube 902 = 1"}},   {15, false, {}},
-      {-10, false, {"Cube 901 = 0", "Cube 902 = 0"}},
+      {20, true, {"Cube 901 = 0", "Cube 902 = 0"}},  {10, true, {"Cube 901 = 1", "Cube 902 = 1"}},
+      {30, true, {"Cube 901 = 1", "Cube 902 = 1"}},  {15, false, {"Cube 901 = 1", "Cube 902 = 1"}},
+      {25, false, {"Cube 901 = 0", "Cube 902 = 0"}}, {-10, false, {"Cube 901 = 0", "Cube 902 = 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
@@ -269,7 +270,7 @@ TEST_F(CommandsTest, LookupsFindListedFramesAtTheirAscendingPositions) {
     EXPECT_EQ(ConsoleLines().size(), c.listed ? 1u : 0u);
   }
   ReadList();
-  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{-10, 10, 15, 20, 30}));
+  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{-10, 10, 15, 20, 25, 30}));
 }
 
 TEST_F(CommandsTest, AFrameReadAs32BitsIsStoredWithItsSign) {

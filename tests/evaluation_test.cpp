@@ -82,11 +82,9 @@ TEST_P(SwitchTableTest, FramesZeroToFortyFollowTheSwitchRule) {
       EvaluateAt(frame);
       EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), span.mode) << "frame " << frame;
       EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_RENDER), span.mode) << "frame " << frame;
-      // Frames before the first listed one get the start state; after it only
-      // listed frames write. A new start state adds its own pair at frame 0.
-      const bool writes = frame <= 10 || frame == 20 || frame == 30;
+      // Every new frame writes its mode. A new start state adds its own pair at frame 0.
       const size_t start_change = frame == 0 && GetParam() != 0 ? 2 : 0;
-      EXPECT_EQ(Writes().size() - before, (writes ? 2 : 0) + start_change) << "frame " << frame;
+      EXPECT_EQ(Writes().size() - before, 2 + start_change) << "frame " << frame;
     }
   }
   ExpectIntegerWritesInPairs();
@@ -140,9 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The frame rule overwrites the start state in the same call.
         StartChangeCase{"Listed", std::nullopt, 0, 1, 10,
                         Concat({ModeWrites("Cube", 1), ModeWrites("Cube", 0)})},
-        // Past the first listed frame only the start state is written.
-        StartChangeCase{"UnlistedPastFirstToHidden", 35, 0, 1, 35, ModeWrites("Cube", 1)},
-        StartChangeCase{"UnlistedPastFirstToShown", 35, 1, 0, 35, ModeWrites("Cube", 0)}),
+        // Past the first listed frame the frame rule runs again at the same
+        // frame and gives the mode of the listed frame below it.
+        StartChangeCase{"UnlistedPastFirstToHidden", 35, 0, 1, 35,
+                        Concat({ModeWrites("Cube", 1), ModeWrites("Cube", 0)})},
+        StartChangeCase{"UnlistedPastFirstToShown", 35, 1, 0, 35,
+                        Concat({ModeWrites("Cube", 0), ModeWrites("Cube", 1)})},
+        StartChangeCase{"UnlistedInTheMiddle", 25, 0, 1, 25,
+                        Concat({ModeWrites("Cube", 1), ModeWrites("Cube", 1)})}),
     [](const testing::TestParamInfo<StartChangeCase>& info) { return std::string(info.param.name); });
 
 // ---- when the frame rule runs again ---------------------------------------------
@@ -163,7 +166,7 @@ TEST_F(EvaluationTest, RepeatedEvaluationsRewriteOnlyAListedFrame) {
     int32_t frame;
     size_t writes;
   };
-  for (Step step : {Step{10, 2}, Step{10, 2}, Step{10, 2}, Step{5, 2}, Step{5, 0}, Step{5, 0}, Step{15, 0},
+  for (Step step : {Step{10, 2}, Step{10, 2}, Step{10, 2}, Step{5, 2}, Step{5, 0}, Step{5, 0}, Step{15, 2},
                     Step{15, 0}}) {
     Forget();
     EvaluateAt(step.frame);

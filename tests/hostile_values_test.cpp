@@ -99,7 +99,8 @@ TEST_F(HostileValuesTest, KeysAtTheLimitsSitAtTheirExactlyReducedTimes) {
       HostTime time;
       int32_t value;
     };
-    std::vector<Key> expected = {{HostTime{0, 1}, HOST_SHOW_OFF}};
+    // The lowest frame number is listed: nothing comes before it, so no start key.
+    std::vector<Key> expected;
     for (size_t position = 0; position < kLimitFrames.size(); ++position) {
       expected.push_back({ReducedTime(kLimitFrames[position], frame_rate), ModeAtPosition(position, 1)});
     }
@@ -158,8 +159,8 @@ TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
     EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = " + mode, "Cube 902 = " + mode}));
   }
   host().effects().Clear();
-  EvaluateAt(1);  // unlisted, after the first listed frame
-  EXPECT_TRUE(Writes().empty());
+  EvaluateAt(1);  // unlisted, between 0 (position 250000) and 2
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1"}));
 
   host().effects().Clear();
   EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
@@ -168,8 +169,12 @@ TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
   ASSERT_EQ(tracks.size(), 2u);
   for (const hostsim::TrackView& track : tracks) {
     ASSERT_EQ(track.keys.size(), static_cast<size_t>(kCount) + 1);
-    EXPECT_EQ(track.keys.front().time.numerator, -20000);  // -500000/25
-    EXPECT_EQ(track.keys.front().value, HOST_SHOW_OFF);
+    // The start key, a frame before the first listed frame -500000.
+    EXPECT_EQ(track.keys.front().time.numerator, -500001);
+    EXPECT_EQ(track.keys.front().time.denominator, 25);
+    EXPECT_EQ(track.keys.front().value, HOST_SHOW_ON);
+    EXPECT_EQ(track.keys[1].time.numerator, -20000);  // -500000/25
+    EXPECT_EQ(track.keys[1].value, HOST_SHOW_OFF);
     EXPECT_EQ(track.keys.back().time.numerator, last);
     EXPECT_EQ(track.keys.back().time.denominator, 25);
     EXPECT_EQ(track.keys.back().value, HOST_SHOW_ON);
@@ -219,11 +224,10 @@ TEST_F(HostileValuesTest, ObjectsDeletedBetweenEvaluationsAreNeverWritten) {
       newcomers.push_back(host().CreateObject(document, "Newcomer"));
     }
     host().effects().Clear();
-    const bool on_listed_frame = round % 2 == 0;
-    EvaluateAt(on_listed_frame ? 10 : 11);
-    std::vector<std::string> expected = {"Sphere 901 = 1", "Sphere 902 = 1"};
-    if (on_listed_frame) expected.insert(expected.begin(), {"Cube 901 = 1", "Cube 902 = 1"});
-    EXPECT_EQ(Writes(), expected);
+    // At the listed frame and past it alike.
+    EvaluateAt(round % 2 == 0 ? 10 : 11);
+    EXPECT_EQ(Writes(),
+              (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1", "Sphere 901 = 1", "Sphere 902 = 1"}));
     // The list shrinks: only the surviving member goes back to the default.
     host().SetIncludeList(tag, {});
     host().effects().Clear();

@@ -32,9 +32,14 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   HostNode* document = nullptr;
   int32_t first = 0;
   int32_t last = 0;
+  int32_t chunk = 0;
   if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
+  if (arguments.size() > 2) {
+    if (ActionError error = ParseWholeNumber(arguments[2], "CHUNK", &chunk)) return error;
+    if (chunk < 1) return "a CHUNK of at least 1 frame, got " + arguments[2];
+  }
   if (ActionError error = session.Document(&document)) return error;
-  const auto rendered = session.host().RenderFrames(document, first, last);
+  const auto rendered = session.host().RenderFrames(document, first, last, nullptr, chunk);
   session.ShowNewEffects(/*playback=*/true);
   if (!rendered) return std::nullopt;
   Timeline timeline;

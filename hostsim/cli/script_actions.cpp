@@ -77,8 +77,10 @@ constexpr ScriptAction kActions[] = {
     {"open", "PATH NAME", "open scene.ksdf Loaded",
      "Loads the document file PATH as document NAME and works in it; a damaged file loads nothing.",
      OpenDocument},
-    {"render", "FIRST LAST", "render 0 40",
-     "Renders frames FIRST to LAST on a copy of the document and draws each object's render mode.",
+    {"render", "FIRST LAST [CHUNK]", "render 0 100 7",
+     "Renders frames FIRST to LAST on a copy of the document and draws each object's render mode. "
+     "With CHUNK, renders as a farm does: slices of CHUNK frames, each on a fresh copy of its own, "
+     "the last slice first; the timeline shows the frames in frame order.",
      RenderFrames},
     // ---- the session ----
     {"help", "[ACTION]", "help play", "Lists the actions, or explains ACTION.", ShowHelp},
