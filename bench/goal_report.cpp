@@ -17,10 +17,10 @@ struct Ratio {
 // Each goal as a ratio of two runs' times per iteration.
 const std::vector<Ratio>& Goals() {
   static const std::vector<Ratio> goals = {
-      {"evaluation per frame, 1,000,000 vs 10 listed frames", "TagPlayback/listed:1000000",
-       "TagPlayback/listed:10", 2.0, "within 2x"},
-      {"tag / baked tracks, 1,000 listed frames", "TagPlayback/listed:1000", "TracksPlayback/listed:1000",
-       1.5, "within 1.5x"},
+      {"evaluation per frame, 1,000,000 vs 10 listed frames", "TagPlayback/listed:1000000/random:0",
+       "TagPlayback/listed:10/random:0", 2.0, "within 2x"},
+      {"tag / baked tracks, 1,000 listed frames", "TagPlayback/listed:1000/random:0",
+       "TracksPlayback/listed:1000/random:0", 1.5, "within 1.5x"},
       {"100,000 vs 10,000 adds, ascending", "AddFrames/frames:100000/random:0",
        "AddFrames/frames:10000/random:0", 15.0, "about 15x at most"},
       {"100,000 vs 10,000 adds, random order", "AddFrames/frames:100000/random:1",
@@ -52,12 +52,15 @@ std::optional<double> GoalReporter::Nanoseconds(const std::string& name) const {
 
 void GoalReporter::PrintGoals() const {
   std::printf("\nTag / baked tracks, the same playback side by side:\n");
-  for (const char* listed : {"10", "1000", "100000", "1000000"}) {
-    auto tag = Nanoseconds(std::string("TagPlayback/listed:") + listed);
-    auto tracks = Nanoseconds(std::string("TracksPlayback/listed:") + listed);
-    if (!tag || !tracks) continue;
-    std::printf("  %8s listed frames: tag %9.0f ns, tracks %9.0f ns, tag / tracks %.2f\n", listed, *tag,
-                *tracks, *tag / *tracks);
+  for (const char* random : {"0", "1"}) {
+    for (const char* listed : {"10", "1000", "100000", "1000000"}) {
+      const std::string arguments = std::string("/listed:") + listed + "/random:" + random;
+      auto tag = Nanoseconds("TagPlayback" + arguments);
+      auto tracks = Nanoseconds("TracksPlayback" + arguments);
+      if (!tag || !tracks) continue;
+      std::printf("  %-10s %8s listed frames: tag %9.0f ns, tracks %9.0f ns, tag / tracks %.2f\n",
+                  random[0] == '0' ? "sequential" : "random", listed, *tag, *tracks, *tag / *tracks);
+    }
   }
 
   std::printf("\nInclude-list step per object (evaluation minus the one without a list):\n");

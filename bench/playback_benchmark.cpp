@@ -42,23 +42,44 @@ void PlayForward(benchmark::State& state, const Scene& scene, int64_t length) {
   }
 }
 
+constexpr uint32_t kShuffleSeed = 20240601;
+
+// Scrubbing and jumping: every step lands on a frame of the playback's range
+// in a shuffled order.
+void PlayRandomOrder(benchmark::State& state, const Scene& scene, int64_t length) {
+  RandomPlayback playback(*session, scene.document, length, kShuffleSeed);
+  int64_t step = 0;
+  for (auto _ : state) {
+    playback.Step();
+    ClearEffectLogNowAndThen(state, ++step);
+  }
+}
+
+// state.range(1): 0 plays forward, 1 in a random order.
+void Play(benchmark::State& state, const Scene& scene) {
+  const int64_t length = PlaybackLength(state.range(0));
+  if (state.range(1) != 0) {
+    PlayRandomOrder(state, scene, length);
+  } else {
+    PlayForward(state, scene, length);
+  }
+}
+
 void TagPlayback(benchmark::State& state) {
-  const int64_t listed = state.range(0);
   Scene scene = session->CreateScene();
-  session->ListEveryOtherFrame(scene.tag, listed);
-  PlayForward(state, scene, PlaybackLength(listed));
+  session->ListEveryOtherFrame(scene.tag, state.range(0));
+  Play(state, scene);
   session->DeleteScene(scene);
 }
 
 // What a user has instead of the tag: its bake, with the tag deleted.
 void TracksPlayback(benchmark::State& state) {
-  const int64_t listed = state.range(0);
   Scene scene = session->CreateScene();
-  session->ListEveryOtherFrame(scene.tag, listed);
+  session->ListEveryOtherFrame(scene.tag, state.range(0));
   session->host().PressButton(scene.tag, KESTROVE_CONVERT);
   session->host().DeleteNode(scene.tag);
   session->host().effects().Clear();
-  PlayForward(state, scene, PlaybackLength(listed));
+  Play(state, scene);
   session->DeleteScene(scene);
 }
 
@@ -94,8 +115,6 @@ void IncludeList(benchmark::State& state) {
   }
   session->DeleteScene(scene);
 }
-
-constexpr uint32_t kShuffleSeed = 20240601;
 
 // The frames 0 .. count - 1, ascending or shuffled with a fixed seed.
 std::vector<int32_t> FramesToAdd(int32_t count, bool random) {
@@ -145,8 +164,8 @@ void Bake(benchmark::State& state) {
   session->DeleteScene(scene);
 }
 
-BENCHMARK(TagPlayback)->ArgName("listed")->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000);
-BENCHMARK(TracksPlayback)->ArgName("listed")->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(TagPlayback)->ArgNames({"listed", "random"})->ArgsProduct({{10, 1000, 100000, 1000000}, {0, 1}});
+BENCHMARK(TracksPlayback)->ArgNames({"listed", "random"})->ArgsProduct({{10, 1000, 100000, 1000000}, {0, 1}});
 BENCHMARK(IncludeList)
     ->ArgNames({"objects", "edit"})
     ->Args({0, 0})

@@ -1,7 +1,10 @@
 #include "bench/plugin_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
+#include <random>
 #include <string>
 
 #include "hostsim/streams.h"
@@ -74,6 +77,17 @@ void PluginSession::EvaluateAt(HostNode* document, int64_t frame) {
 void ForwardPlayback::Step() {
   session_.EvaluateAt(document_, frame_);
   if (++frame_ == length_) frame_ = 0;
+}
+
+RandomPlayback::RandomPlayback(PluginSession& session, HostNode* document, int64_t length, uint32_t seed)
+    : session_(session), document_(document), order_(static_cast<size_t>(length)) {
+  std::iota(order_.begin(), order_.end(), int64_t{0});
+  std::shuffle(order_.begin(), order_.end(), std::mt19937(seed));
+}
+
+void RandomPlayback::Step() {
+  session_.EvaluateAt(document_, order_[next_]);
+  if (++next_ == order_.size()) next_ = 0;
 }
 
 }  // namespace kestrove_bench

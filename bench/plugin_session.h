@@ -62,6 +62,20 @@ class ForwardPlayback {
   int64_t frame_ = 0;
 };
 
+// Playback that jumps: frames 0 .. length - 1 in an order shuffled with a
+// fixed seed, one per evaluation, then the same order again.
+class RandomPlayback {
+ public:
+  RandomPlayback(PluginSession& session, HostNode* document, int64_t length, uint32_t seed);
+  void Step();
+
+ private:
+  PluginSession& session_;
+  HostNode* document_;
+  std::vector<int64_t> order_;
+  size_t next_ = 0;
+};
+
 // The effect log grows with every write. Timed loops clear it now and then
 // with the timer paused, so its growth is not measured; recording an effect
 // is part of the host's cost of a write and stays in the figures.

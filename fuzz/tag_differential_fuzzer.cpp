@@ -294,14 +294,29 @@ class Session {
         break;
       }
       case 15: {
+        // Playback forward, a scrub backward, or a run of jumps.
         const int first = input.Frame() % 64;
-        const int count = input.Byte() % 6;
+        const uint8_t how = input.Byte();
+        const int count = how % 12;
         if (rate_ <= 0) break;
-        Note("play " + std::to_string(first) + " to " + std::to_string(first + count));
-        host_.PlayFrames(document_, first, first + count);
-        for (int frame = first; frame <= first + count; ++frame) {
-          model_.SetTime(Fraction{frame, rate_});
-          model_.Evaluate();
+        if (how / 12 % 3 == 0) {
+          Note("play " + std::to_string(first) + " to " + std::to_string(first + count));
+          host_.PlayFrames(document_, first, first + count);
+          for (int frame = first; frame <= first + count; ++frame) {
+            model_.SetTime(Fraction{frame, rate_});
+            model_.Evaluate();
+          }
+        } else if (how / 12 % 3 == 1) {
+          Note("scrub back from " + std::to_string(first + count) + " to " + std::to_string(first));
+          for (int frame = first + count; frame >= first; --frame) {
+            SetTimeOfFrame(frame);
+            Evaluate();
+          }
+        } else {
+          for (int jump = 0; jump <= count; ++jump) {
+            SetTimeOfFrame(input.Frame());
+            Evaluate();
+          }
         }
         break;
       }

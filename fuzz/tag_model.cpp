@@ -186,8 +186,17 @@ void TagModel::Bake(int tag) {
       effects_.push_back(KeyLine(object.name, parameter, AsHostTime(time), std::nullopt, "added"));
       effects_.push_back(KeyLine(object.name, parameter, AsHostTime(time), value, "value set"));
     };
-    add_key(Fraction{0, 1}, StartMode(t.cachedStartHidden));
+    // The start state holds until the first listed frame: keyed at time 0,
+    // or a frame before a first listed frame at or below 0, and not at all
+    // before the lowest frame number.
     SortFrames(t);
+    const int64_t first = t.frames.front();
+    if (first > 0) {
+      add_key(Fraction{0, 1}, StartMode(t.cachedStartHidden));
+    } else if (first > INT32_MIN) {
+      if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
+      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_), StartMode(t.cachedStartHidden));
+    }
     for (size_t i = 0; i < t.frames.size(); ++i) {
       // A rate of 0 rounds the key time's denominator below 1: the layer notes it.
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
@@ -296,23 +305,24 @@ void TagModel::EvaluateTag(int tag) {
   if (start_hidden != t.cachedStartHidden) {
     WriteModes(object, StartMode(start_hidden), StartMode(start_hidden));
     t.cachedStartHidden = start_hidden;
+    t.lastFrameSkippable = false;
     Mark(tag);
   }
 
+  // Every frame gets the mode of the last listed frame at or below it, or the
+  // start state before the first.
   const int32_t frame = *CurrentFrame();
   if (!(t.lastFrameSkippable && frame == t.lastFrame)) {
     SortFrames(t);
-    const auto found = std::find(t.frames.begin(), t.frames.end(), frame);
-    if (found != t.frames.end()) {
-      const int32_t mode = ModeAt(static_cast<size_t>(found - t.frames.begin()), t.cachedStartHidden);
+    size_t at_or_below = 0;
+    while (at_or_below < t.frames.size() && t.frames[at_or_below] <= frame) ++at_or_below;
+    if (!t.frames.empty()) {
+      const int32_t mode =
+          at_or_below == 0 ? StartMode(t.cachedStartHidden) : ModeAt(at_or_below - 1, t.cachedStartHidden);
       WriteModes(object, mode, mode);
-      t.lastFrameSkippable = false;
-    } else {
-      if (!t.frames.empty() && frame < t.frames.front()) {
-        WriteModes(object, StartMode(t.cachedStartHidden), StartMode(t.cachedStartHidden));
-      }
-      t.lastFrameSkippable = true;
     }
+    const bool listed = at_or_below > 0 && t.frames[at_or_below - 1] == frame;
+    t.lastFrameSkippable = !listed;
     t.lastFrame = frame;
   }
 

@@ -50,7 +50,7 @@ struct ModelTag {
   int32_t cachedStartHidden = 0;
   std::vector<std::optional<int>> rememberedObjects;
   // The frame rule may be skipped only at lastFrame, found unlisted, with the
-  // list unchanged since.
+  // list and the applied start state unchanged since.
   int32_t lastFrame = 0;
   bool lastFrameSkippable = false;
   bool pendingSelectionReset = false;
