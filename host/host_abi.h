@@ -199,7 +199,8 @@ typedef struct HostNodeTable {
   HostNode* (*tag_object)(HostNode* tag);
   /* Reads a parameter into value; answers 1 on success. */
   int32_t (*get_parameter)(HostNode* node, const HostParamId* id, HostValue* value, int32_t flags);
-  /* Writes a parameter; answers 1 on success. */
+  /* Writes a parameter; answers 1 on success. The host copies the value: the
+   * caller keeps it and may write it again. */
   int32_t (*set_parameter)(HostNode* node, const HostParamId* id, const HostValue* value, int32_t flags);
   void (*set_dirty)(HostNode* node, int32_t flags);
   /* Fills a weak reference to node (null node: an empty reference). */
@@ -209,7 +210,8 @@ typedef struct HostNodeTable {
 } HostNodeTable;
 
 typedef struct HostValueTable {
-  /* Every answer is a new value owned by the caller (destroy it), or null. */
+  /* Every answer is a new value owned by the caller (destroy it), or null. A
+   * value lives until it is destroyed, across calls of the host's hooks. */
   HostValue* (*create)(void);
   HostValue* (*create_int32)(int32_t value);
   /* The integer held, 0 for a value of another type. */
@@ -282,7 +284,9 @@ typedef struct HostStreamTable {
 
 /* Parameter ids and descriptions (library HOST_LIBRARY_DESCRIPTIONS). */
 typedef struct HostDescriptionLibrary {
-  /* A one-level id, owned by the caller (destroy it), or null. */
+  /* A one-level id, owned by the caller (destroy it), or null. It lives until
+   * it is destroyed, across calls of the host's hooks; destroy it through the
+   * same library before the plug-in's last end. */
   HostParamId* (*id_create)(int32_t id, int32_t data_type, int32_t creator);
   void (*id_destroy)(HostParamId* id);
   /* Fills level index of id; answers 1 when id has that level. */

@@ -25,15 +25,23 @@ inline HostNode* TagObject(HostNode* tag) {
 }
 
 // Reads parameter id of node into value (flags 0); false when the host could not.
+inline bool GetParameter(HostNode* node, const HostParamId* id, HostValue* value) {
+  if (!node || !id || !value) return false;
+  return Tables()->nodes->get_parameter(node, id, value, 0) != 0;
+}
+
 inline bool GetParameter(HostNode* node, const ParamId& id, const Value& value) {
-  if (!node || !id.Handle() || !value.Handle()) return false;
-  return Tables()->nodes->get_parameter(node, id.Handle(), value.Handle(), 0) != 0;
+  return GetParameter(node, id.Handle(), value.Handle());
 }
 
 // Writes value into parameter id of node (flags 0); false when the host could not.
+inline bool SetParameter(HostNode* node, const HostParamId* id, const HostValue* value) {
+  if (!node || !id || !value) return false;
+  return Tables()->nodes->set_parameter(node, id, value, 0) != 0;
+}
+
 inline bool SetParameter(HostNode* node, const ParamId& id, const Value& value) {
-  if (!node || !id.Handle() || !value.Handle()) return false;
-  return Tables()->nodes->set_parameter(node, id.Handle(), value.Handle(), 0) != 0;
+  return SetParameter(node, id.Handle(), value.Handle());
 }
 
 inline void SetDirty(HostNode* node, int32_t flags) {

@@ -19,7 +19,7 @@ test_timeout=120
 # "\n" in the texts stands for a line break. Each original must occur exactly once.
 mutations=(
   'source/kestrove.cpp|start_hidden == 0 ? position + 1 : position;|start_hidden == 0 ? position : position + 1;|parity of the switch rule flipped'
-  'source/kestrove.cpp|  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_EDITOR), host::Value::Int32(editor));\n  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_RENDER), host::Value::Int32(render));|  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_RENDER), host::Value::Int32(render));\n  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_EDITOR), host::Value::Int32(editor));|902 written before 901'
+  'source/kestrove.cpp|  WriteParameter(object, handles.editor.Handle(), editor);\n  WriteParameter(object, handles.render.Handle(), render);|  WriteParameter(object, handles.render.Handle(), render);\n  WriteParameter(object, handles.editor.Handle(), editor);|902 written before 901'
   'source/kestrove.cpp|"Given frame already defined "|"Given frame already defined"|blank of the refusal line dropped'
   'source/kestrove.cpp|TimeOfFrame(frame, rate)|TimeOfFrame(frame + 1, rate)|baked key one frame late'
   'source/kestrove.cpp|  pendingSelectionReset = 1;|  pendingSelectionReset = 0;|selection reset after a removal skipped'
@@ -129,10 +129,10 @@ done
 build || true
 
 echo
-printf '%-46s %-8s %-6s %s\n' "mutation" "caught" "time" "failing test (first reported)"
+printf '%-50s %-8s %-6s %s\n' "mutation" "caught" "time" "failing test (first reported)"
 for row in "${rows[@]}"; do
   IFS='|' read -r description caught first seconds <<<"$row"
-  printf '%-46s %-8s %-6s %s\n' "$description" "$caught" "${seconds}s" "$first"
+  printf '%-50s %-8s %-6s %s\n' "$description" "$caught" "${seconds}s" "$first"
 done
 echo
 echo "mutation check: ${#mutations[@]} mutations, $(( ${#mutations[@]} - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"

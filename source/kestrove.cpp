@@ -25,19 +25,8 @@ int32_t StartMode(int32_t start_hidden) {
   return start_hidden != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
 }
 
-// Editor visibility first, render visibility second, always.
-void WriteModes(HostNode* object, int32_t editor, int32_t render) {
-  if (!object) return;
-  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_EDITOR), host::Value::Int32(editor));
-  host::SetParameter(object, host::ParamId(HOST_OBJECT_SHOW_IN_RENDER), host::Value::Int32(render));
-}
-
-void WriteMode(HostNode* object, int32_t mode) {
-  WriteModes(object, mode, mode);
-}
-
-int32_t ReadMode(HostNode* object, int32_t parameter, const host::Value& scratch) {
-  host::GetParameter(object, host::ParamId(parameter), scratch);
+int32_t ReadMode(HostNode* object, const HostParamId* id, const host::Value& scratch) {
+  host::GetParameter(object, id, scratch.Handle());
   return scratch.GetInt32();
 }
 
@@ -64,6 +53,23 @@ bool Kestrove::Init(HostNode* node) {
   data.SetInt32(KESTROVE_START_HIDDEN, 0);
   cachedStartHidden = 0;
   return true;
+}
+
+// ---- host parameters ----------------------------------------------------------
+
+void Kestrove::WriteModes(HostNode* object, int32_t editor, int32_t render) {
+  if (!object) return;
+  WriteParameter(object, handles.editor.Handle(), editor);
+  WriteParameter(object, handles.render.Handle(), render);
+}
+
+void Kestrove::WriteParameter(HostNode* object, const HostParamId* id, int32_t mode) {
+  if (HostValue* kept = handles.Mode(mode)) {
+    host::SetParameter(object, id, kept);
+    return;
+  }
+  host::Value value = host::Value::Int32(mode);
+  host::SetParameter(object, id, value.Handle());
 }
 
 // ---- the frame list ---------------------------------------------------------
@@ -120,7 +126,9 @@ int32_t Kestrove::Execute(HostNode* tag, HostNode* document, HostNode* object) {
     // frame: the frame rule must run again wherever the document stands.
     lastFrameUnlisted = 0;
   }
-  ApplyFrameRule(object, FrameOfTime(ReadDocumentTime(document), ReadFrameRate(document)));
+  TimeValue time = ReadDocumentTime(document, handles.documentTime.Handle(), handles.read.Handle());
+  int32_t rate = ReadFrameRate(document, handles.frameRate.Handle(), handles.read.Handle());
+  ApplyFrameRule(object, FrameOfTime(time, rate));
   FollowIncludeList(data, document, object);
   return 0;
 }
@@ -169,8 +177,8 @@ void Kestrove::FollowIncludeList(host::Container data, HostNode* document, HostN
   for (int32_t i = 0; i < count; ++i) {
     HostNode* follower = host::IncludeObjectAt(list, document, i);
     if (!follower) continue;
-    int32_t editor = ReadMode(object, HOST_OBJECT_SHOW_IN_EDITOR, scratch);
-    int32_t render = ReadMode(object, HOST_OBJECT_SHOW_IN_RENDER, scratch);
+    int32_t editor = ReadMode(object, handles.editor.Handle(), scratch);
+    int32_t render = ReadMode(object, handles.render.Handle(), scratch);
     WriteModes(follower, editor, render);
   }
 }

@@ -6,6 +6,7 @@
 #include "host/host_array.h"
 #include "host/node_data.h"
 #include "res/description/kestrove.h"
+#include "source/evaluation_handles.h"
 
 enum : int32_t { KESTROVE_PLUGIN_ID = 1039815 };
 
@@ -56,8 +57,13 @@ class Kestrove : public host::TagData {
   // How many leading frames are known ascending, so that a frame appended to
   // a sorted list is moved into place instead of sorting everything.
   int64_t framesSortedCount = 0;
+  EvaluationHandles handles;
 
  private:
+  // Editor visibility first, render visibility second, always.
+  void WriteModes(HostNode* object, int32_t editor, int32_t render);
+  void WriteMode(HostNode* object, int32_t mode) { WriteModes(object, mode, mode); }
+  void WriteParameter(HostNode* object, const HostParamId* id, int32_t mode);
   void MarkFramesChanged();
   bool ApplyStartState(host::Container data, HostNode* object);
   void ApplyFrameRule(HostNode* object, int32_t frame);

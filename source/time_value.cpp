@@ -24,18 +24,26 @@ double Magnitude(double value) {
 
 }  // namespace
 
+TimeValue ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value) {
+  if (!host::GetParameter(document, id, value)) return TimeValue{0.0, 1.0};
+  return *host::Tables()->values->get_time(value);
+}
+
+int32_t ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value) {
+  if (!host::GetParameter(document, id, value)) return 0;
+  return host::Tables()->values->get_int32(value);
+}
+
 TimeValue ReadDocumentTime(HostNode* document) {
   host::ParamId parameter(HOST_DOC_CURRENT_TIME);
   host::Value value = host::Value::Empty();
-  if (!host::GetParameter(document, parameter, value)) return TimeValue{0.0, 1.0};
-  return value.GetTime();
+  return ReadDocumentTime(document, parameter.Handle(), value.Handle());
 }
 
 int32_t ReadFrameRate(HostNode* document) {
   host::ParamId parameter(HOST_DOC_FRAME_RATE);
   host::Value value = host::Value::Empty();
-  if (!host::GetParameter(document, parameter, value)) return 0;
-  return value.GetInt32();
+  return ReadFrameRate(document, parameter.Handle(), value.Handle());
 }
 
 int32_t FrameOfTime(const TimeValue& time, int32_t fps) {

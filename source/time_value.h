@@ -13,6 +13,11 @@ TimeValue ReadDocumentTime(HostNode* document);
 // The document's frames per second; 0 when it cannot be read.
 int32_t ReadFrameRate(HostNode* document);
 
+// The same two reads through handles the caller keeps: id names the
+// document's parameter, and value is read into.
+TimeValue ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value);
+int32_t ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value);
+
 // floor(fps * numerator) / floor(denominator), truncated toward zero. A
 // quotient past the 32-bit range saturates; one that is not a number gives 0.
 int32_t FrameOfTime(const TimeValue& time, int32_t fps);
