@@ -171,18 +171,24 @@ void TagModel::Bake(int tag) {
   ModelObject& object = objects_[t.object];
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
   for (int32_t parameter : {kEditor, kRender}) {
-    auto old = std::find_if(object.tracks.begin(), object.tracks.end(),
-                            [parameter](const ModelTrack& track) { return track.parameter == parameter; });
-    if (old != object.tracks.end()) {
-      object.tracks.erase(old);
+    const auto old_track = [&] {
+      return std::find_if(object.tracks.begin(), object.tracks.end(),
+                          [parameter](const ModelTrack& track) { return track.parameter == parameter; });
+    };
+    const auto remove_old = [&] {
+      if (old_track() == object.tracks.end()) return;
+      object.tracks.erase(old_track());
       effects_.push_back(TrackLine(object.name, parameter, "removed"));
-    }
+    };
     // An empty list leaves both parameters without a track.
-    if (t.frames.empty()) continue;
-    object.tracks.push_back(ModelTrack{parameter, {}});
-    effects_.push_back(TrackLine(object.name, parameter, "inserted"));
+    if (t.frames.empty()) {
+      remove_old();
+      continue;
+    }
+    // The new track is built whole, then takes the old one's place.
+    ModelTrack track{parameter, {}};
     auto add_key = [&](const Fraction& time, int32_t value) {
-      InsertKey(object.tracks.back(), ModelKey{time, value});
+      InsertKey(track, ModelKey{time, value});
       effects_.push_back(KeyLine(object.name, parameter, AsHostTime(time), std::nullopt, "added"));
       effects_.push_back(KeyLine(object.name, parameter, AsHostTime(time), value, "value set"));
     };
@@ -202,6 +208,9 @@ void TagModel::Bake(int tag) {
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
       add_key(TimeOfFrame(static_cast<int32_t>(t.frames[i]), rate_), ModeAt(i, t.cachedStartHidden));
     }
+    remove_old();
+    object.tracks.push_back(std::move(track));
+    effects_.push_back(TrackLine(object.name, parameter, "inserted"));
   }
 }
 

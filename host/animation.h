@@ -12,7 +12,8 @@ inline HostNode* FindTrack(HostNode* object, const ParamId& id) {
   return id.Handle() ? Tables()->animation->find_track(object, id.Handle()) : nullptr;
 }
 
-// Takes a track off its object; the host frees it.
+// Takes a track off its object, or gives back one not inserted yet; the host
+// frees it.
 inline void RemoveTrack(HostNode* track) {
   Tables()->animation->remove_track(track);
 }

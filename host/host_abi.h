@@ -256,7 +256,8 @@ typedef struct HostRegistryTable {
 typedef struct HostAnimationTable {
   /* The track of object that animates parameter id, owned by object, or null. */
   HostNode* (*find_track)(HostNode* object, const HostParamId* id);
-  /* Takes a track off its object; the host frees it. */
+  /* Takes a track off its object, or gives back one allocated and not
+   * inserted yet; the host frees it. */
   void (*remove_track)(HostNode* track);
   /* A new track for parameter id of object, owned by the caller until it is
    * inserted, or null. */

@@ -296,41 +296,79 @@ bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
 
 namespace {
 
-// A key the host did not add gets no value; the bake goes on.
-void GiveKeyValue(HostNode* track, HostKey* key, int32_t mode) {
-  if (!key) return;
+// A key at time holding mode; false when the host adds no key or refuses its
+// value.
+bool AddValuedKey(HostNode* track, HostCurve* curve, const TimeValue& time, int32_t mode) {
+  HostKey* key = host::AddKey(curve, time);
+  if (!key) return false;
   host::Value value = host::Value::Int32(mode);
-  host::SetKeyValue(key, host::TrackCurve(track), value);
+  return host::SetKeyValue(key, host::TrackCurve(track), value);
+}
+
+void ReportUnchanged(int32_t parameter, const char* reason) {
+  host::String line(parameter == HOST_OBJECT_SHOW_IN_EDITOR ? "Bake left the editor visibility unchanged: "
+                                                            : "Bake left the render visibility unchanged: ");
+  line.Append(host::String(reason));
+  host::PrintLine(line);
 }
 
 }  // namespace
 
-// An empty list leaves the parameter without a track, like one never baked.
+// The new track is built whole before the old one goes, so a host that
+// refuses any step leaves the parameter's animation as it was. An empty list
+// leaves the parameter without a track, like one never baked.
 void Kestrove::BakeParameter(HostNode* document, HostNode* object, int32_t parameter) {
   HostNode* old_track = host::FindTrack(object, host::ParamId(parameter));
+  if (frames.count == 0) {
+    if (old_track) host::RemoveTrack(old_track);
+    return;
+  }
+  const char* refusal = nullptr;
+  HostNode* track = BuildTrack(document, object, parameter, &refusal);
+  if (!track) {
+    ReportUnchanged(parameter, refusal);
+    return;
+  }
   if (old_track) host::RemoveTrack(old_track);
-  int64_t count = frames.count;
-  if (count == 0) return;
-  HostNode* track = host::AllocateTrack(object, host::ParamId(parameter, HOST_DATA_TYPE_INT32));
-  if (!track) return;
   host::InsertTrack(object, track);
+}
+
+// The start key, then one key per listed frame in ascending order. Null, with
+// what the host refused, when any step fails; nothing half-built is left.
+HostNode* Kestrove::BuildTrack(HostNode* document, HostNode* object, int32_t parameter,
+                               const char** refusal) {
+  HostNode* track = host::AllocateTrack(object, host::ParamId(parameter, HOST_DATA_TYPE_INT32));
+  if (!track) {
+    *refusal = "the host made no track";
+    return nullptr;
+  }
   HostCurve* curve = host::TrackCurve(track);
-  if (!curve) return;
+  if (!curve) {
+    *refusal = "the host gave the track no curve";
+    host::RemoveTrack(track);
+    return nullptr;
+  }
   int32_t rate = ReadFrameRate(document);
   if (!framesSorted) SortFrames();
   // The start key holds the start state up to the first listed frame: at time
   // zero, or a frame before a first listed frame at or below zero. Nothing
   // comes before the lowest frame number, so there it has no start key.
   int32_t first = static_cast<int32_t>(frames.items[0]);
+  bool complete = true;
   if (first > INT32_MIN) {
     TimeValue start = first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate);
-    GiveKeyValue(track, host::AddKey(curve, start), StartMode(cachedStartHidden));
+    complete = AddValuedKey(track, curve, start, StartMode(cachedStartHidden));
   }
-  for (int64_t i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < frames.count && complete; ++i) {
     int32_t frame = static_cast<int32_t>(frames.items[i]);
-    HostKey* key = host::AddKey(curve, TimeOfFrame(frame, rate));
-    GiveKeyValue(track, key, ModeFromPosition(i, cachedStartHidden));
+    complete = AddValuedKey(track, curve, TimeOfFrame(frame, rate), ModeFromPosition(i, cachedStartHidden));
   }
+  if (!complete) {
+    *refusal = "the host refused a key";
+    host::RemoveTrack(track);
+    return nullptr;
+  }
+  return track;
 }
 
 // ---- the list in documents and copies ------------------------------------------------

@@ -74,6 +74,7 @@ class Kestrove : public host::TagData {
   void AddOrRefuse(HostNode* tag, int32_t frame);
   void RemoveSelectedFrame(HostNode* tag);
   void BakeParameter(HostNode* document, HostNode* object, int32_t parameter);
+  HostNode* BuildTrack(HostNode* document, HostNode* object, int32_t parameter, const char** refusal);
 };
 
 #endif

@@ -157,60 +157,76 @@ TEST_F(BakeTest, AnEmptyListRemovesBothOldTracksAndMakesNone) {
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
 }
 
-TEST_F(BakeTest, AFailingTrackAllocationLeavesThatParameterWithoutATrack) {
-  struct Case {
-    int64_t failing_allocation;  // 1: the one for 901, 2: the one for 902
-    std::vector<std::string> tracks;
-    std::vector<std::string> changes;
-  };
-  const Case cases[] = {
-      {1, {"902: 0/1=0 2/5=1"}, {"removed 901", "removed 902", "inserted 902"}},
-      {2, {"901: 0/1=0 2/5=1"}, {"removed 901", "inserted 901", "removed 902"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing_allocation);
-    TearDown();
-    StartScene();
-    AddFrame(10);
-    Bake();
-    host().effects().Clear();
-    host().faults().Arm(FaultPoint::kTrackAllocate, c.failing_allocation);
-    Bake();
-    EXPECT_EQ(TrackTexts(), c.tracks);
-    EXPECT_EQ(TrackChanges(), c.changes);
-    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
-  }
+// A re-bake whose new track the host refuses at any step keeps that
+// parameter's old track as it was and says so; the other parameter is baked.
+struct RefusedStep {
+  const char* name;
+  FaultPoint point;
+  int64_t nth;  // counted from the re-bake
+  int32_t unchanged;
+  const char* line;
+};
+
+void PrintTo(const RefusedStep& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST_F(BakeTest, WithoutACurveTheTrackStaysWithoutKeys) {
+class RefusedBakeTest : public BakeTest, public testing::WithParamInterface<RefusedStep> {};
+
+TEST_P(RefusedBakeTest, KeepsTheOldTrackOfThatParameterAndSaysSo) {
+  const RefusedStep& c = GetParam();
   AddFrame(10);
-  host().faults().Arm(FaultPoint::kTrackCurve, 1);
   Bake();
-  EXPECT_EQ(TrackTexts(), (std::vector<std::string>{"901:", "902: 0/1=0 2/5=1"}));
-  EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_EDITOR), std::vector<std::string>{});
+  AddFrame(25);
+  host().effects().Clear();
+  host().faults().Arm(c.point, c.nth);
+  Bake();
+  EXPECT_EQ(host().faults().Failures(c.point), 1);
+  const std::string old_keys = " 0/1=0 2/5=1";
+  const std::string new_keys = " 0/1=0 2/5=1 1/1=0";
+  const bool editor_unchanged = c.unchanged == HOST_OBJECT_SHOW_IN_EDITOR;
+  // The new track goes in after the one left alone.
+  std::vector<std::string> tracks = TrackTexts();
+  std::sort(tracks.begin(), tracks.end());
+  EXPECT_EQ(tracks, (std::vector<std::string>{"901:" + (editor_unchanged ? old_keys : new_keys),
+                                              "902:" + (editor_unchanged ? new_keys : old_keys)}));
+  const std::string baked =
+      std::to_string(editor_unchanged ? HOST_OBJECT_SHOW_IN_RENDER : HOST_OBJECT_SHOW_IN_EDITOR);
+  EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"removed " + baked, "inserted " + baked}));
+  EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"ConvertToKeyframes.", c.line}));
 }
 
-TEST_F(BakeTest, AKeyTheHostDidNotAddIsSkippedAndTheBakeGoesOn) {
-  struct Case {
-    int64_t failing_add;
-    std::vector<std::string> tracks;
-  };
-  const Case cases[] = {
-      {1, {"901: 2/5=1 1/1=0", "902: 0/1=0 2/5=1 1/1=0"}},
-      {2, {"901: 0/1=0 1/1=0", "902: 0/1=0 2/5=1 1/1=0"}},
-      {6, {"901: 0/1=0 2/5=1 1/1=0", "902: 0/1=0 2/5=1"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing_add);
-    TearDown();
-    StartScene();
-    AddFrame(10);
-    AddFrame(25);
-    host().faults().Arm(FaultPoint::kKeyAdd, c.failing_add);
-    Bake();
-    EXPECT_EQ(TrackTexts(), c.tracks);
-    EXPECT_EQ(host().faults().Failures(FaultPoint::kKeyAdd), 1);
-  }
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RefusedBakeTest,
+    testing::Values(RefusedStep{"EditorTrack", FaultPoint::kTrackAllocate, 1, HOST_OBJECT_SHOW_IN_EDITOR,
+                                "Bake left the editor visibility unchanged: the host made no track"},
+                    RefusedStep{"RenderTrack", FaultPoint::kTrackAllocate, 2, HOST_OBJECT_SHOW_IN_RENDER,
+                                "Bake left the render visibility unchanged: the host made no track"},
+                    RefusedStep{
+                        "EditorCurve", FaultPoint::kTrackCurve, 1, HOST_OBJECT_SHOW_IN_EDITOR,
+                        "Bake left the editor visibility unchanged: the host gave the track no curve"},
+                    RefusedStep{"StartKey", FaultPoint::kKeyAdd, 1, HOST_OBJECT_SHOW_IN_EDITOR,
+                                "Bake left the editor visibility unchanged: the host refused a key"},
+                    RefusedStep{"LastEditorKey", FaultPoint::kKeyAdd, 3, HOST_OBJECT_SHOW_IN_EDITOR,
+                                "Bake left the editor visibility unchanged: the host refused a key"},
+                    RefusedStep{"SecondRenderKey", FaultPoint::kKeyAdd, 5, HOST_OBJECT_SHOW_IN_RENDER,
+                                "Bake left the render visibility unchanged: the host refused a key"},
+                    RefusedStep{"RenderKeyValue", FaultPoint::kKeyValue, 6, HOST_OBJECT_SHOW_IN_RENDER,
+                                "Bake left the render visibility unchanged: the host refused a key"}),
+    [](const testing::TestParamInfo<RefusedStep>& info) { return std::string(info.param.name); });
+
+// A first bake the host refuses leaves no track behind at all.
+TEST_F(BakeTest, ARefusedFirstBakeLeavesNoTrack) {
+  AddFrame(10);
+  host().effects().Clear();
+  host().faults().Arm(FaultPoint::kKeyAdd, 2, /*and_later=*/true);
+  Bake();
+  EXPECT_TRUE(TrackTexts().empty());
+  EXPECT_TRUE(TrackChanges().empty());
+  EXPECT_EQ(ConsoleLines(),
+            (std::vector<std::string>{"ConvertToKeyframes.",
+                                      "Bake left the editor visibility unchanged: the host refused a key",
+                                      "Bake left the render visibility unchanged: the host refused a key"}));
 }
 
 TEST_F(BakeTest, TheStartStateIsTheOneTheLastEvaluationTookOver) {

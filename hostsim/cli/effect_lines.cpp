@@ -13,6 +13,11 @@ bool IsKeyOf(const Effect& effect, const std::string& node, int32_t id) {
   return effect.kind == EffectKind::kKeyChange && effect.node == node && effect.id == id;
 }
 
+bool IsTrackChange(const Effect& effect, const Effect& key, const char* change) {
+  return effect.kind == EffectKind::kTrackChange && effect.node == key.node && effect.id == key.id &&
+         effect.text == change;
+}
+
 std::string TimeOf(const Effect& effect) {
   return hostsim::TimeText(effect.time.value_or(HostTime{0, 1}));
 }
@@ -51,8 +56,19 @@ std::vector<std::string> EffectLines(std::span<const Effect> effects, bool playb
       const std::string keys = KeyRun(effects, at, effect.node, effect.id);
       lines.push_back(hostsim::EffectText(effect) + (keys.empty() ? "" : ": " + keys));
     } else if (effect.kind == EffectKind::kKeyChange) {
-      lines.push_back("keys " + effect.node + " " + hostsim::IntegerText(effect.id) + ": " +
-                      KeyRun(effects, at, effect.node, effect.id));
+      const std::string keys = KeyRun(effects, at, effect.node, effect.id);
+      // Keys put on a track before it is inserted (a bake builds the new track
+      // whole, then swaps it for the old one) are shown with its insertion.
+      size_t next = at;
+      const bool replaces = next < effects.size() && IsTrackChange(effects[next], effect, "removed");
+      if (replaces) ++next;
+      if (next < effects.size() && IsTrackChange(effects[next], effect, "inserted")) {
+        if (replaces) lines.push_back(hostsim::EffectText(effects[at]));
+        lines.push_back(hostsim::EffectText(effects[next]) + ": " + keys);
+        at = next + 1;
+      } else {
+        lines.push_back("keys " + effect.node + " " + hostsim::IntegerText(effect.id) + ": " + keys);
+      }
     } else {
       lines.push_back(hostsim::EffectText(effect));
       ++at;
