@@ -1,5 +1,6 @@
 #include "hostsim/document_store.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -163,6 +164,41 @@ bool DocumentFromRecord(Host& host, HostState& state, const DocumentRecord& reco
   return true;
 }
 
+// Bytes go to a new file beside path, in chunks, and take path's place by a
+// rename only once every one is written and flushed: a save that fails at any
+// step leaves the file at path as it was.
+constexpr size_t kWriteChunk = 4096;
+
+bool WriteReplacing(HostState& state, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                    std::string* reason) {
+  std::filesystem::path beside = path;
+  beside += ".saving";
+  bool written = false;
+  {
+    std::ofstream out(beside, std::ios::binary | std::ios::trunc);
+    written = static_cast<bool>(out);
+    for (size_t at = 0; written && at < bytes.size(); at += kWriteChunk) {
+      const size_t size = std::min(kWriteChunk, bytes.size() - at);
+      written =
+          !state.Fails(FaultPoint::kFileWrite) &&
+          out.write(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::streamsize>(size));
+    }
+    written = written && !state.Fails(FaultPoint::kFileWrite) && out.flush();
+    out.close();
+    written = written && !out.fail();
+  }
+  std::error_code failure;
+  if (written && !state.Fails(FaultPoint::kFileWrite)) {
+    std::filesystem::rename(beside, path, failure);
+    if (!failure) return true;
+    *reason = "cannot put the new file in its place (" + failure.message() + ")";
+  } else {
+    *reason = "cannot write " + beside.string();
+  }
+  std::filesystem::remove(beside, failure);
+  return false;
+}
+
 bool Fail(HostState& state, const std::string& text, std::string* error) {
   state.Message(text);
   if (error != nullptr) *error = text;
@@ -178,11 +214,12 @@ bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const st
   if (!DocumentToRecord(host, document, &record, &reason)) {
     return Fail(state, path.string() + ": not saved: " + reason, error);
   }
-  const std::vector<uint8_t> bytes = EncodeDocumentFile(record);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail(state, path.string() + ": cannot be written", error);
+  std::error_code ignored;
+  const bool replacing = std::filesystem::exists(path, ignored);
+  if (!WriteReplacing(state, path, EncodeDocumentFile(record), &reason)) {
+    return Fail(state, path.string() + ": not saved: " + reason + (replacing ? "; the old file is kept" : ""),
+                error);
+  }
   return true;
 }
 

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, kFaultPointCount> kNames = {
     "description_entries",  "parameter_get",    "parameter_set",
     "document_time_read",   "frame_rate_read",  "track_allocate",
     "track_curve",          "key_add",          "key_value",
-    "tag_object",           "register_plugin",
+    "tag_object",           "register_plugin",  "file_write",
 };
 
 }  // namespace

@@ -39,9 +39,12 @@ enum class FaultPoint {
   kKeyValue,
   kTagObject,
   kRegisterPlugin,
+  // The host's own writes of a document file (each chunk, the flush, the
+  // rename into place): what a full disk or a lost drive does to a save.
+  kFileWrite,
 };
 
-inline constexpr int kFaultPointCount = static_cast<int>(FaultPoint::kRegisterPlugin) + 1;
+inline constexpr int kFaultPointCount = static_cast<int>(FaultPoint::kFileWrite) + 1;
 
 // Stable lower-case name, such as "string_create"; used in effects and by the CLI.
 std::string_view FaultPointName(FaultPoint point);

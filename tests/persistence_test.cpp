@@ -549,7 +549,35 @@ TEST_F(PersistenceTest, UnwritableFileFailsTheSave) {
   const fs::path path = File("no such folder") / "scene.ksdf";
   std::string error;
   EXPECT_FALSE(host().SaveDocument(document, path, &error));
-  EXPECT_EQ(error, path.string() + ": cannot be written");
+  EXPECT_EQ(error, path.string() + ": not saved: cannot write " + path.string() + ".saving");
+}
+
+// A save that fails at any of its writes (each chunk, the flush, the rename
+// into place) leaves the file it was to replace byte for byte, reports the
+// failure and leaves nothing of its own behind.
+TEST_F(PersistenceTest, AFailedSaveKeepsTheOldFileWhereverItFails) {
+  StartScene();
+  for (int32_t frame = 0; frame < 2000; ++frame) AddFrame(frame);
+  const fs::path path = Save();
+  const std::vector<uint8_t> old_bytes = ReadBytes(path);
+  AddFrame(5000);
+  const int64_t before = host().faults().Calls(hostsim::FaultPoint::kFileWrite);
+  Save("count.ksdf");
+  const int64_t writes = host().faults().Calls(hostsim::FaultPoint::kFileWrite) - before;
+  ASSERT_GT(writes, 4) << "the save is to take several writes";
+  for (int64_t nth = 1; nth <= writes; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth) + " of " + std::to_string(writes));
+    host().faults().Arm(hostsim::FaultPoint::kFileWrite, nth);
+    std::string error;
+    EXPECT_FALSE(host().SaveDocument(document, path, &error));
+    EXPECT_NE(error.find(path.string() + ": not saved: "), std::string::npos) << error;
+    EXPECT_NE(error.find("the old file is kept"), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path), old_bytes);
+    EXPECT_FALSE(fs::exists(path.string() + ".saving"));
+  }
+  host().faults().DisarmAll();
+  Save();
+  EXPECT_EQ(ReadBytes(path), ReadBytes(File("count.ksdf")));
 }
 
 }  // namespace
