@@ -59,6 +59,7 @@ void PluginSession::DeleteScene(Scene& scene) {
 
 void PluginSession::ListEveryOtherFrame(HostNode* tag, int64_t listed_count) {
   HostStream stream;
+  stream.WriteInt32(1);  // the version of the tag's data
   stream.WriteInt32(static_cast<int32_t>(listed_count));
   for (int64_t i = 0; i < listed_count; ++i) stream.WriteInt64(2 * i);
   if (host_.ReadTag(tag, stream.bytes) != HOST_ANSWER_TRUE) Fail("the tag did not read its frame list");

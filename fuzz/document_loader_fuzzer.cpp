@@ -1,5 +1,6 @@
 // Feeds each input as a document file to the host: first to the decoder
-// alone, then through the host's load, which gives each tag its private data
+// alone, as it is and with its checksum made to fit, then the fitted one
+// through the host's load, which gives each tag its private data
 // on the plug-in's read entry. Any input must load or fail with a reason;
 // a crash, a sanitizer report, a hang, a broken host rule, or a host block
 // or object left behind after the document is deleted is a finding.
@@ -78,11 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kestrove_fuzz::LoaderRun& run = kestrove_fuzz::TheRun();
   hostsim::Host& host = *run.host;
   kestrove_fuzz::CheckDecoder(std::span<const uint8_t>(data, size));
+  // The input with its checksum made to fit, so that a change anywhere
+  // reaches the structure behind the checksum (the suite tests the checksum).
+  std::vector<uint8_t> bytes(data, data + size);
+  hostsim::SealDocumentFile(bytes);
+  kestrove_fuzz::CheckDecoder(bytes);
 
   const std::filesystem::path file = run.folder / "input.ksdf";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) kestrove_fuzz::Fail("cannot write " + file.string());
   }
   std::string error;

@@ -1,6 +1,10 @@
 #include "hostsim/document_file.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 namespace hostsim {
@@ -8,6 +12,25 @@ namespace hostsim {
 namespace {
 
 constexpr char kMagic[4] = {'K', 'S', 'D', 'F'};
+// The checksum follows the magic and the version, and covers every byte after it.
+constexpr size_t kChecksumAt = 8;
+constexpr size_t kChecksummedFrom = 12;
+
+uint32_t Checksum(std::span<const uint8_t> bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes lengths as uInt: a file of 4 GiB or more goes in pieces.
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    crc = crc32(crc, bytes.data() + at, static_cast<uInt>(std::min(kPiece, bytes.size() - at)));
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+std::string Hex(uint32_t value) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
 
 enum ElementKind : uint8_t {
   kIntegerElement = 1,
@@ -305,6 +328,14 @@ class Reader {
       return Fail(sizeof kMagic, "format version " + std::to_string(version) + " is not version " +
                                      std::to_string(kDocumentFileVersion));
     }
+    // Nothing is taken from a file whose bytes are not the ones saved.
+    uint32_t stored = 0;
+    if (!U32(&stored, "the checksum")) return false;
+    const uint32_t computed = Checksum(bytes_.subspan(kChecksummedFrom));
+    if (stored != computed) {
+      return Fail(kChecksumAt, "the checksum " + Hex(stored) + " is not that of the bytes after it (" +
+                                   Hex(computed) + "): the file is damaged");
+    }
     if (!String(&document->name, "the length of the document's name") ||
         !Time(&document->time, "the document's time") ||
         !I32(&document->frame_rate, "the document's frame rate")) {
@@ -335,6 +366,7 @@ std::vector<uint8_t> EncodeDocumentFile(const DocumentRecord& document) {
   Writer out;
   out.Bytes(kMagic, sizeof kMagic);
   out.U32(kDocumentFileVersion);
+  out.U32(0);  // the checksum, once the rest is written
   out.String(document.name);
   out.Time(document.time);
   out.I32(document.frame_rate);
@@ -367,7 +399,16 @@ std::vector<uint8_t> EncodeDocumentFile(const DocumentRecord& document) {
       out.Bytes(tag.private_data.data(), tag.private_data.size());
     }
   }
-  return out.Take();
+  std::vector<uint8_t> bytes = out.Take();
+  SealDocumentFile(bytes);
+  return bytes;
+}
+
+void SealDocumentFile(std::vector<uint8_t>& file) {
+  if (file.size() < kChecksummedFrom) return;
+  const uint32_t checksum = Checksum(std::span<const uint8_t>(file).subspan(kChecksummedFrom));
+  for (size_t index = 0; index < 4; ++index)
+    file[kChecksumAt + index] = static_cast<uint8_t>(checksum >> (8 * index));
 }
 
 std::optional<DocumentRecord> DecodeDocumentFile(std::span<const uint8_t> bytes, DocumentFileError* error) {

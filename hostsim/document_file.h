@@ -6,7 +6,9 @@
 // bytes of an IEEE double. A string is a u32 byte count and that many UTF-8
 // bytes. A count is a u32.
 //
-//   file      = magic "KSDF" (4 bytes), version u32 = 1, document; nothing after it
+//   file      = magic "KSDF" (4 bytes), version u32 = 2, checksum u32, document;
+//               nothing after it. The checksum is the CRC-32 (zlib's) of every
+//               byte after it, checked before anything else is read.
 //   document  = name string, time numerator f64, time denominator f64,
 //               frame rate i32, object count, container, object...
 //   object    = name string, container, track count, track..., tag count, tag...
@@ -44,7 +46,7 @@
 
 namespace hostsim {
 
-inline constexpr uint32_t kDocumentFileVersion = 1;
+inline constexpr uint32_t kDocumentFileVersion = 2;
 inline constexpr int kDeepestContainer = 16;
 
 struct ContainerElementRecord;
@@ -104,6 +106,11 @@ struct DocumentFileError {
 };
 
 std::vector<uint8_t> EncodeDocumentFile(const DocumentRecord& document);
+// Writes into file's checksum field the checksum of the bytes after it, as a
+// save does: for tools that change a file's bytes on purpose (tests that damage
+// its structure, fuzzers that reach past the checksum). Files shorter than the
+// field are left as they are.
+void SealDocumentFile(std::vector<uint8_t>& file);
 // Nothing, with the error, for any input that is not a whole valid file.
 std::optional<DocumentRecord> DecodeDocumentFile(std::span<const uint8_t> bytes, DocumentFileError* error);
 

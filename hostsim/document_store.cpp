@@ -133,10 +133,15 @@ bool TagFromRecord(Host& host, const TagRecord& record, HostNode& object,
   tag->name = record.name;
   ContainerFromRecord(record.container, tag->data, objects);
   int64_t stopped_at = 0;
-  if (host.ReadTag(tag, record.private_data, 0, &stopped_at) == 0) {
+  const int64_t size = static_cast<int64_t>(record.private_data.size());
+  const bool read = host.ReadTag(tag, record.private_data, 0, &stopped_at) != 0;
+  if (!read || stopped_at != size) {
+    // A read that leaves data unread took something else for its own.
     *error = {record.private_data_position + static_cast<size_t>(stopped_at),
-              what + "its read entry refused its private data (stopped at byte " + IntegerText(stopped_at) +
-                  " of " + IntegerText(static_cast<int64_t>(record.private_data.size())) + ")"};
+              what +
+                  (read ? "its read entry left private data unread (read "
+                        : "its read entry refused its private data (stopped at byte ") +
+                  IntegerText(stopped_at) + " of " + IntegerText(size) + ")"};
     return false;
   }
   return true;

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
-require_packages wine64 g++-mingw-w64-x86-64 cmake ninja-build googletest nlohmann-json3-dev
+require_packages wine64 g++-mingw-w64-x86-64 libz-mingw-w64-dev cmake ninja-build googletest nlohmann-json3-dev
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver

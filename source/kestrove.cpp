@@ -373,22 +373,50 @@ HostNode* Kestrove::BuildTrack(HostNode* document, HostNode* object, int32_t par
 
 // ---- the list in documents and copies ------------------------------------------------
 
-// Ascending, after its count. A tag written by an older version has no data
-// of its own at all.
+namespace {
+
+// The layout of the tag's data: this version, the count, then the frames
+// ascending. A later format raises the version, so that this one can tell
+// data it cannot read from damage.
+constexpr int32_t kFrameDataVersion = 1;
+
+// Names the version it cannot read, so that the user knows a newer plug-in
+// wrote the scene.
+void ReportUnknownVersion(int32_t version) {
+  host::String line("Kestrove cannot read frame data of version ");
+  line.Append(host::String::FromInt64(version));
+  line.Append(host::String("; it reads version "));
+  line.Append(host::String::FromInt64(kFrameDataVersion));
+  host::PrintLine(line);
+}
+
+}  // namespace
+
+// A tag written by a version that wrote no data of its own has none at all.
 bool Kestrove::Write(HostNode*, HostStream* stream) {
   if (!framesSorted) SortFrames();
-  if (frames.count > INT32_MAX || !host::WriteInt32(stream, static_cast<int32_t>(frames.count))) return false;
+  if (frames.count > INT32_MAX || !host::WriteInt32(stream, kFrameDataVersion) ||
+      !host::WriteInt32(stream, static_cast<int32_t>(frames.count))) {
+    return false;
+  }
   for (int64_t i = 0; i < frames.count; ++i) {
     if (!host::WriteInt64(stream, frames.items[i])) return false;
   }
   return true;
 }
 
-// A list that is truncated, out of order, out of the frame range or longer
-// than the data can hold fails the read and leaves the list empty.
+// Data of another version, a list that is truncated, out of order, out of
+// the frame range, longer or shorter than the data holds fails the read and
+// leaves the list empty.
 bool Kestrove::Read(HostNode*, HostStream* stream, int32_t) {
   ClearFrames();
   if (host::RemainingBytes(stream) == 0) return true;
+  int32_t version;
+  if (!host::ReadInt32(stream, &version)) return false;
+  if (version != kFrameDataVersion) {
+    ReportUnknownVersion(version);
+    return false;
+  }
   int32_t count;
   if (!host::ReadInt32(stream, &count) || count < 0) return false;
   if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {
@@ -404,6 +432,10 @@ bool Kestrove::Read(HostNode*, HostStream* stream, int32_t) {
       return false;
     }
     frames.items[frames.count++] = frame;
+  }
+  if (host::RemainingBytes(stream) != 0) {
+    ClearFrames();
+    return false;
   }
   framesSortedCount = frames.count;
   framesSorted = true;

@@ -320,7 +320,7 @@ TEST_F(PersistenceTest, EveryTruncationOfTheListFailsTheLoad) {
   StartList({-4, 0, 31}, 0);
   const hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
   const std::vector<uint8_t>& list = record.objects.at(0).tags.at(0).private_data;
-  ASSERT_EQ(list.size(), 5u + 3u * 9u);
+  ASSERT_EQ(list.size(), 5u + 5u + 3u * 9u);  // version, count, frames
   const fs::path cut = File("cut.ksdf");
   const Baseline before = Now();
   for (size_t size = 1; size < list.size(); ++size) {
@@ -344,13 +344,22 @@ TEST_F(PersistenceTest, EveryTruncationOfTheListFailsTheLoad) {
 
 struct DamagedList {
   const char* what;
-  std::vector<StreamValue> data;
+  std::vector<StreamValue> data;  // after the version
 };
+
+// The tag's data as its write entry lays it out: version 1 first.
+std::vector<StreamValue> WithVersion(std::vector<StreamValue> data) {
+  data.insert(data.begin(), StreamValue{false, 1});
+  return data;
+}
 
 TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
   const std::vector<DamagedList> cases = {
       {"huge count", {{false, INT32_MAX}}},
       {"count above the data", {{false, 3}, {true, 1}, {true, 2}}},
+      // One byte changed from 3 to 2 would otherwise drop the last frame.
+      {"count below the data", {{false, 2}, {true, 1}, {true, 2}, {true, 3}}},
+      {"count of 0 before frames", {{false, 0}, {true, 1}}},
       {"negative count", {{false, -1}, {true, 1}}},
       {"count of the wrong type", {{true, 1}, {true, 1}}},
       {"frame of the wrong type", {{false, 2}, {true, 1}, {false, 2}, {false, 0}}},
@@ -358,6 +367,7 @@ TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
       {"frame listed twice", {{false, 2}, {true, 5}, {true, 5}}},
       {"frame above the frame range", {{false, 1}, {true, int64_t{INT32_MAX} + 1}}},
       {"frame below the frame range", {{false, 1}, {true, int64_t{INT32_MIN} - 1}}},
+      {"version alone", {}},
   };
   StartList({1}, 0);
   const hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
@@ -366,7 +376,7 @@ TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
   for (const DamagedList& damage : cases) {
     SCOPED_TRACE(damage.what);
     hostsim::DocumentRecord damaged = record;
-    damaged.objects[0].tags[0].private_data = StreamBytes(damage.data);
+    damaged.objects[0].tags[0].private_data = StreamBytes(WithVersion(damage.data));
     WriteBytes(damaged_file, hostsim::EncodeDocumentFile(damaged));
     const int64_t allocations = host().faults().Calls(FaultPoint::kAllocation);
     ExpectFailedLoad(damaged_file, before, "its read entry refused its private data");
@@ -377,11 +387,25 @@ TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
   }
   // The same data with a sound list loads.
   hostsim::DocumentRecord sound = record;
-  sound.objects[0].tags[0].private_data = StreamBytes({{false, 2}, {true, INT32_MIN}, {true, INT32_MAX}});
+  sound.objects[0].tags[0].private_data =
+      StreamBytes(WithVersion({{false, 2}, {true, INT32_MIN}, {true, INT32_MAX}}));
   WriteBytes(damaged_file, hostsim::EncodeDocumentFile(sound));
   HostNode* loaded = Load(damaged_file);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(StoredFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{INT32_MIN, INT32_MAX}));
+}
+
+// Data a later version wrote is refused, and the console names its version.
+TEST_F(PersistenceTest, AnUnknownLaterVersionIsRefusedByItsNumber) {
+  StartList({1}, 0);
+  hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  record.objects[0].tags[0].private_data = StreamBytes({{false, 2}, {false, 1}, {true, 7}});
+  const fs::path later = File("later.ksdf");
+  WriteBytes(later, hostsim::EncodeDocumentFile(record));
+  host().effects().Clear();
+  ExpectFailedLoad(later, Now(), "its read entry refused its private data");
+  EXPECT_EQ(ConsoleLines(),
+            std::vector<std::string>{"Kestrove cannot read frame data of version 2; it reads version 1"});
 }
 
 // Damage to the file's own structure, each named with its byte.
@@ -396,22 +420,31 @@ TEST_F(PersistenceTest, DamagedFilesNameTheirFaultAndPosition) {
     std::string expected;
   };
   std::vector<Case> cases;
-  auto patched = [&](size_t at, std::vector<uint8_t> with) {
+  // Structural damage comes with a checksum that fits it, so that the decoder
+  // reaches the damage; any other change is caught by the checksum first.
+  auto patched = [&](size_t at, std::vector<uint8_t> with, bool sealed = true) {
     std::vector<uint8_t> bytes = whole;
     std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    if (sealed) hostsim::SealDocumentFile(bytes);
     return bytes;
   };
-  const size_t name_at = 8;
+  const size_t name_at = 12;
   const size_t objects_at = name_at + 4 + record.name.size() + 16 + 4;
   cases.push_back({"empty file", {}, "byte 0: not a document file"});
   cases.push_back({"wrong magic", patched(0, {'K', 'S', 'D', 'X'}), "byte 0: not a document file"});
-  cases.push_back({"unknown version", patched(4, {2, 0, 0, 0}), "byte 4: format version 2"});
+  cases.push_back({"unknown version", patched(4, {1, 0, 0, 0}), "byte 4: format version 1 is not version 2"});
+  cases.push_back(
+      {"one byte changed", patched(objects_at, {2}, /*sealed=*/false), "byte 8: the checksum 0x"});
+  cases.push_back({"cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 1), "the file is damaged"});
+  cases.push_back({"no checksum", std::vector<uint8_t>(whole.begin(), whole.begin() + 10),
+                   "byte 8: the file ends inside the checksum"});
   cases.push_back({"huge name", patched(name_at, {0xff, 0xff, 0xff, 0xff}),
-                   "byte 8: the length of the document's name: 4294967295 is more than"});
+                   "byte 12: the length of the document's name: 4294967295 is more than"});
   cases.push_back({"huge object count", patched(objects_at, {0xff, 0xff, 0xff, 0x7f}),
                    "byte " + std::to_string(objects_at) + ": the count of objects: 2147483647 is more than"});
   std::vector<uint8_t> trailing = whole;
   trailing.push_back(0);
+  hostsim::SealDocumentFile(trailing);
   cases.push_back({"trailing byte", trailing, "byte " + std::to_string(whole.size()) + ": 1 bytes follow"});
 
   hostsim::DocumentRecord edited = record;
