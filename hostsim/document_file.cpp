@@ -1,9 +1,12 @@
 #include "hostsim/document_file.h"
 
+#include "hostsim/datum.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -149,8 +152,16 @@ class Reader {
     *value = std::bit_cast<double>(bits);
     return true;
   }
+  // Finite, over a denominator above 0: what the host ever stores.
   bool Time(HostTime* time, const char* what) {
-    return F64(&time->numerator, what) && F64(&time->denominator, what);
+    const size_t at = position_;
+    if (!F64(&time->numerator, what) || !F64(&time->denominator, what)) return false;
+    if (!std::isfinite(time->numerator) || !std::isfinite(time->denominator) || time->denominator <= 0) {
+      return Fail(at, std::string(what) + ": " + RealText(time->numerator) + "/" +
+                          RealText(time->denominator) +
+                          " is not a time (finite, over a denominator above 0)");
+    }
+    return true;
   }
 
   // A count of items of at least item_size bytes each, refused when the rest
@@ -340,6 +351,10 @@ class Reader {
         !Time(&document->time, "the document's time") ||
         !I32(&document->frame_rate, "the document's frame rate")) {
       return false;
+    }
+    if (document->frame_rate < 1) {
+      return Fail(position_ - 4, "the document's frame rate " + std::to_string(document->frame_rate) +
+                                     " is below 1 frame per second");
     }
     size_t objects = 0;
     // An object takes at least its name, container, track and tag counts.

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
+#include <optional>
 
 #include "hostsim/document_file.h"
 #include "hostsim/host.h"
@@ -228,27 +230,72 @@ bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const st
   return true;
 }
 
+namespace {
+
+// The file of path, whole, when it is a regular file of at most
+// kLargestDocumentFile bytes; nothing, with the reason, otherwise. A folder,
+// a device or a pipe is refused before anything is read from it.
+std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::path& path,
+                                                      std::string* reason) {
+  std::error_code failure;
+  const std::filesystem::file_status status = std::filesystem::status(path, failure);
+  if (failure || !std::filesystem::exists(status)) {
+    *reason = "cannot be opened";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    *reason = "is not a document file but a folder, a device or another special file: nothing was read";
+    return std::nullopt;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, failure);
+  if (failure) {
+    *reason = "cannot be read";
+    return std::nullopt;
+  }
+  if (size > kLargestDocumentFile) {
+    *reason = "is " + IntegerText(static_cast<int64_t>(size)) + " bytes, above the " +
+              IntegerText(static_cast<int64_t>(kLargestDocumentFile)) +
+              " a document file may have: nothing was read";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size()) ||
+      in.peek() != std::ifstream::traits_type::eof()) {
+    *reason = "cannot be read (it changed or failed while it was read)";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
 HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
                            std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Fail(state, path.string() + ": cannot be opened", error);
+  HostNode* document = nullptr;
+  try {
+    std::string reason;
+    const std::optional<std::vector<uint8_t>> bytes = ReadDocumentBytes(path, &reason);
+    if (!bytes) {
+      Fail(state, path.string() + ": " + reason, error);
+      return nullptr;
+    }
+    DocumentFileError damage;
+    const std::optional<DocumentRecord> record = DecodeDocumentFile(*bytes, &damage);
+    document = record ? host.CreateDocument(record->name) : nullptr;
+    if (document != nullptr && DocumentFromRecord(host, state, *record, *document, &damage)) return document;
+    if (document != nullptr) host.DeleteNode(document);
+    Fail(state,
+         path.string() + ": byte " + IntegerText(static_cast<int64_t>(damage.position)) + ": " + damage.what,
+         error);
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    // The file may be sound: it is not called damaged.
+    if (document != nullptr) host.DeleteNode(document);
+    Fail(state, path.string() + ": not loaded: the host ran out of memory", error);
     return nullptr;
   }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    Fail(state, path.string() + ": cannot be read", error);
-    return nullptr;
-  }
-  DocumentFileError damage;
-  const std::optional<DocumentRecord> record = DecodeDocumentFile(bytes, &damage);
-  HostNode* document = record ? host.CreateDocument(record->name) : nullptr;
-  if (document != nullptr && DocumentFromRecord(host, state, *record, *document, &damage)) return document;
-  if (document != nullptr) host.DeleteNode(document);
-  Fail(state,
-       path.string() + ": byte " + IntegerText(static_cast<int64_t>(damage.position)) + ": " + damage.what,
-       error);
-  return nullptr;
 }
 
 }  // namespace hostsim

@@ -5,6 +5,7 @@
 #ifndef KESTROVE_HOSTSIM_DOCUMENT_STORE_H
 #define KESTROVE_HOSTSIM_DOCUMENT_STORE_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -20,9 +21,14 @@ struct HostState;
 bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const std::filesystem::path& path,
                       std::string* error);
 
-// The loaded document, or null with error ("PATH: byte N: what") and a host
-// message when the file is damaged or a tag refuses its data. A failed load
-// leaves nothing behind: every object and tag instance it made is deleted.
+// The largest document file the host opens: 256 MiB.
+inline constexpr std::uintmax_t kLargestDocumentFile = std::uintmax_t{256} << 20;
+
+// The loaded document, or null with error and a host message: "PATH: byte N:
+// what" when the file is damaged or a tag refuses its data; "PATH: what" when
+// it is no regular file, is larger than kLargestDocumentFile (neither is
+// read), cannot be read, or the host runs out of memory. A failed load leaves
+// nothing behind: every object and tag instance it made is deleted.
 HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
                            std::string* error);
 

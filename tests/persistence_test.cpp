@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 
 #include "hostsim/document_file.h"
+#include "hostsim/document_store.h"
 #include "hostsim/streams.h"
 #include "tests/support/plugin_host.h"
 
@@ -575,6 +578,70 @@ TEST_F(PersistenceTest, SaveLoadSaveGivesTheSameBytes) {
   const std::vector<hostsim::TrackView> tracks = host().Tracks(host().FindObject(loaded, "Cube"));
   ASSERT_EQ(tracks.size(), 2u);
   EXPECT_EQ(tracks[0].keys.size(), 4u);
+}
+
+// What is no document file is refused at the open without being read: a
+// folder, a device that never ends, a file above the size limit.
+TEST_F(PersistenceTest, WhatIsNoDocumentFileIsRefusedUnread) {
+  StartScene();
+  const fs::path big = File("big.ksdf");
+  { std::ofstream(big, std::ios::binary) << "KSDF"; }
+  fs::resize_file(big, hostsim::kLargestDocumentFile + 1);  // sparse: nothing is written
+  struct Case {
+    fs::path path;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {fs::temp_directory_path(), "is not a document file but a folder, a device or another special file"},
+      {big, "is 268435457 bytes, above the 268435456 a document file may have: nothing was read"},
+      {File("missing.ksdf"), "cannot be opened"},
+  };
+#if !defined(_WIN32)
+  cases.push_back({"/dev/zero", "is not a document file but a folder, a device or another special file"});
+#endif
+  const Baseline before = Now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    std::string error;
+    EXPECT_EQ(host().LoadDocument(c.path, &error), nullptr);
+    EXPECT_EQ(error.rfind(c.path.string() + ": " + c.reason, 0), 0u) << error;
+    EXPECT_EQ(Now().documents, before.documents);
+  }
+}
+
+// Numbers a file holds that no host stores are refused at the load, named
+// with their byte: times that are not finite or lie over no positive
+// denominator, frame rates below 1.
+TEST_F(PersistenceTest, NumbersNoHostStoresAreRefusedAtLoad) {
+  StartList({10}, 0);
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  const hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(hostsim::DocumentRecord&)> change;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"key time NaN", [&](auto& r) { r.objects[0].tracks[0].keys[0].time.numerator = nan; }, "a key: nan/"},
+      {"key time infinite", [&](auto& r) { r.objects[0].tracks[0].keys[1].time.numerator = -infinity; },
+       "is not a time"},
+      {"key over 0", [&](auto& r) { r.objects[0].tracks[1].keys[0].time.denominator = 0; }, "is not a time"},
+      {"document time infinite", [&](auto& r) { r.time.denominator = infinity; }, "the document's time: "},
+      {"frame rate 0", [&](auto& r) { r.frame_rate = 0; }, "the document's frame rate 0 is below 1"},
+      {"frame rate negative", [&](auto& r) { r.frame_rate = -25; },
+       "the document's frame rate -25 is below 1"},
+  };
+  const fs::path file = File("numbers.ksdf");
+  const Baseline before = Now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hostsim::DocumentRecord changed = record;
+    c.change(changed);
+    WriteBytes(file, hostsim::EncodeDocumentFile(changed));
+    ExpectFailedLoad(file, before, c.expected);
+  }
 }
 
 TEST_F(PersistenceTest, UnwritableFileFailsTheSave) {

@@ -39,9 +39,8 @@ kestrove_cli::TimelineGlyphs TerminalGlyphs() {
   return kestrove_cli::TimelineGlyphs::kColour;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program as main runs it, exceptions aside.
+int Run(int argc, char** argv) {
   bool json = false;
   std::string script;
   std::string svg_path;
@@ -107,4 +106,19 @@ int main(int argc, char** argv) {
     }
   }
   return status;
+}
+
+}  // namespace
+
+// Nothing escapes to the runtime: an exception outside any line (the output
+// failing, say) is one error line and exit status 1.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::cerr << "kestrove-host: " << failure.what() << "\n";
+  } catch (...) {
+    std::cerr << "kestrove-host: an unknown failure\n";
+  }
+  return 1;
 }

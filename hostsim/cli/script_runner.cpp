@@ -1,5 +1,8 @@
 #include "hostsim/cli/script_runner.h"
 
+#include <exception>
+#include <new>
+
 #include "hostsim/cli/script_actions.h"
 #include "hostsim/cli/script_parser.h"
 
@@ -12,7 +15,14 @@ ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
   if (action == nullptr) return "one of the actions that --help lists";
   session.output().Action(line.number, line.text);
   ActionError error = CheckArgumentCount(*action, line.arguments);
-  if (!error) error = action->handler(session, line.arguments);
+  // Whatever an action throws ends as this line's error, never the program.
+  try {
+    if (!error) error = action->handler(session, line.arguments);
+  } catch (const std::bad_alloc&) {
+    error = "to finish, but the host ran out of memory";
+  } catch (const std::exception& failure) {
+    error = std::string("to finish, but the host failed: ") + failure.what();
+  }
   session.ShowNewEffects();
   return error;
 }

@@ -1,6 +1,7 @@
 #include "hostsim/cli/text_output.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "hostsim/cli/effect_lines.h"
 #include "hostsim/cli/script_values.h"
@@ -50,7 +51,10 @@ std::string ValueText(const PanelParameter& p) {
 std::string KeyText(const hostsim::KeyView& key, int32_t frame_rate) {
   std::string text = ReducedTimeText(key.time);
   const double frame = key.time.numerator * frame_rate / key.time.denominator;
-  if (frame_rate > 0 && frame == static_cast<double>(static_cast<int64_t>(frame)))
+  // Only a whole frame inside the 64-bit range is named: a time from a file
+  // may be anything a double holds.
+  if (frame_rate > 0 && std::isfinite(frame) && std::fabs(frame) < 9.0e18 &&
+      frame == static_cast<double>(static_cast<int64_t>(frame)))
     text += " (frame " + IntegerText(static_cast<int64_t>(frame)) + ")";
   return text + " = " + (key.has_value ? IntegerText(key.value) : std::string("-"));
 }
@@ -66,7 +70,8 @@ void TextOutput::FlushEcho() {
   pending_echo_.clear();
 }
 
-void TextOutput::EffectLine(std::string_view text) {
+void TextOutput::EffectLine(std::string_view raw) {
+  const std::string text = Printable(raw);
   if (!echo_actions_) {
     Line(text);
     return;
@@ -80,12 +85,19 @@ void TextOutput::EffectLine(std::string_view text) {
 
 void TextOutput::Line(std::string_view text, int indent) {
   FlushEcho();
-  out_ << std::string(2 * indent, ' ') << text << '\n';
+  out_ << std::string(2 * indent, ' ') << Printable(text) << '\n';
+}
+
+// Timelines carry colour sequences of their own; their names are made
+// printable where the rows are drawn.
+void TextOutput::TimelineLine(std::string_view text) {
+  FlushEcho();
+  out_ << "  " << text << '\n';
 }
 
 void TextOutput::Action(int, std::string_view text) {
   FlushEcho();
-  if (echo_actions_) pending_echo_ = "> " + std::string(text);
+  if (echo_actions_) pending_echo_ = "> " + Printable(text);
 }
 
 void TextOutput::Effects(std::span<const hostsim::Effect> effects, bool playback) {
@@ -153,7 +165,7 @@ void TextOutput::Timeline(const kestrove_cli::Timeline& timeline) {
     Line("no object to draw");
     return;
   }
-  for (const std::string& line : TimelineText(timeline, glyphs_)) Line(line);
+  for (const std::string& line : TimelineText(timeline, glyphs_)) TimelineLine(line);
 }
 
 void TextOutput::Tracks(const TracksView& view) {

@@ -35,6 +35,7 @@ class TextOutput : public ScriptOutput {
   void EffectLine(std::string_view text);
   // A line of what the action shows, under the echoed action.
   void Line(std::string_view text, int indent = 1);
+  void TimelineLine(std::string_view text);
   void FlushEcho();
 
   std::ostream& out_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hostsim/cli/script_values.h"
 #include "hostsim/datum.h"
 
 namespace kestrove_cli {
@@ -141,7 +142,7 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
   const std::string switches_label = "switches";
   size_t label_width = switches_label.size();
   for (const TimelineRow& row : timeline.rows)
-    label_width = std::max(label_width, row.object.size() + 1 + row.parameter.size());
+    label_width = std::max(label_width, Printable(row.object).size() + 1 + row.parameter.size());
   const std::string margin(label_width + 2, ' ');
   std::vector<std::string> lines;
   lines.push_back(margin + Ruler(timeline));
@@ -149,7 +150,8 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
   while (marks.back() == ' ') marks.pop_back();
   lines.push_back(std::move(marks));
   for (const TimelineRow& row : timeline.rows)
-    lines.push_back(Padded(row.object + " " + row.parameter, label_width + 2) + Cells(row, glyphs, colours));
+    lines.push_back(Padded(Printable(row.object) + " " + row.parameter, label_width + 2) +
+                    Cells(row, glyphs, colours));
   lines.push_back("legend: " + Coloured(colours.shown, glyphs.shown, colours) + " shown  " +
                   Coloured(colours.hidden, glyphs.hidden, colours) + " hidden  " +
                   Coloured(colours.host_default, glyphs.host_default, colours) + " default  " +
