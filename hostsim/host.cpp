@@ -44,14 +44,27 @@ int32_t Host::Load() {
     s.Breach("load called with no library open");
     return HOST_ANSWER_UNKNOWN;
   }
+  if (CalledNoMore("load")) return HOST_ANSWER_UNKNOWN;
   tables_ = MakeTableBlock(s.options.interface_version);
   s.lifecycle.LoadCalled();
   void* path = s.options.pass_library_path ? s.library_path : nullptr;
-  return s.library.entry()(HOST_ACTION_LOAD, &tables_, nullptr, path);
+  const int32_t answer = s.library.entry()(HOST_ACTION_LOAD, &tables_, nullptr, path);
+  if (answer == HOST_ANSWER_REFUSED) {
+    s.lifecycle.LoadRefused();
+    s.Message("the plug-in refused its load: the host calls it no more");
+  }
+  return answer;
+}
+
+bool Host::CalledNoMore(const char* action) {
+  if (!state_->lifecycle.refused()) return false;
+  state_->Message(std::string(action) + " not called: the plug-in refused its load");
+  return true;
 }
 
 int32_t Host::PluginMessage(int32_t message_id, void* data) {
   HostState& s = *state_;
+  if (CalledNoMore("plug-in message")) return HOST_ANSWER_UNKNOWN;
   if (const std::string breach = s.lifecycle.CheckPluginMessage(); !breach.empty()) {
     s.Breach(breach);
     return HOST_ANSWER_UNKNOWN;
@@ -63,6 +76,7 @@ int32_t Host::PluginMessage(int32_t message_id, void* data) {
 
 int32_t Host::Start() {
   HostState& s = *state_;
+  if (CalledNoMore("start")) return HOST_ANSWER_UNKNOWN;
   if (const std::string breach = s.lifecycle.CheckStart(); !breach.empty()) {
     s.Breach(breach);
     // Without a load the plug-in holds no tables; calling it would only crash.
@@ -73,6 +87,7 @@ int32_t Host::Start() {
 
 int32_t Host::End() {
   HostState& s = *state_;
+  if (CalledNoMore("end")) return HOST_ANSWER_UNKNOWN;
   if (const std::string breach = s.lifecycle.CheckEnd(s.live_instances); !breach.empty()) {
     s.Breach(breach);
     if (s.lifecycle.loads() == 0) return HOST_ANSWER_FALSE;

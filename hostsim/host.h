@@ -78,7 +78,9 @@ class Host {
   // Opens the library with the OS loader and finds c4d_main.
   bool OpenLibrary(const std::filesystem::path& path, std::string* error = nullptr);
   // Action 1 with the table block (version word from the options) and the
-  // library's path as p3 (null when the options say so).
+  // library's path as p3 (null when the options say so). A plug-in that
+  // answers -3 is called no more: later loads, messages, starts and ends
+  // answer -1 with a host message, and its later table calls are breaches.
   int32_t Load();
   // Action 6: p1 the message id, p2 data.
   int32_t PluginMessage(int32_t message_id, void* data = nullptr);
@@ -176,6 +178,8 @@ class Host {
   // The registered plug-in of a tag that may be called; null (with a breach) otherwise.
   const RegisteredPlugin* CallableTag(HostNode* tag, const char* action);
   void ReleaseTag(HostNode* tag);
+  // True, with a host message, once the plug-in has refused its load.
+  bool CalledNoMore(const char* action);
   HostIncludeList* EditableIncludeList(HostNode* tag, int32_t parameter_id, bool create);
 
   std::unique_ptr<HostState> state_;

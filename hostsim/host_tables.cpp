@@ -18,7 +18,11 @@ namespace {
 // no breach. A handle that is not null but not live is one.
 HostState& Enter(const char* function) {
   HostState& s = CurrentHostState();
-  if (!s.lifecycle.TablesOpen()) s.Breach(std::string(function) + " called while the library is not loaded");
+  if (s.lifecycle.refused()) {
+    s.Breach(std::string(function) + " called after the plug-in refused its load");
+  } else if (!s.lifecycle.TablesOpen()) {
+    s.Breach(std::string(function) + " called while the library is not loaded");
+  }
   return s;
 }
 

@@ -16,6 +16,13 @@ class Lifecycle {
  public:
   // The plug-in counts a load before it looks at it, so the host does too.
   void LoadCalled() { ++loads_; }
+  // A plug-in that refused its load is taken as never loaded, and called no
+  // more: no message, start, end or further load.
+  void LoadRefused() {
+    --loads_;
+    refused_ = true;
+  }
+  bool refused() const { return refused_; }
   void EndReturned() {
     if (loads_ > 0) --loads_;
   }
@@ -36,6 +43,7 @@ class Lifecycle {
  private:
   int32_t loads_ = 0;
   bool resource_message_sent_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace hostsim

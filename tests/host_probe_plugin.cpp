@@ -51,13 +51,23 @@ int32_t Register() {
   return registered != 0 ? 1 : 0;
 }
 
+// A load without a library path is refused, with the tables kept all the
+// same: the probe then calls them as it is unloaded, as a careless plug-in
+// would.
+bool refused = false;
+
+__attribute__((destructor)) void CallTheTablesOnUnload() {
+  if (refused) tables->console->print_line(nullptr);
+}
+
 }  // namespace
 
-int32_t c4d_main(int32_t action, void* p1, void*, void*) {
+int32_t c4d_main(int32_t action, void* p1, void*, void* p3) {
   switch (action) {
     case HOST_ACTION_LOAD:
       tables = static_cast<const HostTables*>(p1);
-      return HOST_ANSWER_TRUE;
+      refused = p3 == nullptr;
+      return refused ? HOST_ANSWER_REFUSED : HOST_ANSWER_TRUE;
     case HOST_ACTION_START:
       return Register();
     case HOST_ACTION_END:

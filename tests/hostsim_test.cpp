@@ -255,6 +255,26 @@ TEST(StrictHostTest, StartBeforePluginMessageOneIsABreach) {
             std::vector<std::string>{"BREACH: start called before plug-in message 1"});
 }
 
+TEST(StrictHostTest, APlugInThatRefusedItsLoadIsCalledNoMore) {
+  hostsim::HostOptions options;
+  options.pass_library_path = false;  // the probe refuses such a load
+  Host host(options);
+  ASSERT_TRUE(host.OpenLibrary(HOST_PROBE_PLUGIN));
+  EXPECT_EQ(host.Load(), HOST_ANSWER_REFUSED);
+  EXPECT_EQ(host.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_UNKNOWN);
+  EXPECT_EQ(host.Start(), HOST_ANSWER_UNKNOWN);
+  EXPECT_EQ(host.End(), HOST_ANSWER_UNKNOWN);
+  EXPECT_EQ(host.Load(), HOST_ANSWER_UNKNOWN);
+  EXPECT_TRUE(host.Plugins().empty());
+  EXPECT_FALSE(host.HasBreach());
+  EXPECT_EQ(host.effects().Texts(EffectKind::kHostMessage).at(1),
+            "host: plug-in message not called: the plug-in refused its load");
+  // The probe calls the tables it kept as it is unloaded.
+  host.Shutdown();
+  EXPECT_EQ(host.effects().Texts(EffectKind::kBreach),
+            std::vector<std::string>{"BREACH: console.print_line called after the plug-in refused its load"});
+}
+
 TEST_F(LoadedHostTest, HandlesUsedAfterTheirOwnerIsGoneAreBreaches) {
   HostString* string = tables.strings->create("twice");
   tables.strings->destroy(string);
