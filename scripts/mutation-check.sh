@@ -34,6 +34,12 @@ mutations=(
   'source/kestrove.cpp|host::String("      ")|host::String("     ")|five blanks for the empty drop-down'
   'source/kestrove.cpp|    WriteMode(object,\n              deciding < 0|    if (listed \|\| deciding < 0) WriteMode(object,\n              deciding < 0|an unlisted frame after the first writes nothing'
   'source/kestrove.cpp|first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate)|TimeFromSeconds(0.0)|start key back at time 0'
+  'source/kestrove.cpp|  if (index < framesSortedCount) --framesSortedCount;\n||count of sorted frames stale after a removal'
+  'source/kestrove.cpp|bool Kestrove::Write(HostNode*, HostStream* stream) {\n  if (!framesSorted) SortFrames();|bool Kestrove::Write(HostNode*, HostStream* stream) {|the list saved unsorted'
+  'source/kestrove.cpp|    if (!valid) {\n      ClearFrames();\n      return false;|    if (!valid) {\n      return false;|a refused read keeps a partial list'
+  'source/kestrove.cpp|  if (!curve) {\n    *refusal = "the host gave the track no curve";\n    host::RemoveTrack(track);\n    return nullptr;\n  }\n||a missing curve used anyway'
+  'source/kestrove.cpp|  return value >= INT32_MIN && value <= INT32_MAX;|  return value >= INT32_MIN && value <= static_cast<int64_t>(INT32_MAX) + 1;|frame-number cap off by one at 2^31'
+  'hostsim/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
 )
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrove-mutation.XXXXXX")"

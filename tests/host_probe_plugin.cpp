@@ -1,7 +1,8 @@
 // A stand-in plug-in for the host's own tests. It keeps the table block at
 // load and registers one tag type at start, whose instances come from the
 // host's allocator and whose execute entry prints the object's editor mode
-// (901) on the console, so a test sees what a tag saw during evaluation.
+// (901) on the console, so a test sees what a tag saw during evaluation. Its
+// read entry takes one integer of a tag's data and answers true.
 #include "host/host_abi.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t c4d_main(int32_t action, void* p1, void* p2,
@@ -38,6 +39,12 @@ int32_t Execute(void*, HostNode*, HostNode*, HostNode* object) {
   return 0;
 }
 
+// Takes one integer of its data and answers true, whatever else follows.
+int32_t Read(void*, HostNode*, HostStream* stream, int32_t) {
+  int32_t value = 0;
+  return tables->streams->read_int32(stream, &value);
+}
+
 int32_t Register() {
   HostString* name = tables->strings->create("Probe");
   HostTagRecord record = {};
@@ -45,6 +52,7 @@ int32_t Register() {
   record.release = Release;
   record.init = Init;
   record.execute = Execute;
+  record.read = Read;
   const int32_t registered = tables->registry->register_plugin(HOST_API_VERSION, HOST_PLUGIN_TYPE_TAG,
                                                                kProbeTagId, name, &record, sizeof record);
   tables->strings->destroy(name);

@@ -3,16 +3,22 @@
 // stands in for a plug-in so the host's tables are open as in a real run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hostsim/animation.h"
+#include "hostsim/document_file.h"
 #include "hostsim/host.h"
 #include "hostsim/host_tables.h"
 #include "hostsim/rational_time.h"
 #include "hostsim/scene.h"
+#include "hostsim/streams.h"
 
 namespace hostsim {
 namespace {
@@ -253,6 +259,35 @@ TEST(StrictHostTest, StartBeforePluginMessageOneIsABreach) {
   host.Start();
   EXPECT_EQ(host.effects().Texts(EffectKind::kBreach),
             std::vector<std::string>{"BREACH: start called before plug-in message 1"});
+}
+
+// A read entry that answers true but leaves some of its tag's data unread
+// took the rest for something else: the load is refused at that byte.
+TEST_F(LoadedHostTest, AReadThatLeavesDataUnreadFailsTheLoad) {
+  hostsim::DocumentRecord record;
+  record.name = "Doc";
+  hostsim::ObjectRecord& object = record.objects.emplace_back();
+  object.name = "Cube";
+  hostsim::TagRecord& probe = object.tags.emplace_back();
+  probe.plugin_id = 1000001;
+  probe.name = "Probe";
+  HostStream data;
+  data.WriteInt32(1);
+  data.WriteInt32(2);
+  probe.private_data = data.bytes;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("kestrove-unread-" + std::to_string(getpid()) + ".ksdf");
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::string error;
+  EXPECT_EQ(host.LoadDocument(file, &error), nullptr);
+  std::filesystem::remove(file);
+  EXPECT_NE(
+      error.find("tag \"Probe\" of object \"Cube\": its read entry left private data unread (read 5 of 10)"),
+      std::string::npos)
+      << error;
+  EXPECT_EQ(host.Documents().size(), 1u) << "only the test's own document";
 }
 
 TEST(StrictHostTest, APlugInThatRefusedItsLoadIsCalledNoMore) {

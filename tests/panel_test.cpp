@@ -95,6 +95,19 @@ TEST_F(PanelTest, NegativeFrameTextFollowsThePrefixDirectly) {
   EXPECT_EQ(FrameEntries(host().BuildPanel(tag)), (Entries{{0, "Frame Off - -5"}}));
 }
 
+// A frame added after a removal still lands in order: the drop-down and the
+// switching both see 5 first.
+TEST_F(PanelTest, AFrameAddedAfterARemovalTakesItsPlaceInOrder) {
+  StartScene();
+  for (int32_t frame : {10, 20, 30}) AddFrame(frame);
+  host().BuildPanel(tag);
+  RemoveSelected(0);
+  AddFrame(5);
+  EXPECT_EQ(FrameEntries(host().BuildPanel(tag)), (Entries{{0, Off(5)}, {1, On(20)}, {2, Off(30)}}));
+  EvaluateAt(6);
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+}
+
 // A request for the drop-down itself builds its entries, whatever data type
 // or creator the host puts in the id.
 TEST_F(PanelTest, SingleRequestForTheFrameListBuildsItsEntries) {

@@ -398,6 +398,28 @@ TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
   EXPECT_EQ(StoredFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{INT32_MIN, INT32_MAX}));
 }
 
+// Frames added out of order and saved before anything read them come back
+// in order.
+TEST_F(PersistenceTest, AListSavedUnreadLoadsInOrder) {
+  StartList({30, 10, 20}, 0);
+  HostNode* loaded = Load(Save());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(StoredFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{10, 20, 30}));
+}
+
+// A read that refuses its data keeps nothing of it, and nothing of the list
+// the tag held before.
+TEST_F(PersistenceTest, ARefusedReadLeavesTheListEmpty) {
+  StartList({10, 20}, 0);
+  const std::vector<uint8_t> partial =
+      StreamBytes(WithVersion({{false, 3}, {true, 5}, {true, 7}, {true, 6}}));  // the third out of order
+  EXPECT_EQ(host().ReadTag(tag, partial), HOST_ANSWER_FALSE);
+  EXPECT_TRUE(StoredFrames(tag).empty());
+  host().effects().Clear();
+  EvaluateAt(6);
+  EXPECT_TRUE(Writes().empty()) << "an empty list switches nothing";
+}
+
 // Data a later version wrote is refused, and the console names its version.
 TEST_F(PersistenceTest, AnUnknownLaterVersionIsRefusedByItsNumber) {
   StartList({1}, 0);
