@@ -5,15 +5,16 @@ namespace hostsim {
 namespace {
 
 constexpr std::array<std::string_view, kFaultPointCount> kNames = {
-    "allocation",           "string_create",    "string_append",
-    "filename_create",      "value_create",     "param_id_create",
-    "sub_container",        "custom_data",      "library_find",
-    "bitmap_create",        "bitmap_load",      "resource_load",
-    "description_register", "description_load", "description_settings",
-    "description_entries",  "parameter_get",    "parameter_set",
-    "document_time_read",   "frame_rate_read",  "track_allocate",
-    "track_curve",          "key_add",          "key_value",
-    "tag_object",           "register_plugin",  "file_write",
+    "allocation",           "string_create",     "string_append",
+    "filename_create",      "value_create",      "param_id_create",
+    "sub_container",        "custom_data",       "library_find",
+    "bitmap_create",        "bitmap_load",       "resource_load",
+    "description_register", "description_load",  "description_settings",
+    "description_entries",  "parameter_get",     "parameter_set",
+    "document_time_read",   "frame_rate_read",   "track_allocate",
+    "track_curve",          "key_add",           "key_value",
+    "tag_object",           "register_plugin",   "stream_write",
+    "include_list",         "reference_resolve", "file_write",
 };
 
 }  // namespace

@@ -39,6 +39,9 @@ enum class FaultPoint {
   kKeyValue,
   kTagObject,
   kRegisterPlugin,
+  kStreamWrite,       // a value written to a tag's private data
+  kIncludeList,       // an include list's count (0), object (none) or position (-1)
+  kReferenceResolve,  // a weak reference resolves to none
   // The host's own writes of a document file (each chunk, the flush, the
   // rename into place): what a full disk or a lost drive does to a save.
   kFileWrite,

@@ -357,8 +357,9 @@ void NodeReference(HostNode* node, HostNodeRef* ref) {
 }
 
 HostNode* NodeResolve(const HostNodeRef* ref) {
-  Enter("nodes.resolve");
-  return ref != nullptr ? ResolveReference(*ref) : nullptr;
+  HostState& s = Enter("nodes.resolve");
+  if (ref == nullptr || s.Fails(FaultPoint::kReferenceResolve)) return nullptr;
+  return ResolveReference(*ref);
 }
 
 // ---- values --------------------------------------------------------------
@@ -638,14 +639,16 @@ HostStream* CheckStream(HostState& s, HostStream* stream, const char* function) 
 
 int32_t StreamWriteInt32(HostStream* stream, int32_t value) {
   HostState& s = Enter("streams.write_int32");
-  if (!CheckStream(s, stream, "streams.write_int32") || !stream->writing) return 0;
+  if (!CheckStream(s, stream, "streams.write_int32") || !stream->writing || s.Fails(FaultPoint::kStreamWrite))
+    return 0;
   stream->WriteInt32(value);
   return 1;
 }
 
 int32_t StreamWriteInt64(HostStream* stream, int64_t value) {
   HostState& s = Enter("streams.write_int64");
-  if (!CheckStream(s, stream, "streams.write_int64") || !stream->writing) return 0;
+  if (!CheckStream(s, stream, "streams.write_int64") || !stream->writing || s.Fails(FaultPoint::kStreamWrite))
+    return 0;
   stream->WriteInt64(value);
   return 1;
 }
@@ -774,14 +777,14 @@ bool CheckIncludeList(HostState& s, const HostIncludeList* list, const char* fun
 
 int32_t IncludeListCount(const HostIncludeList* list) {
   HostState& s = Enter("include_lists.count");
-  if (!CheckIncludeList(s, list, "include_lists.count")) return 0;
+  if (!CheckIncludeList(s, list, "include_lists.count") || s.Fails(FaultPoint::kIncludeList)) return 0;
   return static_cast<int32_t>(list->entries.size());
 }
 
 HostNode* IncludeListObjectAt(const HostIncludeList* list, HostNode* document, int32_t index) {
   HostState& s = Enter("include_lists.object_at");
   if (!CheckIncludeList(s, list, "include_lists.object_at") ||
-      !CheckNode(s, document, "include_lists.object_at")) {
+      !CheckNode(s, document, "include_lists.object_at") || s.Fails(FaultPoint::kIncludeList)) {
     return nullptr;
   }
   return IncludedObjectAt(*list, document, index);
@@ -790,7 +793,7 @@ HostNode* IncludeListObjectAt(const HostIncludeList* list, HostNode* document, i
 int32_t IncludeListPositionOf(const HostIncludeList* list, HostNode* document, const HostNode* object) {
   HostState& s = Enter("include_lists.position_of");
   if (!CheckIncludeList(s, list, "include_lists.position_of") ||
-      !CheckNode(s, document, "include_lists.position_of")) {
+      !CheckNode(s, document, "include_lists.position_of") || s.Fails(FaultPoint::kIncludeList)) {
     return -1;
   }
   return IncludedObjectPosition(*list, document, object);

@@ -11,6 +11,9 @@ source scripts/require-packages.sh
 require_packages "${NATIVE_PACKAGES[@]}" clang-14 libclang-rt-14-dev
 
 seconds="${1:-60}"
+# A fixed seed, printed, so that a run can be repeated (FUZZ_SEED=N to try another).
+seed="${FUZZ_SEED:-1039815}"
+echo "seed: $seed"
 started=$SECONDS
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target script_runner_fuzzer document_loader_fuzzer >/dev/null
@@ -31,7 +34,7 @@ for pair in script_runner_fuzzer:corpus-script document_loader_fuzzer:corpus-doc
   started=$SECONDS
   run_status=0
   # The fuzzers' own temporary folders go into the run's folder.
-  TMPDIR="$PWD/$work/tmp" "build/fuzz/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 \
+  TMPDIR="$PWD/$work/tmp" "build/fuzz/fuzz/$fuzzer" -seed="$seed" -max_total_time="$seconds" -timeout=10 \
     -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ "$work/corpus" >"$work/log" 2>&1 ||
     run_status=$?
   echo

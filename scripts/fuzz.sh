@@ -11,6 +11,9 @@ source scripts/require-packages.sh
 require_packages "${NATIVE_PACKAGES[@]}" clang-14 libclang-rt-14-dev
 
 seconds="${1:-120}"
+# A fixed seed, printed, so that a run can be repeated (FUZZ_SEED=N to try another).
+seed="${FUZZ_SEED:-1039815}"
+echo "seed: $seed"
 started=$SECONDS
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target tag_differential_fuzzer >/dev/null
@@ -26,7 +29,7 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 started=$SECONDS
 status=0
-build/fuzz/fuzz/tag_differential_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
+build/fuzz/fuzz/tag_differential_fuzzer -seed="$seed" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix=build/fuzz/artifacts/ "$work/corpus" >"$work/log" 2>&1 || status=$?
 echo "fuzz: $(( SECONDS - started )) s"
 
