@@ -60,8 +60,9 @@ std::optional<std::vector<RenderedObject>> RenderFrames(Host& host, HostState& s
     host.DeleteNode(copy);
   }
   for (RenderedObject& object : rendered) {
-    std::stable_sort(object.frames.begin(), object.frames.end(),
-                     [](const RenderedFrame& a, const RenderedFrame& b) { return a.frame < b.frame; });
+    // Each frame was rendered once, so the order is the frames' alone.
+    std::sort(object.frames.begin(), object.frames.end(),
+              [](const RenderedFrame& a, const RenderedFrame& b) { return a.frame < b.frame; });
   }
   return rendered;
 }

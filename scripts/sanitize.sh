@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
-require_packages "${NATIVE_PACKAGES[@]}"
+# clang, the version the deliverables are built with: its UBSan also catches
+# float-to-integer overflow.
+require_packages "${NATIVE_PACKAGES[@]}" clang-19 libclang-rt-19-dev
 
 case "${1:-both}" in
   windows | macos) flavours=("$1") ;;

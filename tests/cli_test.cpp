@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/document_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,6 +232,36 @@ TEST(CliTest, JsonLinesShowBytesThatAreNotUtf8AsReplacements) {
   }
   EXPECT_TRUE(action_shown) << run.out;
   EXPECT_TRUE(write_shown) << run.out;
+}
+
+// Control characters in names (from a script or a file) reach the terminal
+// escaped, so they cannot move the cursor or recolour it.
+TEST(CliTest, TextOutputEscapesControlCharactersInNames) {
+  const HostRun run = RunHost("-", std::string(kStarted) + "object \"Lamp\x1b[2J\"\n" +
+                                       "include-set blink \"Lamp\x1b[2J\"\nevaluate\nplay 0 1\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Lamp\\x1b[2J render"), std::string::npos) << run.out;
+}
+
+// A key time a file holds beyond any frame number is shown as its time alone.
+TEST(CliTest, TracksShowTimesBeyondAnyFrameSafely) {
+  hostsim::DocumentRecord record;
+  record.name = "Far";
+  record.frame_rate = 25;
+  hostsim::ObjectRecord& object = record.objects.emplace_back();
+  object.name = "Cube";
+  hostsim::TrackRecord& track = object.tracks.emplace_back();
+  track.parameter = {{HOST_OBJECT_SHOW_IN_EDITOR, HOST_DATA_TYPE_INT32, 0}};
+  track.keys = {{HostTime{-1e300, 1}, true, 0}, {HostTime{1e300, 1}, true, 1}};
+  const fs::path file = fs::temp_directory_path() / ("kestrove-far-" + std::to_string(getpid()) + ".ksdf");
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const HostRun run = RunHost("-", "load\nmessage 1\nstart\nopen " + file.string() + " Far\ntracks Cube\n");
+  fs::remove(file);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Cube 901: -1e+300/1 = 0, 1e+300/1 = 1"), std::string::npos) << run.out;
 }
 
 TEST(CliTest, HelpListsEveryActionWithAnExample) {

@@ -104,7 +104,7 @@ TEST_F(HostileValuesTest, KeysAtTheLimitsSitAtTheirExactlyReducedTimes) {
     for (size_t position = 0; position < kLimitFrames.size(); ++position) {
       expected.push_back({ReducedTime(kLimitFrames[position], frame_rate), ModeAtPosition(position, 1)});
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
+    std::sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
       return a.time.numerator / a.time.denominator < b.time.numerator / b.time.denominator;
     });
     const std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
