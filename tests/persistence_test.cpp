@@ -7,8 +7,10 @@
 #include <climits>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <limits>
+#include <random>
 
 #include "hostsim/document_file.h"
 #include "hostsim/document_store.h"
@@ -418,6 +420,85 @@ TEST_F(PersistenceTest, ARefusedReadLeavesTheListEmpty) {
   host().effects().Clear();
   EvaluateAt(6);
   EXPECT_TRUE(Writes().empty()) << "an empty list switches nothing";
+}
+
+// The round trip across instances, as plug-in validators run it: random tag
+// states saved, the document destroyed, the file opened in a fresh document
+// and saved again give the same bytes.
+TEST_F(PersistenceTest, RandomStatesSaveOpenAndSaveAgainToTheSameBytes) {
+  StartPlugin();
+  for (uint32_t seed : {1u, 2u, 3u, 20261218u}) {
+    std::cout << "round trip: seed " << seed << "\n";
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 25; ++round) {
+      HostNode* scene = host().CreateDocument("Round");
+      host().SetFrameRate(scene, std::uniform_int_distribution<int32_t>(1, 60)(random));
+      std::vector<HostNode*> objects;
+      const int object_count = std::uniform_int_distribution<int>(1, 4)(random);
+      for (int i = 0; i < object_count; ++i)
+        objects.push_back(host().CreateObject(scene, "O" + std::to_string(i)));
+      for (HostNode* object : objects) {
+        if (random() % 3 == 0) continue;
+        HostNode* state = host().CreateTag(object, KESTROVE_PLUGIN_ID);
+        ASSERT_NE(state, nullptr);
+        const int frames = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int i = 0; i < frames; ++i)
+          AddFrame(std::uniform_int_distribution<int32_t>(-100, 500)(random), state);
+        host().SetTagParameter(state, KESTROVE_START_HIDDEN, static_cast<int32_t>(random() % 2));
+        std::vector<HostNode*> followers;
+        for (HostNode* other : objects) {
+          if (random() % 2 == 0) followers.push_back(other);
+        }
+        host().SetIncludeList(state, followers);
+        host().SetTime(scene, HostTime{static_cast<double>(random() % 200), 25});
+        host().Evaluate(scene);
+        if (random() % 2 == 0) {
+          EXPECT_EQ(host().PressButton(state, KESTROVE_CONVERT), 1);
+        }
+      }
+      const fs::path first = File("first.ksdf");
+      const fs::path second = File("second.ksdf");
+      std::string error;
+      ASSERT_TRUE(host().SaveDocument(scene, first, &error)) << error;
+      host().DeleteNode(scene);
+      HostNode* opened = Load(first);
+      ASSERT_NE(opened, nullptr);
+      ASSERT_TRUE(host().SaveDocument(opened, second, &error)) << error;
+      host().DeleteNode(opened);
+      ASSERT_EQ(ReadBytes(first), ReadBytes(second)) << "round " << round;
+      host().effects().Clear();
+    }
+  }
+}
+
+// Every one-byte change of a saved scene, truncation, empty and random data
+// is refused at load, with nothing left behind.
+TEST_F(PersistenceTest, ChangedTruncatedEmptyAndRandomFilesAreRefused) {
+  StartList({-5, 10, 20, 30}, 1);
+  host().SetIncludeList(tag, {cube});
+  EvaluateAt(15);
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  const std::vector<uint8_t> whole = ReadBytes(Save());
+  const fs::path file = File("changed.ksdf");
+  const Baseline before = Now();
+  for (size_t at = 0; at < whole.size(); ++at) {
+    SCOPED_TRACE("byte " + std::to_string(at));
+    std::vector<uint8_t> changed = whole;
+    changed[at] ^= static_cast<uint8_t>(1u << (at % 8));
+    WriteBytes(file, changed);
+    ExpectFailedLoad(file, before);
+    WriteBytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at)));
+    ExpectFailedLoad(file, before);
+  }
+  std::mt19937 random(1039815);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> noise(static_cast<size_t>(random() % 512));
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+    if (round % 2 == 0 && noise.size() >= 4) std::copy_n("KSDF", 4, noise.begin());
+    WriteBytes(file, noise);
+    ExpectFailedLoad(file, before);
+  }
 }
 
 // Data a later version wrote is refused, and the console names its version.
