@@ -22,12 +22,12 @@ class ParamId {
 
   const HostParamId* Handle() const { return handle_; }
 
-  // The id of the first level of id; 0 when there is none.
-  static int32_t FirstLevelId(const HostParamId* id) {
+  // The id of the first level of id; false when the host cannot tell it.
+  static bool FirstLevelId(const HostParamId* id, int32_t* level_id) {
     const HostDescriptionLibrary* library = DescriptionLibrary();
-    int32_t level_id = 0, data_type = 0, creator = 0;
-    if (!library || !id || !library->id_level(id, 0, &level_id, &data_type, &creator)) return 0;
-    return level_id;
+    int32_t data_type = 0, creator = 0;
+    *level_id = 0;
+    return library && id && library->id_level(id, 0, level_id, &data_type, &creator);
   }
 
   // Whether this id matches the first levels of id; a data type or creator of

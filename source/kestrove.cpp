@@ -244,7 +244,12 @@ void Kestrove::WriteFrameEntries(HostDescription* description) {
 
 bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
   if (type != HOST_MESSAGE_BUTTON_COMMAND || !data) return true;
-  int32_t button = host::ParamId::FirstLevelId(static_cast<const HostButtonMessage*>(data)->id);
+  int32_t button;
+  if (!host::ParamId::FirstLevelId(static_cast<const HostButtonMessage*>(data)->id, &button)) {
+    // A press nobody can tell apart would otherwise do nothing unseen.
+    host::PrintLine(host::String("Kestrove could not tell which button was pressed"));
+    return true;
+  }
   if (button == KESTROVE_CONVERT) {
     ConvertToKeyframes(host::DocumentOf(node), node);
   } else if (button == KESTROVE_ADD_FRAME) {
@@ -288,7 +293,10 @@ void Kestrove::RemoveSelectedFrame(HostNode* tag) {
 bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
   host::PrintLine(host::String("ConvertToKeyframes."));
   HostNode* object = host::TagObject(tag);
-  if (!object) return true;
+  if (!object) {
+    host::PrintLine(host::String("Bake left both visibilities unchanged: the tag is on no object"));
+    return true;
+  }
   BakeParameter(document, object, HOST_OBJECT_SHOW_IN_EDITOR);
   BakeParameter(document, object, HOST_OBJECT_SHOW_IN_RENDER);
   return true;
@@ -318,7 +326,13 @@ void ReportUnchanged(int32_t parameter, const char* reason) {
 // refuses any step leaves the parameter's animation as it was. An empty list
 // leaves the parameter without a track, like one never baked.
 void Kestrove::BakeParameter(HostNode* document, HostNode* object, int32_t parameter) {
-  HostNode* old_track = host::FindTrack(object, host::ParamId(parameter));
+  // Without the id no old track can be found, and a new one would go in beside it.
+  host::ParamId old_id(parameter);
+  if (!old_id.Handle()) {
+    ReportUnchanged(parameter, "the host could not name the parameter");
+    return;
+  }
+  HostNode* old_track = host::FindTrack(object, old_id);
   if (frames.count == 0) {
     if (old_track) host::RemoveTrack(old_track);
     return;
@@ -348,7 +362,12 @@ HostNode* Kestrove::BuildTrack(HostNode* document, HostNode* object, int32_t par
     host::RemoveTrack(track);
     return nullptr;
   }
-  int32_t rate = ReadFrameRate(document);
+  int32_t rate;
+  if (!ReadFrameRate(document, handles.frameRate.Handle(), handles.read.Handle(), &rate)) {
+    *refusal = "the host gave no frame rate";
+    host::RemoveTrack(track);
+    return nullptr;
+  }
   if (!framesSorted) SortFrames();
   // The start key holds the start state up to the first listed frame: at time
   // zero, or a frame before a first listed frame at or below zero. Nothing

@@ -29,9 +29,17 @@ TimeValue ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue*
   return *host::Tables()->values->get_time(value);
 }
 
+bool ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value, int32_t* rate) {
+  *rate = 0;
+  if (!host::GetParameter(document, id, value)) return false;
+  *rate = host::Tables()->values->get_int32(value);
+  return true;
+}
+
 int32_t ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value) {
-  if (!host::GetParameter(document, id, value)) return 0;
-  return host::Tables()->values->get_int32(value);
+  int32_t rate;
+  ReadFrameRate(document, id, value, &rate);
+  return rate;
 }
 
 TimeValue ReadDocumentTime(HostNode* document) {

@@ -17,6 +17,8 @@ int32_t ReadFrameRate(HostNode* document);
 // document's parameter, and value is read into.
 TimeValue ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value);
 int32_t ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value);
+// The frame rate into rate; false, with rate 0, when the host gives none.
+bool ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value, int32_t* rate);
 
 // floor(fps * numerator) / floor(denominator), truncated toward zero. A
 // quotient past the 32-bit range saturates; one that is not a number gives 0.

@@ -244,11 +244,28 @@ TEST_F(BakeTest, TheStartStateIsTheOneTheLastEvaluationTookOver) {
 
 // The key times fall back to whole seconds; the replaced denominator leaves
 // only a critical entry, which prints nothing.
-TEST_F(BakeTest, AnUnreadableFrameRateKeysEachFrameAtThatManySeconds) {
+// Without the frame rate no key has a time: the old tracks stay.
+TEST_F(BakeTest, AnUnreadableFrameRateLeavesBothTracksAsTheyWere) {
   AddFrame(10);
+  Bake();
   AddFrame(25);
   host().effects().Clear();
   host().faults().Arm(FaultPoint::kFrameRateRead, 1, /*and_later=*/true);
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 2/5=1"));
+  EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{
+                                "ConvertToKeyframes.",
+                                "Bake left the editor visibility unchanged: the host gave no frame rate",
+                                "Bake left the render visibility unchanged: the host gave no frame rate"}));
+}
+
+// A document whose frame rate reads 0 keys each frame at that many seconds,
+// and the time arithmetic notes the denominator it replaced.
+TEST_F(BakeTest, AFrameRateOfZeroKeysEachFrameAtThatManySeconds) {
+  AddFrame(10);
+  AddFrame(25);
+  host().SetFrameRate(document, 0);
+  host().effects().Clear();
   Bake();
   EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 10/1=1 25/1=0"));
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
@@ -262,7 +279,7 @@ TEST_F(BakeTest, AnUnreadableFrameRateKeysEachFrameAtThatManySeconds) {
   EXPECT_EQ(host().effects().Count(EffectKind::kHostMessage), 0u);
 }
 
-TEST_F(BakeTest, ATagOnNoObjectPrintsItsLineAndChangesNothing) {
+TEST_F(BakeTest, ATagOnNoObjectChangesNothingAndSaysSo) {
   AddFrame(10);
   Bake();
   AddFrame(25);
@@ -270,7 +287,9 @@ TEST_F(BakeTest, ATagOnNoObjectPrintsItsLineAndChangesNothing) {
   host().faults().Arm(FaultPoint::kTagObject, 1);
   Bake();
   EXPECT_EQ(host().faults().Failures(FaultPoint::kTagObject), 1);
-  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  EXPECT_EQ(ConsoleLines(),
+            (std::vector<std::string>{"ConvertToKeyframes.",
+                                      "Bake left both visibilities unchanged: the tag is on no object"}));
   EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 2/5=1"));
   EXPECT_EQ(TrackChanges(), std::vector<std::string>{});
   EXPECT_EQ(host().effects().Count(EffectKind::kKeyChange), 0u);

@@ -1,13 +1,17 @@
 // One full scenario run once clean to count every failable host answer, then
 // again with each counted call failed in turn. Whatever fails, the plug-in must
 // not crash, break a host rule, leak a host block or host object, or leave a
-// frame list with a frame twice or out of order.
+// frame list with a frame twice or out of order; and a bake, a copy, a save or
+// a load that the failure falls in is done whole or not at all, and reported
+// when not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,7 +48,109 @@ std::string FrameListFault(const Kestrove& state) {
 
 struct ScenarioResult {
   std::vector<std::string> faults;  // empty when the run ended sound
+  // What each all-or-nothing action left, in order, part by part.
+  std::vector<std::vector<std::string>> outcomes;
 };
+
+int64_t FailuresSoFar(hostsim::Host& host) {
+  int64_t failures = 0;
+  for (int index = 0; index < hostsim::kFaultPointCount; ++index)
+    failures += host.faults().Failures(static_cast<FaultPoint>(index));
+  return failures;
+}
+
+// Console lines and host messages that start with one of prefixes: the
+// reports of one action's failures.
+size_t Reports(hostsim::Host& host, const std::vector<std::string>& prefixes) {
+  size_t reports = 0;
+  for (const hostsim::Effect& effect : host.effects().all()) {
+    if (effect.kind != hostsim::EffectKind::kConsoleLine && effect.kind != hostsim::EffectKind::kHostMessage)
+      continue;
+    for (const std::string& prefix : prefixes) {
+      if (effect.text.rfind(prefix, 0) == 0) ++reports;
+    }
+  }
+  return reports;
+}
+
+// Actions that are all or nothing, part by part: a bake for each of its two
+// parameters, a copy, a save, a load. When the injected failure falls inside
+// one, each part must be as it was before or as the clean run's full result,
+// and where it stays as it was though the clean run changed it, the console
+// or the host says so.
+class AllOrNothing {
+ public:
+  AllOrNothing(hostsim::Host& host, const ScenarioResult* clean, ScenarioResult& result)
+      : host_(host), clean_(clean), result_(result) {}
+
+  // report: how the reports of this action's failures begin.
+  template <class Snapshot, class Action>
+  void Run(const std::string& name, const std::vector<std::string>& report, Snapshot snapshot,
+           Action action) {
+    const std::vector<std::string> before = snapshot();
+    const int64_t failures = FailuresSoFar(host_);
+    const size_t reports = Reports(host_, report);
+    action();
+    const std::vector<std::string> after = snapshot();
+    const size_t index = result_.outcomes.size();
+    result_.outcomes.push_back(after);
+    // Only a failure inside this action leaves the run as the clean one up to it.
+    if (clean_ == nullptr || failures > 0 || FailuresSoFar(host_) == 0 || index >= clean_->outcomes.size())
+      return;
+    const std::vector<std::string>& full = clean_->outcomes[index];
+    for (size_t part = 0; part < after.size() && part < before.size() && part < full.size(); ++part) {
+      if (after[part] != before[part] && after[part] != full[part]) {
+        result_.faults.push_back(name + " half applied:\n    before " + before[part] + "\n    after  " +
+                                 after[part] + "\n    full   " + full[part]);
+      } else if (after[part] == before[part] && before[part] != full[part] &&
+                 Reports(host_, report) == reports) {
+        result_.faults.push_back(name + " failed without a word");
+      }
+    }
+  }
+
+ private:
+  hostsim::Host& host_;
+  const ScenarioResult* clean_;
+  ScenarioResult& result_;
+};
+
+// The tracks of object that animate parameter, with their keys.
+std::string TrackText(hostsim::Host& host, HostNode* object, int32_t parameter) {
+  std::string text;
+  for (const hostsim::TrackView& track : host.Tracks(object)) {
+    if (track.parameter_id != parameter) continue;
+    text += "track:";
+    for (const hostsim::KeyView& key : track.keys) {
+      text += " " + hostsim::TimeText(key.time) + "=" + (key.has_value ? std::to_string(key.value) : "?");
+    }
+    text += "; ";
+  }
+  return text;
+}
+
+std::string TracksText(hostsim::Host& host, HostNode* object) {
+  return TrackText(host, object, HOST_OBJECT_SHOW_IN_EDITOR) +
+         TrackText(host, object, HOST_OBJECT_SHOW_IN_RENDER);
+}
+
+std::string ObjectsText(hostsim::Host& host) {
+  std::string text;
+  for (HostNode* document : host.Documents()) {
+    text += document->name + ":";
+    for (HostNode* object : host.Objects(document))
+      text += " " + object->name + "(" + std::to_string(host.Tags(object).size()) + " tags, " +
+              TracksText(host, object) + ")";
+    text += "; ";
+  }
+  return text;
+}
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "no file";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void PressTyped(hostsim::Host& host, HostNode* tag, int32_t frame) {
   host.SetTagParameter(tag, KESTROVE_FRAME, frame);
@@ -53,8 +159,11 @@ void PressTyped(hostsim::Host& host, HostNode* tag, int32_t frame) {
 
 // The life of a tag from load to end, as a user works it. Every step copes with
 // what an earlier failure left (no tag type, no tag).
-ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& file) {
+ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& file,
+                           const ScenarioResult* clean = nullptr) {
   ScenarioResult result;
+  AllOrNothing all_or_nothing(host, clean, result);
+  std::filesystem::remove(file);
   std::string error;
   if (!host.OpenLibrary(PluginPath(), &error)) {
     result.faults.push_back("cannot open the plug-in: " + error);
@@ -88,17 +197,34 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.BuildPanel(tag);
     host.SetIncludeList(tag, {cone});
     host.Evaluate(document);
-    host.PressButton(tag, KESTROVE_CONVERT);
-    host.PressButton(tag, KESTROVE_CONVERT);
+    for (const char* bake : {"first bake", "second bake"}) {
+      all_or_nothing.Run(
+          bake, {"Bake left ", "Kestrove could not tell which button was pressed"},
+          [&] {
+            return std::vector<std::string>{TrackText(host, cube, HOST_OBJECT_SHOW_IN_EDITOR),
+                                            TrackText(host, cube, HOST_OBJECT_SHOW_IN_RENDER)};
+          },
+          [&] { host.PressButton(tag, KESTROVE_CONVERT); });
+    }
     if (copy) {
       std::vector<uint8_t> bytes;
       if (host.WriteTag(tag, &bytes) == HOST_ANSWER_TRUE) host.ReadTag(copy, bytes);
       host.BuildPanel(copy);
       host.PlayFrames(document, 0, 10);
     }
-    host.DuplicateObject(cube, "Cube copy");
-    if (host.SaveDocument(document, file)) {
-      if (HostNode* loaded = host.LoadDocument(file)) {
+    all_or_nothing.Run(
+        "duplicate", {"copy of object"}, [&] { return std::vector<std::string>{ObjectsText(host)}; },
+        [&] { host.DuplicateObject(cube, "Cube copy"); });
+    bool saved = false;
+    all_or_nothing.Run(
+        "save", {file.string() + ": not saved"}, [&] { return std::vector<std::string>{FileText(file)}; },
+        [&] { saved = host.SaveDocument(document, file); });
+    if (saved) {
+      HostNode* loaded = nullptr;
+      all_or_nothing.Run(
+          "load", {file.string() + ": "}, [&] { return std::vector<std::string>{ObjectsText(host)}; },
+          [&] { loaded = host.LoadDocument(file); });
+      if (loaded) {
         host.SetFrameRate(loaded, 30);
         host.PlayFrames(loaded, 0, 10);
         for (HostNode* object : host.Objects(loaded)) {
@@ -142,9 +268,10 @@ TEST(FaultSweepTest, EveryFailedHostAnswerEndsSound) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("kestrove-fault-sweep-" + std::to_string(::getpid()) + ".ksdf");
   std::vector<int64_t> calls(hostsim::kFaultPointCount);
+  ScenarioResult clean;
   {
     hostsim::Host host;
-    const ScenarioResult clean = RunScenario(host, file);
+    clean = RunScenario(host, file);
     ASSERT_TRUE(clean.faults.empty()) << "the clean run:" << Describe(clean.faults);
     for (int index = 0; index < hostsim::kFaultPointCount; ++index)
       calls[index] = host.faults().Calls(static_cast<FaultPoint>(index));
@@ -159,7 +286,7 @@ TEST(FaultSweepTest, EveryFailedHostAnswerEndsSound) {
     for (int64_t nth = 1; nth <= calls[index]; ++nth) {
       hostsim::Host host;
       host.faults().Arm(point, nth);
-      const ScenarioResult run = RunScenario(host, file);
+      const ScenarioResult run = RunScenario(host, file, &clean);
       ++runs;
       EXPECT_TRUE(run.faults.empty())
           << hostsim::FaultPointName(point) << " failed at call " << nth << ":" << Describe(run.faults);
