@@ -1,5 +1,5 @@
 // A small reference model of Kestrove tags in one document, written from the
-// tag's described behaviour (with the mended faults), not from its code. Each
+// tag's rules as this project has them, not from its code. Each
 // action predicts the effects the stand-in host records, as effect lines.
 #ifndef KESTROVE_FUZZ_TAG_MODEL_H
 #define KESTROVE_FUZZ_TAG_MODEL_H
