@@ -28,7 +28,7 @@ inline void InsertTrack(HostNode* object, HostNode* track) {
 }
 
 inline HostCurve* TrackCurve(HostNode* track) {
-  return Tables()->animation->track_curve(track, 1, 1);
+  return Tables()->animation->track_curve(track, HOST_CURVE_CREATE, HOST_CURVE_VALUES);
 }
 
 // A new key at time, or null when the host adds none.

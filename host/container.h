@@ -26,9 +26,7 @@ class Container {
     return Container(handle_ ? Tables()->containers->get_container(handle_, id) : nullptr);
   }
   const HostIncludeList* IncludeList(int32_t id) const {
-    if (!handle_) return nullptr;
-    return static_cast<const HostIncludeList*>(
-        Tables()->containers->get_custom_data(handle_, id, HOST_LIBRARY_INCLUDE_LISTS));
+    return handle_ ? Tables()->containers->get_include_list(handle_, id) : nullptr;
   }
 
  private:

@@ -18,7 +18,10 @@ int32_t Load(void* tables, void* library_path) {
   ++loadCount;
   if (loadCount != 1) return HOST_ANSWER_TRUE;
   host::KeepTables(static_cast<const HostTables*>(tables));
-  if (!tables || host::Tables()->version < HOST_API_VERSION || !library_path) return HOST_ANSWER_REFUSED;
+  if (!tables || host::Tables()->version < HOST_API_VERSION || !host::TablesLongEnough(*host::Tables()) ||
+      !library_path) {
+    return HOST_ANSWER_REFUSED;
+  }
   host::NoteDebuggerAtLoad();
   host::KeepLibraryPath(static_cast<const HostFilename*>(library_path));
   return HOST_ANSWER_TRUE;

@@ -15,4 +15,20 @@ void KeepTables(const HostTables* tables) {
   keptTables = tables;
 }
 
+namespace {
+template <class Table>
+bool LongEnough(const Table* table) {
+  return table && table->size >= sizeof(Table);
+}
+}  // namespace
+
+bool TablesLongEnough(const HostTables& tables) {
+  return tables.size >= static_cast<int32_t>(sizeof(HostTables)) && LongEnough(tables.memory) &&
+         LongEnough(tables.strings) && LongEnough(tables.filenames) && LongEnough(tables.console) &&
+         LongEnough(tables.diagnostics) && LongEnough(tables.containers) && LongEnough(tables.nodes) &&
+         LongEnough(tables.values) && LongEnough(tables.libraries) && LongEnough(tables.bitmaps) &&
+         LongEnough(tables.resources) && LongEnough(tables.registry) && LongEnough(tables.animation) &&
+         LongEnough(tables.streams);
+}
+
 }  // namespace host

@@ -2,7 +2,7 @@
 #ifndef KESTROVE_HOST_HOST_API_H
 #define KESTROVE_HOST_HOST_API_H
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 namespace host {
 
@@ -11,8 +11,12 @@ namespace host {
 const HostTables* Tables();
 void KeepTables(const HostTables* tables);
 
-// A host library's table, or null when the host has none (the wrappers then
-// answer none, 0 or -1).
+// Whether the host's tables are at least as long as the ones this layer was
+// built with; a load with shorter ones is refused.
+bool TablesLongEnough(const HostTables& tables);
+
+// A host library's table, or null when the host has none as long as this
+// layer needs (the wrappers then answer none, 0 or -1).
 template <class Library>
 const Library* FindLibrary(int32_t library_id) {
   return static_cast<const Library*>(Tables()->libraries->find(library_id, sizeof(Library)));

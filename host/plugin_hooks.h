@@ -3,6 +3,7 @@
 #ifndef KESTROVE_HOST_PLUGIN_HOOKS_H
 #define KESTROVE_HOST_PLUGIN_HOOKS_H
 
+#include "host/abi/entry_point.h"
 #include "host/host_api.h"
 
 // Registers the plug-in's types; answers the registration result.

@@ -1,5 +1,6 @@
 #include "host/registration.h"
 
+#include "host/abi/tag_record.h"
 #include "host/memory.h"
 #include "host/plugin_resource.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 #include "hostsim/live_registry.h"
 
 struct HostKey : hostsim::Tracked<HostKey> {

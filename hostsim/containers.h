@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 #include "hostsim/datum.h"
 #include "hostsim/include_lists.h"
 #include "hostsim/live_registry.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 namespace hostsim {
 

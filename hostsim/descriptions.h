@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 #include "hostsim/containers.h"
 #include "hostsim/description_resource.h"
 #include "hostsim/values.h"

@@ -41,7 +41,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 #include "hostsim/values.h"
 
 namespace hostsim {

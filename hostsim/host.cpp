@@ -45,10 +45,11 @@ int32_t Host::Load() {
     return HOST_ANSWER_UNKNOWN;
   }
   if (CalledNoMore("load")) return HOST_ANSWER_UNKNOWN;
-  tables_ = MakeTableBlock(s.options.interface_version);
+  if (!tables_) tables_ = std::make_unique<TableBlock>();
+  tables_->Fill(s.options.interface_version, s.options.short_table);
   s.lifecycle.LoadCalled();
   void* path = s.options.pass_library_path ? s.library_path : nullptr;
-  const int32_t answer = s.library.entry()(HOST_ACTION_LOAD, &tables_, nullptr, path);
+  const int32_t answer = s.library.entry()(HOST_ACTION_LOAD, tables_->block(), nullptr, path);
   if (answer == HOST_ANSWER_REFUSED) {
     s.lifecycle.LoadRefused();
     s.Message("the plug-in refused its load: the host calls it no more");
@@ -383,22 +384,37 @@ int32_t Host::SendMessage(HostNode* tag, int32_t type, void* data) {
   return plugin->record.message(tag->instance, tag, type, data);
 }
 
-HostIncludeList* Host::EditableIncludeList(HostNode* tag, int32_t parameter_id, bool create) {
+std::optional<int32_t> Host::IncludeListParameter(const HostNode* tag, std::optional<int32_t> parameter_id) {
+  if (parameter_id) return parameter_id;
+  const DescriptionResource* resource = state_->descriptions.Find(tag->plugin_id);
+  if (resource != nullptr) {
+    for (const DescriptionParameter& parameter : resource->parameters) {
+      if (parameter.kind == ParameterKind::kIncludeList) return parameter.id;
+    }
+  }
+  state_->Message("include list edit: the tag's registered description has no include list");
+  return std::nullopt;
+}
+
+HostIncludeList* Host::EditableIncludeList(HostNode* tag, std::optional<int32_t> parameter_id, bool create) {
   if (!IsLive(tag) || tag->type != NodeType::kTag) {
     state_->Breach("include list edit: not a live tag");
     return nullptr;
   }
-  return create ? &tag->data.EnsureIncludeList(parameter_id) : tag->data.IncludeList(parameter_id);
+  const std::optional<int32_t> id = IncludeListParameter(tag, parameter_id);
+  if (!id) return nullptr;
+  return create ? &tag->data.EnsureIncludeList(*id) : tag->data.IncludeList(*id);
 }
 
-void Host::SetIncludeList(HostNode* tag, const std::vector<HostNode*>& objects, int32_t parameter_id) {
+void Host::SetIncludeList(HostNode* tag, const std::vector<HostNode*>& objects,
+                          std::optional<int32_t> parameter_id) {
   HostIncludeList* list = EditableIncludeList(tag, parameter_id, true);
   if (list == nullptr) return;
   list->entries.clear();
   for (HostNode* object : objects) AppendToIncludeList(tag, object, parameter_id);
 }
 
-void Host::AppendToIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id) {
+void Host::AppendToIncludeList(HostNode* tag, HostNode* object, std::optional<int32_t> parameter_id) {
   HostIncludeList* list = EditableIncludeList(tag, parameter_id, true);
   if (list == nullptr) return;
   if (!IsLive(object) || object->type != NodeType::kObject) {
@@ -408,14 +424,15 @@ void Host::AppendToIncludeList(HostNode* tag, HostNode* object, int32_t paramete
   list->entries.push_back(ReferenceTo(object));
 }
 
-void Host::RemoveFromIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id) {
+void Host::RemoveFromIncludeList(HostNode* tag, HostNode* object, std::optional<int32_t> parameter_id) {
   HostIncludeList* list = EditableIncludeList(tag, parameter_id, false);
   if (list == nullptr) return;
   std::erase_if(list->entries, [object](const HostNodeRef& ref) { return ResolveReference(ref) == object; });
 }
 
-void Host::DropIncludeList(HostNode* tag, int32_t parameter_id) {
-  if (EditableIncludeList(tag, parameter_id, false) != nullptr) tag->data.Remove(parameter_id);
+void Host::DropIncludeList(HostNode* tag, std::optional<int32_t> parameter_id) {
+  if (EditableIncludeList(tag, parameter_id, false) == nullptr) return;
+  tag->data.Remove(*IncludeListParameter(tag, parameter_id));
 }
 
 Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id, int32_t requested_data_type,

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/entry_point.h"
+#include "host/abi/tables.h"
 #include "hostsim/allocator.h"
 #include "hostsim/effects.h"
 #include "hostsim/fault_points.h"
@@ -26,9 +27,7 @@
 namespace hostsim {
 
 struct HostState;
-
-// Where the host keeps a tag's include list unless told otherwise.
-inline constexpr int32_t kIncludeListParameter = 1020;
+class TableBlock;
 
 struct FrameVisibility {
   int32_t frame = 0;
@@ -134,12 +133,17 @@ class Host {
   // Message 18 with a one-level id of the button; answers the message entry's answer.
   int32_t PressButton(HostNode* tag, int32_t button_id);
   int32_t SendMessage(HostNode* tag, int32_t type, void* data);
+  // The include list is the tag's parameter parameter_id or, by default, the
+  // first include-list parameter of the description its type registered
+  // (none: a host message, and nothing changes).
   void SetIncludeList(HostNode* tag, const std::vector<HostNode*>& objects,
-                      int32_t parameter_id = kIncludeListParameter);
-  void AppendToIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id = kIncludeListParameter);
-  void RemoveFromIncludeList(HostNode* tag, HostNode* object, int32_t parameter_id = kIncludeListParameter);
+                      std::optional<int32_t> parameter_id = std::nullopt);
+  void AppendToIncludeList(HostNode* tag, HostNode* object,
+                           std::optional<int32_t> parameter_id = std::nullopt);
+  void RemoveFromIncludeList(HostNode* tag, HostNode* object,
+                             std::optional<int32_t> parameter_id = std::nullopt);
   // Takes the include list out of the container: the tag then has none.
-  void DropIncludeList(HostNode* tag, int32_t parameter_id = kIncludeListParameter);
+  void DropIncludeList(HostNode* tag, std::optional<int32_t> parameter_id = std::nullopt);
   // Builds the description (whole, or for one parameter), runs the tag's
   // get_description entry and reads the panel back. A single parameter is
   // asked for by a one-level id with the given data type and creator.
@@ -180,10 +184,11 @@ class Host {
   void ReleaseTag(HostNode* tag);
   // True, with a host message, once the plug-in has refused its load.
   bool CalledNoMore(const char* action);
-  HostIncludeList* EditableIncludeList(HostNode* tag, int32_t parameter_id, bool create);
+  std::optional<int32_t> IncludeListParameter(const HostNode* tag, std::optional<int32_t> parameter_id);
+  HostIncludeList* EditableIncludeList(HostNode* tag, std::optional<int32_t> parameter_id, bool create);
 
   std::unique_ptr<HostState> state_;
-  HostTables tables_{};
+  std::unique_ptr<TableBlock> tables_;
   bool shut_down_ = false;
 };
 

@@ -4,14 +4,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 namespace hostsim {
 
 struct HostOptions {
   // The first word of the table block handed over at load.
   int32_t interface_version = HOST_API_VERSION;
+  // The table of the block handed over one pointer short, as a host with one
+  // member fewer would ("block", or a member of the block such as "nodes");
+  // empty: every table whole.
+  std::string short_table;
   // Load passes the library's path as p3; false passes null.
   bool pass_library_path = true;
   // Library find answers null for a withheld library.

@@ -1,5 +1,6 @@
 #include "hostsim/host_tables.h"
 
+#include <new>
 #include <string>
 
 #include "hostsim/host_state.h"
@@ -259,11 +260,10 @@ void ContainerSetString(HostContainer* container, int32_t id, const HostString* 
   if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, "container");
 }
 
-void* ContainerGetCustomData(HostContainer* container, int32_t id, int32_t type) {
-  HostState& s = Enter("containers.get_custom_data");
-  if (!CheckContainer(s, container, "containers.get_custom_data")) return nullptr;
+const HostIncludeList* ContainerGetIncludeList(HostContainer* container, int32_t id) {
+  HostState& s = Enter("containers.get_include_list");
+  if (!CheckContainer(s, container, "containers.get_include_list")) return nullptr;
   if (s.Fails(FaultPoint::kCustomData)) return nullptr;
-  if (type != HOST_LIBRARY_INCLUDE_LISTS) return nullptr;
   return container->IncludeList(id);
 }
 
@@ -407,11 +407,11 @@ const void* LibraryFind(int32_t library_id, int32_t table_size) {
   if (s.Fails(FaultPoint::kLibraryFind) || table_size < 0) return nullptr;
   const auto size = static_cast<size_t>(table_size);
   if (library_id == HOST_LIBRARY_DESCRIPTIONS && s.options.provide_description_library &&
-      size <= sizeof(HostDescriptionLibrary)) {
+      size <= DescriptionLibraryTable().size) {
     return &DescriptionLibraryTable();
   }
   if (library_id == HOST_LIBRARY_INCLUDE_LISTS && s.options.provide_include_list_library &&
-      size <= sizeof(HostIncludeListLibrary)) {
+      size <= IncludeListLibraryTable().size) {
     return &IncludeListLibraryTable();
   }
   return nullptr;
@@ -801,28 +801,34 @@ int32_t IncludeListPositionOf(const HostIncludeList* list, HostNode* document, c
 
 // ---- the tables ----------------------------------------------------------
 
-const HostMemoryTable kMemory = {MemoryAllocClear, MemoryResize, MemoryFreeBlock};
-const HostStringTable kStrings = {StringCreate, StringFromInt64, StringAppend, StringDestroy};
-const HostFilenameTable kFilenames = {FilenameCopy,     FilenameDirectory,     FilenameJoin,
-                                      FilenameRelative, FilenameStartupFolder, FilenameStem,
-                                      FilenameEquals,   FilenameDestroy};
-const HostConsoleTable kConsole = {ConsolePrintLine};
-const HostDiagnosticsTable kDiagnostics = {DiagnosticsCritical};
-const HostContainerTable kContainers = {ContainerGetInt32, ContainerSetInt32, ContainerGetContainer,
-                                        ContainerSetString, ContainerGetCustomData};
-const HostNodeTable kNodes = {NodeDataContainer, NodeTypeId,   NodeDocument,  NodeTagObject, NodeGetParameter,
-                              NodeSetParameter,  NodeSetDirty, NodeReference, NodeResolve};
-const HostValueTable kValues = {ValueCreate, ValueCreateInt32, ValueGetInt32, ValueGetTime, ValueDestroy};
-const HostLibraryTable kLibraries = {LibraryFind};
-const HostBitmapTable kBitmaps = {BitmapCreate, BitmapLoad, BitmapSetReal, BitmapDestroy};
-const HostResourceTable kResources = {ResourceLoad, ResourceFree};
-const HostRegistryTable kRegistry = {RegistryRegisterPlugin};
-const HostAnimationTable kAnimation = {AnimationFindTrack,   AnimationRemoveTrack, AnimationAllocateTrack,
-                                       AnimationInsertTrack, AnimationTrackCurve,  AnimationAddKey,
-                                       AnimationSetKeyValue};
-const HostStreamTable kStreams = {StreamWriteInt32, StreamWriteInt64, StreamReadInt32, StreamReadInt64,
-                                  StreamRemaining};
-const HostDescriptionLibrary kDescriptionLibrary = {IdCreate,
+const HostMemoryTable kMemory = {sizeof(HostMemoryTable), MemoryAllocClear, MemoryResize, MemoryFreeBlock};
+const HostStringTable kStrings = {sizeof(HostStringTable), StringCreate, StringFromInt64, StringAppend,
+                                  StringDestroy};
+const HostFilenameTable kFilenames = {
+    sizeof(HostFilenameTable), FilenameCopy, FilenameDirectory, FilenameJoin,   FilenameRelative,
+    FilenameStartupFolder,     FilenameStem, FilenameEquals,    FilenameDestroy};
+const HostConsoleTable kConsole = {sizeof(HostConsoleTable), ConsolePrintLine};
+const HostDiagnosticsTable kDiagnostics = {sizeof(HostDiagnosticsTable), DiagnosticsCritical};
+const HostContainerTable kContainers = {sizeof(HostContainerTable), ContainerGetInt32,
+                                        ContainerSetInt32,          ContainerGetContainer,
+                                        ContainerSetString,         ContainerGetIncludeList};
+const HostNodeTable kNodes = {sizeof(HostNodeTable), NodeDataContainer, NodeTypeId,       NodeDocument,
+                              NodeTagObject,         NodeGetParameter,  NodeSetParameter, NodeSetDirty,
+                              NodeReference,         NodeResolve};
+const HostValueTable kValues = {sizeof(HostValueTable), ValueCreate,  ValueCreateInt32,
+                                ValueGetInt32,          ValueGetTime, ValueDestroy};
+const HostLibraryTable kLibraries = {sizeof(HostLibraryTable), LibraryFind};
+const HostBitmapTable kBitmaps = {sizeof(HostBitmapTable), BitmapCreate, BitmapLoad, BitmapSetReal,
+                                  BitmapDestroy};
+const HostResourceTable kResources = {sizeof(HostResourceTable), ResourceLoad, ResourceFree};
+const HostRegistryTable kRegistry = {sizeof(HostRegistryTable), RegistryRegisterPlugin};
+const HostAnimationTable kAnimation = {
+    sizeof(HostAnimationTable), AnimationFindTrack,  AnimationRemoveTrack, AnimationAllocateTrack,
+    AnimationInsertTrack,       AnimationTrackCurve, AnimationAddKey,      AnimationSetKeyValue};
+const HostStreamTable kStreams = {sizeof(HostStreamTable), StreamWriteInt32, StreamWriteInt64,
+                                  StreamReadInt32,         StreamReadInt64,  StreamRemaining};
+const HostDescriptionLibrary kDescriptionLibrary = {sizeof(HostDescriptionLibrary),
+                                                    IdCreate,
                                                     IdDestroy,
                                                     IdLevel,
                                                     IdIsPrefix,
@@ -830,29 +836,65 @@ const HostDescriptionLibrary kDescriptionLibrary = {IdCreate,
                                                     DescriptionLoad,
                                                     DescriptionSingleRequested,
                                                     DescriptionParameterSettings};
-const HostIncludeListLibrary kIncludeListLibrary = {IncludeListCount, IncludeListObjectAt,
-                                                    IncludeListPositionOf};
+const HostIncludeListLibrary kIncludeListLibrary = {sizeof(HostIncludeListLibrary), IncludeListCount,
+                                                    IncludeListObjectAt, IncludeListPositionOf};
 
 }  // namespace
 
-HostTables MakeTableBlock(int32_t version) {
-  HostTables tables{};
-  tables.version = version;
-  tables.memory = &kMemory;
-  tables.strings = &kStrings;
-  tables.filenames = &kFilenames;
-  tables.console = &kConsole;
-  tables.diagnostics = &kDiagnostics;
-  tables.containers = &kContainers;
-  tables.nodes = &kNodes;
-  tables.values = &kValues;
-  tables.libraries = &kLibraries;
-  tables.bitmaps = &kBitmaps;
-  tables.resources = &kResources;
-  tables.registry = &kRegistry;
-  tables.animation = &kAnimation;
-  tables.streams = &kStreams;
-  return tables;
+namespace {
+
+// One table of the block, copied to storage with its size one pointer short.
+template <class Table>
+const Table* Shortened(const Table* table, TableBlock::ShortTableStorage& storage) {
+  static_assert(sizeof(Table) <= sizeof(storage.bytes), "storage holds the largest table");
+  auto* copy = new (storage.bytes) Table(*table);
+  copy->size -= sizeof(void*);
+  return copy;
+}
+
+}  // namespace
+
+TableBlock::TableBlock(int32_t version, const std::string& short_table) {
+  Fill(version, short_table);
+}
+
+void TableBlock::Fill(int32_t version, const std::string& short_table) {
+  block_.version = version;
+  block_.size = static_cast<int32_t>(sizeof(HostTables));
+  block_.memory = &kMemory;
+  block_.strings = &kStrings;
+  block_.filenames = &kFilenames;
+  block_.console = &kConsole;
+  block_.diagnostics = &kDiagnostics;
+  block_.containers = &kContainers;
+  block_.nodes = &kNodes;
+  block_.values = &kValues;
+  block_.libraries = &kLibraries;
+  block_.bitmaps = &kBitmaps;
+  block_.resources = &kResources;
+  block_.registry = &kRegistry;
+  block_.animation = &kAnimation;
+  block_.streams = &kStreams;
+  Shorten(short_table);
+}
+
+void TableBlock::Shorten(const std::string& table) {
+  ShortTableStorage& s = storage_;
+  if (table == "block") block_.size -= static_cast<int32_t>(sizeof(void*));
+  if (table == "memory") block_.memory = Shortened(block_.memory, s);
+  if (table == "strings") block_.strings = Shortened(block_.strings, s);
+  if (table == "filenames") block_.filenames = Shortened(block_.filenames, s);
+  if (table == "console") block_.console = Shortened(block_.console, s);
+  if (table == "diagnostics") block_.diagnostics = Shortened(block_.diagnostics, s);
+  if (table == "containers") block_.containers = Shortened(block_.containers, s);
+  if (table == "nodes") block_.nodes = Shortened(block_.nodes, s);
+  if (table == "values") block_.values = Shortened(block_.values, s);
+  if (table == "libraries") block_.libraries = Shortened(block_.libraries, s);
+  if (table == "bitmaps") block_.bitmaps = Shortened(block_.bitmaps, s);
+  if (table == "resources") block_.resources = Shortened(block_.resources, s);
+  if (table == "registry") block_.registry = Shortened(block_.registry, s);
+  if (table == "animation") block_.animation = Shortened(block_.animation, s);
+  if (table == "streams") block_.streams = Shortened(block_.streams, s);
 }
 
 const HostDescriptionLibrary& DescriptionLibraryTable() {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 #include "hostsim/live_registry.h"
 
 struct HostIncludeList : hostsim::Tracked<HostIncludeList> {

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host_abi.h"
+#include "host/abi/entry_point.h"
+#include "host/abi/tables.h"
 
 namespace hostsim {
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/host_abi.h"
+#include "host/abi/entry_point.h"
+#include "host/abi/tables.h"
 
 namespace hostsim {
 

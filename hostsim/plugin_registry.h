@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/tag_record.h"
 #include "hostsim/png_image.h"
 
 namespace hostsim {

@@ -3,7 +3,7 @@
 #ifndef KESTROVE_HOSTSIM_RATIONAL_TIME_H
 #define KESTROVE_HOSTSIM_RATIONAL_TIME_H
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 namespace hostsim {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 #include "hostsim/animation.h"
 #include "hostsim/containers.h"
 #include "hostsim/live_registry.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 struct HostString {
   std::string utf8;

@@ -1,5 +1,6 @@
 // Start-up of the plug-in: registration of the tag type and the plug-in
 // messages.
+#include "host/abi/tag_record.h"
 #include "host/icon.h"
 #include "host/plugin_hooks.h"
 #include "host/plugin_resource.h"
@@ -8,7 +9,7 @@
 
 namespace {
 // Shown in the tag menu and remembered by the host with each tag.
-constexpr int32_t kInfoFlags = 9;
+constexpr int32_t kInfoFlags = HOST_TAG_INFO_REMEMBERED | HOST_TAG_INFO_VISIBLE;
 constexpr int32_t kLevel = 0;
 constexpr double kIconScale = 1.0;
 }  // namespace

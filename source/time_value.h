@@ -2,7 +2,7 @@
 #ifndef KESTROVE_SOURCE_TIME_VALUE_H
 #define KESTROVE_SOURCE_TIME_VALUE_H
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 // Numerator then denominator, two adjacent doubles: the host's own layout.
 using TimeValue = HostTime;

@@ -3,7 +3,8 @@
 // host's allocator and whose execute entry prints the object's editor mode
 // (901) on the console, so a test sees what a tag saw during evaluation. Its
 // read entry takes one integer of a tag's data and answers true.
-#include "host/host_abi.h"
+#include "host/abi/entry_point.h"
+#include "host/abi/tag_record.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t c4d_main(int32_t action, void* p1, void* p2,
                                                                    void* p3);

@@ -24,6 +24,8 @@ namespace hostsim {
 namespace {
 
 constexpr int32_t kProbeTagId = 1000001;
+// The probe registers no description: its include list is wherever a test puts it.
+constexpr int32_t kProbeIncludeList = 2000;
 
 // A host with the probe library loaded, sent plug-in message 1 and started.
 class LoadedHostTest : public ::testing::Test {
@@ -41,7 +43,8 @@ class LoadedHostTest : public ::testing::Test {
 
   Host host;
   HostNode* document = nullptr;
-  const HostTables tables = MakeTableBlock(HOST_API_VERSION);
+  TableBlock block;
+  const HostTables& tables = *block.block();
   const HostDescriptionLibrary& ids = DescriptionLibraryTable();
   const HostIncludeListLibrary& lists = IncludeListLibraryTable();
 };
@@ -229,9 +232,9 @@ TEST_F(LoadedHostTest, IncludeListEntriesOfDeletedOrForeignObjectsDoNotResolve) 
   HostNode* b = host.CreateObject(document, "B");
   HostNode* elsewhere = host.CreateObject(host.CreateDocument("Other"), "X");
   HostNode* tag = host.CreateTag(a, kProbeTagId);
-  host.SetIncludeList(tag, {a, b, elsewhere});
-  const auto* list = static_cast<const HostIncludeList*>(tables.containers->get_custom_data(
-      tables.nodes->data_container(tag), kIncludeListParameter, HOST_LIBRARY_INCLUDE_LISTS));
+  host.SetIncludeList(tag, {a, b, elsewhere}, kProbeIncludeList);
+  const HostIncludeList* list =
+      tables.containers->get_include_list(tables.nodes->data_container(tag), kProbeIncludeList);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(lists.count(list), 3);
   EXPECT_EQ(lists.object_at(list, document, 0), a);
@@ -247,6 +250,19 @@ TEST_F(LoadedHostTest, IncludeListEntriesOfDeletedOrForeignObjectsDoNotResolve) 
   EXPECT_EQ(lists.position_of(list, document, successor), -1);
   EXPECT_EQ(lists.object_at(list, document, 3), nullptr);
   EXPECT_EQ(lists.object_at(list, document, -1), nullptr);
+  EXPECT_TRUE(Breaches().empty());
+}
+
+// The host knows no tag's include list: it takes the one the tag's registered
+// description declares, and a tag type that declares none has none.
+TEST_F(LoadedHostTest, AnIncludeListEditNeedsTheParameterWhenTheDescriptionHasNone) {
+  HostNode* a = host.CreateObject(document, "A");
+  HostNode* tag = host.CreateTag(a, kProbeTagId);
+  host.SetIncludeList(tag, {a});
+  EXPECT_EQ(host.effects().Texts(EffectKind::kHostMessage).back(),
+            "host: include list edit: the tag's registered description has no include list");
+  EXPECT_EQ(tables.containers->get_include_list(tables.nodes->data_container(tag), kProbeIncludeList),
+            nullptr);
   EXPECT_TRUE(Breaches().empty());
 }
 

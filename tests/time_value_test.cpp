@@ -27,7 +27,7 @@ void RecordCritical(const char* text, const char* file, int32_t) {
   criticalEntries.push_back({text, file});
 }
 
-const HostDiagnosticsTable kDiagnostics = {RecordCritical};
+const HostDiagnosticsTable kDiagnostics = {sizeof(HostDiagnosticsTable), RecordCritical};
 
 // The arithmetic reaches the host only for its consistency check.
 class TimeValueTest : public ::testing::Test {

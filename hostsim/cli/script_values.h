@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_abi.h"
+#include "host/abi/tables.h"
 
 namespace kestrove_cli {
 
