@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "hostsim/streams.h"
+#include "hostsim/scene/streams.h"
 #include "source/kestrove.h"
 
 namespace kestrove_bench {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz/started_host.h"
-#include "hostsim/document_file.h"
+#include "hostsim/documents/document_file.h"
 #include "hostsim/host.h"
 
 namespace kestrove_fuzz {

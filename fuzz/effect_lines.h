@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "hostsim/effects.h"
+#include "hostsim/oracle/effects.h"
 
 namespace kestrove_fuzz {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "hostsim/document_store.h"
-#include "hostsim/host_state.h"
-#include "hostsim/host_tables.h"
-#include "hostsim/node_copies.h"
-#include "hostsim/node_parameters.h"
+#include "hostsim/documents/document_store.h"
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/host_tables.h"
+#include "hostsim/documents/node_copies.h"
+#include "hostsim/scene/node_parameters.h"
 
 namespace hostsim {
 

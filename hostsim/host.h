@@ -16,13 +16,13 @@
 
 #include "host/abi/entry_point.h"
 #include "host/abi/tables.h"
-#include "hostsim/allocator.h"
-#include "hostsim/effects.h"
-#include "hostsim/fault_points.h"
-#include "hostsim/host_options.h"
-#include "hostsim/panel.h"
-#include "hostsim/plugin_registry.h"
-#include "hostsim/render.h"
+#include "hostsim/oracle/allocator.h"
+#include "hostsim/oracle/effects.h"
+#include "hostsim/oracle/fault_points.h"
+#include "hostsim/abi/host_options.h"
+#include "hostsim/scene/panel.h"
+#include "hostsim/abi/plugin_registry.h"
+#include "hostsim/documents/render.h"
 
 namespace hostsim {
 

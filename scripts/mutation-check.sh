@@ -40,7 +40,7 @@ mutations=(
   'source/kestrove.cpp|  if (!curve) {\n    *refusal = "the host gave the track no curve";\n    host::RemoveTrack(track);\n    return nullptr;\n  }\n||a missing curve used anyway'
   'source/kestrove.cpp|  return value >= INT32_MIN && value <= INT32_MAX;|  return value >= INT32_MIN && value <= static_cast<int64_t>(INT32_MAX) + 1;|frame-number cap off by one at 2^31'
   'source/kestrove.cpp|  const char* refusal = nullptr;\n  HostNode* track = BuildTrack(|  const char* refusal = nullptr;\n  if (old_track) host::RemoveTrack(old_track);\n  old_track = nullptr;\n  HostNode* track = BuildTrack(|the old track removed before the new one is built'
-  'hostsim/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
+  'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
 )
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrove-mutation.XXXXXX")"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/document_file.h"
+#include "hostsim/documents/document_file.h"
 
 namespace {
 

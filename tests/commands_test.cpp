@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/values.h"
+#include "hostsim/scene/values.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {

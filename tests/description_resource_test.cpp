@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/description_resource.h"
-#include "hostsim/png_image.h"
+#include "hostsim/resources/description_resource.h"
+#include "hostsim/resources/png_image.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/animation.h"
-#include "hostsim/document_file.h"
+#include "hostsim/scene/animation.h"
+#include "hostsim/documents/document_file.h"
 #include "hostsim/host.h"
-#include "hostsim/host_tables.h"
-#include "hostsim/rational_time.h"
-#include "hostsim/scene.h"
-#include "hostsim/streams.h"
+#include "hostsim/abi/host_tables.h"
+#include "hostsim/scene/rational_time.h"
+#include "hostsim/scene/scene.h"
+#include "hostsim/scene/streams.h"
 
 namespace hostsim {
 namespace {

@@ -12,9 +12,9 @@
 #include <limits>
 #include <random>
 
-#include "hostsim/document_file.h"
-#include "hostsim/document_store.h"
-#include "hostsim/streams.h"
+#include "hostsim/documents/document_file.h"
+#include "hostsim/documents/document_store.h"
+#include "hostsim/scene/streams.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {

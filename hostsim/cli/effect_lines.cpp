@@ -1,6 +1,6 @@
 #include "hostsim/cli/effect_lines.h"
 
-#include "hostsim/datum.h"
+#include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {
 

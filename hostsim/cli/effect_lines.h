@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/effects.h"
+#include "hostsim/oracle/effects.h"
 
 namespace kestrove_cli {
 

@@ -1,7 +1,7 @@
 // How the host answers the plug-in: options that take effect at the next
 // load or call, and fault points armed to fail.
 #include "hostsim/cli/action_handlers.h"
-#include "hostsim/fault_points.h"
+#include "hostsim/oracle/fault_points.h"
 
 namespace kestrove_cli {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsim/allocator.h"
+#include "hostsim/oracle/allocator.h"
 #include "hostsim/cli/timeline.h"
-#include "hostsim/effects.h"
+#include "hostsim/oracle/effects.h"
 #include "hostsim/host.h"
-#include "hostsim/panel.h"
+#include "hostsim/scene/panel.h"
 
 namespace kestrove_cli {
 

@@ -1,7 +1,7 @@
 #include "hostsim/cli/script_session.h"
 
-#include "hostsim/datum.h"
-#include "hostsim/scene.h"
+#include "hostsim/scene/datum.h"
+#include "hostsim/scene/scene.h"
 
 namespace kestrove_cli {
 

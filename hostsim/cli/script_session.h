@@ -13,7 +13,7 @@
 
 #include "hostsim/cli/script_output.h"
 #include "hostsim/cli/script_values.h"
-#include "hostsim/description_resource.h"
+#include "hostsim/resources/description_resource.h"
 #include "hostsim/host.h"
 
 namespace kestrove_cli {

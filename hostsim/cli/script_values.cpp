@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "hostsim/datum.h"
+#include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {
 

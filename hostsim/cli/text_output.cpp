@@ -5,7 +5,7 @@
 
 #include "hostsim/cli/effect_lines.h"
 #include "hostsim/cli/script_values.h"
-#include "hostsim/datum.h"
+#include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hostsim/datum.h"
+#include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hostsim/cli/script_values.h"
-#include "hostsim/datum.h"
+#include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {
 

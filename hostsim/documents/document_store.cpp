@@ -1,0 +1,301 @@
+#include "hostsim/documents/document_store.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <new>
+#include <optional>
+
+#include "hostsim/documents/document_file.h"
+#include "hostsim/host.h"
+#include "hostsim/abi/host_state.h"
+
+namespace hostsim {
+
+namespace {
+
+// ---- scene to record -----------------------------------------------------------
+
+using ObjectIndexes = std::map<const HostNode*, int32_t>;
+
+ContainerRecord ContainerToRecord(const HostContainer& container, const ObjectIndexes& indexes) {
+  ContainerRecord record;
+  for (const auto& [id, element] : container.elements) {
+    ContainerElementRecord out{id, 0};
+    if (const auto* sub = std::get_if<std::unique_ptr<HostContainer>>(&element)) {
+      out.value = ContainerToRecord(**sub, indexes);
+    } else if (const auto* list = std::get_if<std::unique_ptr<HostIncludeList>>(&element)) {
+      IncludeListRecord entries;
+      for (const HostNodeRef& ref : (*list)->entries) {
+        const auto found = indexes.find(ResolveReference(ref));
+        entries.objects.push_back(found == indexes.end() ? -1 : found->second);
+      }
+      out.value = std::move(entries);
+    } else if (const auto* value = std::get_if<int32_t>(&element)) {
+      out.value = *value;
+    } else if (const auto* real = std::get_if<double>(&element)) {
+      out.value = *real;
+    } else if (const auto* text = std::get_if<std::string>(&element)) {
+      out.value = *text;
+    }
+    record.elements.push_back(std::move(out));
+  }
+  return record;
+}
+
+TrackRecord TrackToRecord(const HostNode& track) {
+  TrackRecord record;
+  record.parameter = track.track_id.levels;
+  for (const std::unique_ptr<HostKey>& key : track.curve->keys) {
+    record.keys.push_back({key->time, key->has_value, key->value});
+  }
+  return record;
+}
+
+bool DocumentToRecord(Host& host, HostNode& document, DocumentRecord* record, std::string* error) {
+  ObjectIndexes indexes;
+  for (const std::unique_ptr<HostNode>& object : document.objects) {
+    indexes.emplace(object.get(), static_cast<int32_t>(indexes.size()));
+  }
+  record->name = document.name;
+  record->time = document.time;
+  record->frame_rate = document.frame_rate;
+  record->container = ContainerToRecord(document.data, indexes);
+  for (const std::unique_ptr<HostNode>& object : document.objects) {
+    ObjectRecord& out = record->objects.emplace_back();
+    out.name = object->name;
+    out.container = ContainerToRecord(object->data, indexes);
+    for (const std::unique_ptr<HostNode>& track : object->tracks) out.tracks.push_back(TrackToRecord(*track));
+    for (const std::unique_ptr<HostNode>& tag : object->tags) {
+      TagRecord& tag_out = out.tags.emplace_back();
+      tag_out.plugin_id = tag->plugin_id;
+      tag_out.name = tag->name;
+      tag_out.container = ContainerToRecord(tag->data, indexes);
+      if (host.WriteTag(tag.get(), &tag_out.private_data) == 0) {
+        *error =
+            "tag \"" + tag->name + "\" of object \"" + object->name + "\": its write entry answered false";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- record to scene -----------------------------------------------------------
+
+void ContainerFromRecord(const ContainerRecord& record, HostContainer& container,
+                         const std::vector<HostNode*>& objects) {
+  container.elements.clear();
+  for (const ContainerElementRecord& element : record.elements) {
+    if (const auto* sub = std::get_if<ContainerRecord>(&element.value)) {
+      ContainerFromRecord(*sub, container.EnsureSubContainer(element.id), objects);
+    } else if (const auto* list = std::get_if<IncludeListRecord>(&element.value)) {
+      HostIncludeList& entries = container.EnsureIncludeList(element.id);
+      for (const int32_t index : list->objects) {
+        entries.entries.push_back(index < 0 ? HostNodeRef{nullptr, 0}
+                                            : ReferenceTo(objects[static_cast<size_t>(index)]));
+      }
+    } else if (const auto* value = std::get_if<int32_t>(&element.value)) {
+      container.SetInt(element.id, *value);
+    } else if (const auto* real = std::get_if<double>(&element.value)) {
+      container.SetReal(element.id, *real);
+    } else if (const auto* text = std::get_if<std::string>(&element.value)) {
+      container.SetString(element.id, *text);
+    }
+  }
+}
+
+void TrackFromRecord(HostState& state, const TrackRecord& record, HostNode& object) {
+  HostParamId id;
+  id.levels = record.parameter;
+  HostNode* track = state.scene.AllocateTrack(object, id);
+  state.scene.InsertTrack(object, track);
+  for (const KeyRecord& key : record.keys) {
+    HostKey& added = AddKey(*track->curve, key.time);
+    added.has_value = key.has_value;
+    added.value = key.value;
+  }
+}
+
+// False with the error's position and text when the tag cannot be made or
+// refuses its data.
+bool TagFromRecord(Host& host, const TagRecord& record, HostNode& object,
+                   const std::vector<HostNode*>& objects, DocumentFileError* error) {
+  const std::string what = "tag \"" + record.name + "\" of object \"" + object.name + "\": ";
+  if (host.FindPlugin(record.plugin_id) == nullptr) {
+    *error = {record.position, what + "no plug-in is registered as " + IntegerText(record.plugin_id)};
+    return false;
+  }
+  HostNode* tag = host.CreateTag(&object, record.plugin_id);
+  if (tag == nullptr) {
+    *error = {record.position, what + "the host could not create its instance"};
+    return false;
+  }
+  tag->name = record.name;
+  ContainerFromRecord(record.container, tag->data, objects);
+  int64_t stopped_at = 0;
+  const int64_t size = static_cast<int64_t>(record.private_data.size());
+  const bool read = host.ReadTag(tag, record.private_data, 0, &stopped_at) != 0;
+  if (!read || stopped_at != size) {
+    // A read that leaves data unread took something else for its own.
+    *error = {record.private_data_position + static_cast<size_t>(stopped_at),
+              what +
+                  (read ? "its read entry left private data unread (read "
+                        : "its read entry refused its private data (stopped at byte ") +
+                  IntegerText(stopped_at) + " of " + IntegerText(size) + ")"};
+    return false;
+  }
+  return true;
+}
+
+// Fills document, a new one, from record.
+bool DocumentFromRecord(Host& host, HostState& state, const DocumentRecord& record, HostNode& document,
+                        DocumentFileError* error) {
+  document.time = record.time;
+  document.frame_rate = record.frame_rate;
+  // Every object exists before any container is filled, so that include
+  // lists can name objects further down.
+  std::vector<HostNode*> objects;
+  for (const ObjectRecord& object : record.objects)
+    objects.push_back(state.scene.CreateObject(document, object.name));
+  ContainerFromRecord(record.container, document.data, objects);
+  for (size_t index = 0; index < objects.size(); ++index) {
+    const ObjectRecord& object = record.objects[index];
+    ContainerFromRecord(object.container, objects[index]->data, objects);
+    for (const TrackRecord& track : object.tracks) TrackFromRecord(state, track, *objects[index]);
+    for (const TagRecord& tag : object.tags) {
+      if (!TagFromRecord(host, tag, *objects[index], objects, error)) return false;
+    }
+  }
+  return true;
+}
+
+// Bytes go to a new file beside path, in chunks, and take path's place by a
+// rename only once every one is written and flushed: a save that fails at any
+// step leaves the file at path as it was.
+constexpr size_t kWriteChunk = 4096;
+
+bool WriteReplacing(HostState& state, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                    std::string* reason) {
+  std::filesystem::path beside = path;
+  beside += ".saving";
+  bool written = false;
+  {
+    std::ofstream out(beside, std::ios::binary | std::ios::trunc);
+    written = static_cast<bool>(out);
+    for (size_t at = 0; written && at < bytes.size(); at += kWriteChunk) {
+      const size_t size = std::min(kWriteChunk, bytes.size() - at);
+      written =
+          !state.Fails(FaultPoint::kFileWrite) &&
+          out.write(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::streamsize>(size));
+    }
+    written = written && !state.Fails(FaultPoint::kFileWrite) && out.flush();
+    out.close();
+    written = written && !out.fail();
+  }
+  std::error_code failure;
+  if (written && !state.Fails(FaultPoint::kFileWrite)) {
+    std::filesystem::rename(beside, path, failure);
+    if (!failure) return true;
+    *reason = "cannot put the new file in its place (" + failure.message() + ")";
+  } else {
+    *reason = "cannot write " + beside.string();
+  }
+  std::filesystem::remove(beside, failure);
+  return false;
+}
+
+bool Fail(HostState& state, const std::string& text, std::string* error) {
+  state.Message(text);
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+}  // namespace
+
+bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const std::filesystem::path& path,
+                      std::string* error) {
+  DocumentRecord record;
+  std::string reason;
+  if (!DocumentToRecord(host, document, &record, &reason)) {
+    return Fail(state, path.string() + ": not saved: " + reason, error);
+  }
+  std::error_code ignored;
+  const bool replacing = std::filesystem::exists(path, ignored);
+  if (!WriteReplacing(state, path, EncodeDocumentFile(record), &reason)) {
+    return Fail(state, path.string() + ": not saved: " + reason + (replacing ? "; the old file is kept" : ""),
+                error);
+  }
+  return true;
+}
+
+namespace {
+
+// The file of path, whole, when it is a regular file of at most
+// kLargestDocumentFile bytes; nothing, with the reason, otherwise. A folder,
+// a device or a pipe is refused before anything is read from it.
+std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::path& path,
+                                                      std::string* reason) {
+  std::error_code failure;
+  const std::filesystem::file_status status = std::filesystem::status(path, failure);
+  if (failure || !std::filesystem::exists(status)) {
+    *reason = "cannot be opened";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    *reason = "is not a document file but a folder, a device or another special file: nothing was read";
+    return std::nullopt;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, failure);
+  if (failure) {
+    *reason = "cannot be read";
+    return std::nullopt;
+  }
+  if (size > kLargestDocumentFile) {
+    *reason = "is " + IntegerText(static_cast<int64_t>(size)) + " bytes, above the " +
+              IntegerText(static_cast<int64_t>(kLargestDocumentFile)) +
+              " a document file may have: nothing was read";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size()) ||
+      in.peek() != std::ifstream::traits_type::eof()) {
+    *reason = "cannot be read (it changed or failed while it was read)";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
+                           std::string* error) {
+  HostNode* document = nullptr;
+  try {
+    std::string reason;
+    const std::optional<std::vector<uint8_t>> bytes = ReadDocumentBytes(path, &reason);
+    if (!bytes) {
+      Fail(state, path.string() + ": " + reason, error);
+      return nullptr;
+    }
+    DocumentFileError damage;
+    const std::optional<DocumentRecord> record = DecodeDocumentFile(*bytes, &damage);
+    document = record ? host.CreateDocument(record->name) : nullptr;
+    if (document != nullptr && DocumentFromRecord(host, state, *record, *document, &damage)) return document;
+    if (document != nullptr) host.DeleteNode(document);
+    Fail(state,
+         path.string() + ": byte " + IntegerText(static_cast<int64_t>(damage.position)) + ": " + damage.what,
+         error);
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    // The file may be sound: it is not called damaged.
+    if (document != nullptr) host.DeleteNode(document);
+    Fail(state, path.string() + ": not loaded: the host ran out of memory", error);
+    return nullptr;
+  }
+}
+
+}  // namespace hostsim

@@ -1,0 +1,166 @@
+#include "hostsim/scene/scene.h"
+
+#include <algorithm>
+
+namespace hostsim {
+
+namespace {
+
+uint64_t NextSerial() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+std::unique_ptr<HostNode> NewNode(NodeType type, const std::string& name) {
+  auto node = std::make_unique<HostNode>();
+  node->type = type;
+  node->serial = NextSerial();
+  node->name = name;
+  node->data.owner = node.get();
+  return node;
+}
+
+bool EraseNode(std::vector<std::unique_ptr<HostNode>>& nodes, const HostNode* node) {
+  const auto found = std::find_if(nodes.begin(), nodes.end(),
+                                  [node](const std::unique_ptr<HostNode>& n) { return n.get() == node; });
+  if (found == nodes.end()) return false;
+  nodes.erase(found);
+  return true;
+}
+
+}  // namespace
+
+HostNodeRef ReferenceTo(HostNode* node) {
+  if (node == nullptr) return HostNodeRef{nullptr, 0};
+  return HostNodeRef{node, node->serial};
+}
+
+HostNode* ResolveReference(const HostNodeRef& ref) {
+  if (!Tracked<HostNode>::IsLive(ref.node) || ref.node->serial != ref.serial) return nullptr;
+  return ref.node;
+}
+
+int32_t TypeId(const HostNode& node) {
+  switch (node.type) {
+    case NodeType::kDocument:
+      return kDocumentTypeId;
+    case NodeType::kObject:
+      return kObjectTypeId;
+    case NodeType::kTag:
+      return node.plugin_id;
+    case NodeType::kTrack:
+      return kTrackTypeId;
+  }
+  return 0;
+}
+
+HostNode* Scene::CreateDocument(const std::string& name) {
+  auto document = NewNode(NodeType::kDocument, name);
+  document->document = document.get();
+  documents_.push_back(std::move(document));
+  return documents_.back().get();
+}
+
+HostNode* Scene::CreateObject(HostNode& document, const std::string& name) {
+  auto object = NewNode(NodeType::kObject, name);
+  object->document = &document;
+  object->data.SetInt(HOST_OBJECT_SHOW_IN_EDITOR, HOST_SHOW_DEFAULT);
+  object->data.SetInt(HOST_OBJECT_SHOW_IN_RENDER, HOST_SHOW_DEFAULT);
+  document.objects.push_back(std::move(object));
+  return document.objects.back().get();
+}
+
+HostNode* Scene::AddTag(HostNode& object, const std::string& name, int32_t plugin_id, void* instance) {
+  auto tag = NewNode(NodeType::kTag, name);
+  tag->document = object.document;
+  tag->object = &object;
+  tag->plugin_id = plugin_id;
+  tag->instance = instance;
+  object.tags.push_back(std::move(tag));
+  return object.tags.back().get();
+}
+
+HostNode* Scene::AllocateTrack(const HostNode& object, const HostParamId& id) {
+  auto track = NewNode(NodeType::kTrack, object.name);
+  track->track_id = id;
+  track->track_id.made_for_plugin = false;
+  track->curve = std::make_unique<HostCurve>();
+  track->curve->track = track.get();
+  pending_tracks_.push_back(std::move(track));
+  return pending_tracks_.back().get();
+}
+
+bool Scene::IsPendingTrack(const HostNode* track) const {
+  return std::any_of(pending_tracks_.begin(), pending_tracks_.end(),
+                     [track](const std::unique_ptr<HostNode>& t) { return t.get() == track; });
+}
+
+bool Scene::InsertTrack(HostNode& object, HostNode* track) {
+  const auto found = std::find_if(pending_tracks_.begin(), pending_tracks_.end(),
+                                  [track](const std::unique_ptr<HostNode>& t) { return t.get() == track; });
+  if (found == pending_tracks_.end()) return false;
+  std::unique_ptr<HostNode> owned = std::move(*found);
+  pending_tracks_.erase(found);
+  owned->document = object.document;
+  owned->object = &object;
+  owned->name = object.name;
+  object.tracks.push_back(std::move(owned));
+  return true;
+}
+
+HostNode* Scene::FindTrack(const HostNode& object, const HostParamId& id) const {
+  for (const std::unique_ptr<HostNode>& track : object.tracks) {
+    if (FirstLevelId(track->track_id) == FirstLevelId(id)) return track.get();
+  }
+  return nullptr;
+}
+
+std::vector<HostNode*> Scene::TagsUnder(HostNode& node) const {
+  std::vector<HostNode*> tags;
+  switch (node.type) {
+    case NodeType::kDocument:
+      for (const std::unique_ptr<HostNode>& object : node.objects) {
+        for (const std::unique_ptr<HostNode>& tag : object->tags) tags.push_back(tag.get());
+      }
+      break;
+    case NodeType::kObject:
+      for (const std::unique_ptr<HostNode>& tag : node.tags) tags.push_back(tag.get());
+      break;
+    case NodeType::kTag:
+      tags.push_back(&node);
+      break;
+    case NodeType::kTrack:
+      break;
+  }
+  return tags;
+}
+
+void Scene::Delete(HostNode* node) {
+  switch (node->type) {
+    case NodeType::kDocument:
+      EraseNode(documents_, node);
+      break;
+    case NodeType::kObject:
+      EraseNode(node->document->objects, node);
+      break;
+    case NodeType::kTag:
+      EraseNode(node->object->tags, node);
+      break;
+    case NodeType::kTrack:
+      if (!EraseNode(pending_tracks_, node)) EraseNode(node->object->tracks, node);
+      break;
+  }
+}
+
+void Scene::Clear() {
+  documents_.clear();
+  pending_tracks_.clear();
+}
+
+std::vector<HostNode*> Scene::Documents() const {
+  std::vector<HostNode*> documents;
+  for (const std::unique_ptr<HostNode>& document : documents_) documents.push_back(document.get());
+  return documents;
+}
+
+}  // namespace hostsim
