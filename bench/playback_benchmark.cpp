@@ -13,7 +13,7 @@
 
 #include "bench/goal_report.h"
 #include "bench/plugin_session.h"
-#include "source/kestrove.h"
+#include "res/description/kestrove.h"
 
 namespace kestrove_bench {
 namespace {

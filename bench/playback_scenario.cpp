@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "bench/plugin_session.h"
-#include "source/kestrove.h"
+#include "res/description/kestrove.h"
 
 namespace kestrove_bench {
 

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "hostsim/scene/streams.h"
-#include "source/kestrove.h"
+#include "res/description/kestrove.h"
 
 namespace kestrove_bench {
 
 namespace {
+
+// The id the tag type registers under.
+constexpr int32_t kTagType = 1039815;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "kestrove benchmark: %s\n", what.c_str());
@@ -43,7 +46,7 @@ Scene PluginSession::CreateScene(int32_t follower_count) {
   scene.document = host_.CreateDocument("Scene");
   host_.SetFrameRate(scene.document, kFrameRate);
   scene.object = host_.CreateObject(scene.document, "Cube");
-  scene.tag = host_.CreateTag(scene.object, KESTROVE_PLUGIN_ID);
+  scene.tag = host_.CreateTag(scene.object, kTagType);
   if (!scene.tag) Fail("no Kestrove tag could be created");
   for (int32_t i = 0; i < follower_count; ++i) {
     scene.followers.push_back(host_.CreateObject(scene.document, "Follower " + std::to_string(i)));

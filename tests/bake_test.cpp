@@ -56,8 +56,10 @@ class BakeTest : public PluginHostTest {
   // Starts hidden as the tag knows it: the switch, then an evaluation.
   void StartHidden() {
     host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
+    host().effects().Clear();
     EvaluateAt(0);
-    ASSERT_EQ(State().cachedStartHidden, 1);
+    ASSERT_EQ(DirtyMarks(), 1u) << "the start state taken over";
+    ASSERT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
   }
 
   // Times of the keys in the order the bake added them.
@@ -100,7 +102,7 @@ TEST_F(BakeTest, EachTrackGetsTheStartKeyAndOneKeyPerFrameInBothStartStates) {
     EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"inserted 901", "inserted 902"}));
     EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
     EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
-    EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{10, 25}));
+    EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{10, 25}));
   }
 }
 

@@ -31,9 +31,6 @@ class CommandsTest : public PluginHostTest {
     host().SetFrameRate(document, frame_rate);
     EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_CURRENT), 1);
   }
-
-  // Any reader by position sorts the list first; an evaluation is one.
-  void ReadList() { EvaluateAt(0); }
 };
 
 enum class Press { kTyped, kCurrent, kRemove };
@@ -62,36 +59,42 @@ struct ButtonCase {
   std::vector<int64_t> listed;  // ascending, as the next reader sees them
   std::vector<std::string> console;
   size_t marks;
-  int32_t pending;
+  bool reset_pending;
 };
 
 TEST_F(CommandsTest, ButtonsEditTheListAndMarkTheTag) {
   const ButtonCase cases[] = {
-      {"typed frame", {}, Typed(25), {25}, {}, 1, 0},
-      {"typed frame already listed", {Typed(25)}, Typed(25), {25}, {"Given frame already defined 25"}, 1, 0},
-      {"negative frame sorts first", {Typed(10), Typed(20)}, Typed(-5), {-5, 10, 20}, {}, 1, 0},
+      {"typed frame", {}, Typed(25), {25}, {}, 1, false},
+      {"typed frame already listed",
+       {Typed(25)},
+       Typed(25),
+       {25},
+       {"Given frame already defined 25"},
+       1,
+       false},
+      {"negative frame sorts first", {Typed(10), Typed(20)}, Typed(-5), {-5, 10, 20}, {}, 1, false},
       {"negative frame already listed",
        {Typed(-5)},
        Typed(-5),
        {-5},
        {"Given frame already defined -5"},
        1,
-       0},
-      {"current frame 1/60 s at 30 fps", {}, Current({1, 60}, 30), {0}, {}, 1, 0},
-      {"current frame 7/2 s at 24 fps", {Typed(100)}, Current({7, 2}, 24), {84, 100}, {}, 1, 0},
+       false},
+      {"current frame 1/60 s at 30 fps", {}, Current({1, 60}, 30), {0}, {}, 1, false},
+      {"current frame 7/2 s at 24 fps", {Typed(100)}, Current({7, 2}, 24), {84, 100}, {}, 1, false},
       {"current frame already listed",
        {Typed(84)},
        Current({7, 2}, 24),
        {84},
        {"Given frame already defined 84"},
        1,
-       0},
-      {"remove in range", {Typed(10), Typed(20), Typed(30)}, Remove(1), {10, 30}, {}, 1, 1},
-      {"remove out of range", {Typed(10), Typed(20), Typed(30)}, Remove(5), {10, 20, 30}, {}, 1, 1},
-      {"remove at a negative key", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, 1},
+       false},
+      {"remove in range", {Typed(10), Typed(20), Typed(30)}, Remove(1), {10, 30}, {}, 1, true},
+      {"remove out of range", {Typed(10), Typed(20), Typed(30)}, Remove(5), {10, 20, 30}, {}, 1, true},
+      {"remove at a negative key", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, true},
       // The last frame removed leaves the reset pending; a press on the empty
       // list keeps it so and marks nothing.
-      {"remove on an empty list", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, 1},
+      {"remove on an empty list", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true},
   };
   for (const ButtonCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,9 +119,8 @@ TEST_F(CommandsTest, ButtonsEditTheListAndMarkTheTag) {
     EXPECT_EQ(ConsoleLines(), c.console);
     EXPECT_EQ(DescriptionMarks(), c.marks);
     EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), c.marks) << "no other mark";
-    EXPECT_EQ(State().pendingSelectionReset, c.pending);
-    ReadList();
-    EXPECT_EQ(StoredFrames(tag), c.listed);
+    EXPECT_EQ(ResetsSelectionAtNextBuild(), c.reset_pending);
+    EXPECT_EQ(SavedFrames(tag), c.listed);
   }
 }
 
@@ -151,8 +153,8 @@ TEST_F(CommandsTest, OtherMessagesAndOtherParametersAnswerTrueAndDoNothing) {
     EXPECT_EQ(host().PressButton(tag, parameter), 1) << "parameter " << parameter;
   }
   EXPECT_EQ(host().effects().all().size(), 0u) << testing::PrintToString(host().effects().Texts());
-  EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>{10});
-  EXPECT_EQ(State().pendingSelectionReset, 1);
+  EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{10});
+  EXPECT_TRUE(ResetsSelectionAtNextBuild());
   EXPECT_TRUE(host().Tracks(cube).empty());
 }
 
@@ -175,11 +177,10 @@ TEST_F(CommandsTest, TheBakeButtonBakesTheTagsDocumentOnceAndLeavesTheTagAlone) 
   // Frame 30 at the tag's document's 25 fps, not the other's 30.
   EXPECT_EQ(tracks[0].keys[2].time.numerator, 6);
   EXPECT_EQ(tracks[0].keys[2].time.denominator, 5);
-  ReadList();
-  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{10, 30}));
+  EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{10, 30}));
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 10);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
-  EXPECT_EQ(State().pendingSelectionReset, 0);
+  EXPECT_FALSE(ResetsSelectionAtNextBuild());
 }
 
 // ---- the frame list ---------------------------------------------------------
@@ -187,11 +188,22 @@ TEST_F(CommandsTest, TheBakeButtonBakesTheTagsDocumentOnceAndLeavesTheTagAlone) 
 struct ListCase {
   const char* what;
   std::vector<Step> steps;
-  bool read_after;              // a reader by position runs after the steps
-  std::vector<int64_t> stored;  // in stored order
-  bool sorted;
+  bool read_after;                 // a reader by position runs after the steps
+  std::vector<int64_t> ascending;  // once 25 is added after them
 };
 
+// The drop-down's labels for frames listed ascending, starting shown.
+std::vector<std::string> LabelsStartingShown(const std::vector<int64_t>& ascending) {
+  std::vector<std::string> labels;
+  for (size_t i = 0; i < ascending.size(); ++i) {
+    labels.push_back((i % 2 == 0 ? "Frame Off - " : "Frame On - ") + std::to_string(ascending[i]));
+  }
+  return labels;
+}
+
+// Whatever order the frames came in, and whether or not a reader ran since
+// the last add or removal, a frame added next takes its place for every
+// reader: the drop-down, then the save.
 TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
   const std::vector<Step> thirty_ten_twenty = {Typed(30), Typed(10), Typed(20)};
   auto then = [](std::vector<Step> steps, std::initializer_list<Step> more) {
@@ -199,31 +211,25 @@ TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
     return steps;
   };
   const ListCase cases[] = {
-      {"appended unsorted", thirty_ten_twenty, false, {10, 30, 20}, false},
-      {"a reader sorts", thirty_ten_twenty, true, {10, 20, 30}, true},
-      {"a frame added later",
-       then(thirty_ten_twenty, {Typed(0), Typed(5)}),
-       false,
-       {0, 10, 20, 30, 5},
-       false},
-      {"a frame added later sorts in", then(thirty_ten_twenty, {Typed(5)}), true, {5, 10, 20, 30}, true},
-      {"negatives before 0", {Typed(7), Typed(-3), Typed(0)}, true, {-3, 0, 7}, true},
+      {"appended unsorted", thirty_ten_twenty, false, {10, 20, 25, 30}},
+      {"a reader sorts", thirty_ten_twenty, true, {10, 20, 25, 30}},
+      {"frames added later", then(thirty_ten_twenty, {Typed(0), Typed(5)}), false, {0, 5, 10, 20, 25, 30}},
+      {"a frame added later sorts in", then(thirty_ten_twenty, {Typed(5)}), true, {5, 10, 20, 25, 30}},
+      {"negatives before 0", {Typed(7), Typed(-3), Typed(0)}, true, {-3, 0, 7, 25}},
       {"the 32-bit ends",
        {Typed(INT32_MAX), Typed(INT32_MIN), Typed(-1)},
        true,
-       {INT32_MIN, -1, INT32_MAX},
-       true},
+       {INT32_MIN, -1, 25, INT32_MAX}},
       // The refused 20 is the reader that sorts before each removal.
       {"remove in range keeps the order",
        then(thirty_ten_twenty, {Typed(20), Remove(1)}),
        false,
-       {10, 30},
-       true},
-      {"remove the last", then(thirty_ten_twenty, {Typed(20), Remove(2)}), false, {10, 20}, true},
-      {"remove past the end", then(thirty_ten_twenty, {Typed(20), Remove(3)}), false, {10, 20, 30}, true},
-      {"remove at -1", then(thirty_ten_twenty, {Typed(20), Remove(-1)}), false, {10, 20, 30}, true},
+       {10, 25, 30}},
+      {"remove the last", then(thirty_ten_twenty, {Typed(20), Remove(2)}), false, {10, 20, 25}},
+      {"remove past the end", then(thirty_ten_twenty, {Typed(20), Remove(3)}), false, {10, 20, 25, 30}},
+      {"remove at -1", then(thirty_ten_twenty, {Typed(20), Remove(-1)}), false, {10, 20, 25, 30}},
       // The selection is an ascending position even when no reader sorted the list since the last add.
-      {"remove from an unsorted list", then(thirty_ten_twenty, {Remove(1)}), false, {10, 30}, true},
+      {"remove from an unsorted list", then(thirty_ten_twenty, {Remove(1)}), false, {10, 25, 30}},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,9 +242,10 @@ TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
         RemoveSelected(step.value);
       }
     }
-    if (c.read_after) ReadList();
-    EXPECT_EQ(StoredFrames(tag), c.stored);
-    EXPECT_EQ(State().framesSorted, c.sorted);
+    if (c.read_after) EvaluateAt(0);
+    AddFrame(25);
+    EXPECT_EQ(FrameLabels(tag), LabelsStartingShown(c.ascending));
+    EXPECT_EQ(SavedFrames(tag), c.ascending);
   }
 }
 
@@ -269,14 +276,12 @@ TEST_F(CommandsTest, LookupsFindListedFramesAtTheirAscendingPositions) {
     AddFrame(c.frame);
     EXPECT_EQ(ConsoleLines().size(), c.listed ? 1u : 0u);
   }
-  ReadList();
-  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{-10, 10, 15, 20, 25, 30}));
+  EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{-10, 10, 15, 20, 25, 30}));
 }
 
 TEST_F(CommandsTest, AFrameReadAs32BitsIsStoredWithItsSign) {
   AddFrame(-5);
-  ASSERT_EQ(State().frames.count, 1);
-  EXPECT_EQ(State().frames.items[0], int64_t{-5});
+  EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{-5});
 }
 
 // ---- the document's time and rate -------------------------------------------
@@ -303,7 +308,7 @@ TEST_F(CommandsTest, AddCurrentReadsTheDocumentsTimeAndRateThroughTheHost) {
     StartScene();
     if (c.failing) host().faults().Arm(*c.failing, 1);
     AddCurrentAt(c.time, c.rate);
-    EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>{c.added});
+    EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{c.added});
     if (c.failing) {
       EXPECT_EQ(host().faults().Failures(*c.failing), 1);
     }
@@ -317,7 +322,7 @@ TEST_F(CommandsTest, WithBothReadsFailingAddCurrentRefusesFrameZeroOnceListed) {
   host().faults().Arm(FaultPoint::kFrameRateRead, 1, /*and_later=*/true);
   AddCurrentAt({7, 2}, 24);
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Given frame already defined 0"});
-  EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>{0});
+  EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{0});
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ class EvaluationTest : public PluginHostTest {
       EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i + 1].value)) << "write " << i + 1;
     }
   }
+  // The start state the tag took over shows in the drop-down: a tag that
+  // starts shown is hidden from its first listed frame, 10 here.
+  std::string FirstLabelFor(int32_t start_hidden) {
+    return start_hidden != 0 ? "Frame On - 10" : "Frame Off - 10";
+  }
   // The tag's execute entry as the host calls it, with any object.
   int32_t Execute(HostNode* object) {
     const hostsim::RegisteredPlugin* plugin = host().FindPlugin(KESTROVE_PLUGIN_ID);
@@ -88,7 +93,7 @@ TEST_P(SwitchTableTest, FramesZeroToFortyFollowTheSwitchRule) {
     }
   }
   ExpectIntegerWritesInPairs();
-  EXPECT_EQ(State().cachedStartHidden, GetParam());
+  EXPECT_EQ(FrameLabels(tag).at(0), FirstLabelFor(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartStates, SwitchTableTest, testing::Values(0, 1),
@@ -121,8 +126,8 @@ TEST_P(StartChangeTest, WritesTheNewStateAndMarksThePanel) {
   host().SetTagParameter(tag, KESTROVE_START_HIDDEN, c.new_state);
   EvaluateAt(c.frame);
   EXPECT_EQ(Writes(), c.writes);
-  EXPECT_EQ(State().cachedStartHidden, c.new_state);
   EXPECT_EQ(DirtyFlags(), std::vector<int64_t>{HOST_DIRTY_DESCRIPTION});
+  EXPECT_EQ(FrameLabels(tag).at(0), FirstLabelFor(c.new_state));
 
   Forget();
   EvaluateAt(c.frame + 1);
@@ -157,7 +162,9 @@ TEST_F(EvaluationTest, SteppingBackToAnUnlistedFrameWritesItsStateAgain) {
   Forget();
   EvaluateAt(9);
   EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
-  EXPECT_EQ(State().lastFrame, 9);
+  Forget();
+  EvaluateAt(9);
+  EXPECT_TRUE(Writes().empty()) << "9 is now the frame last found unlisted";
 }
 
 TEST_F(EvaluationTest, RepeatedEvaluationsRewriteOnlyAListedFrame) {
@@ -204,7 +211,7 @@ struct IncludeCase {
   std::optional<std::vector<std::string>> after;  // none: the list is taken away
   bool withhold_library;
   std::vector<std::string> writes;
-  int64_t remembered;
+  std::vector<std::string> remembered;  // the objects the tag remembers afterwards
 };
 
 void PrintTo(const IncludeCase& c, std::ostream* os) {
@@ -238,13 +245,22 @@ TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
   host().options().provide_include_list_library = !c.withhold_library;
   EvaluateAt(0);
   EXPECT_EQ(Writes(), c.writes);
-  EXPECT_EQ(State().rememberedObjects.count, c.remembered);
   ExpectIntegerWritesInPairs();
   if (c.withhold_library || (c.after && c.after->empty())) {
     Forget();
     EvaluateAt(0);
     EXPECT_TRUE(Writes().empty()) << "reset once only";
   }
+  // An emptied list gives exactly the remembered objects back to the default.
+  host().options().provide_include_list_library = true;
+  host().SetIncludeList(tag, {});
+  Forget();
+  EvaluateAt(0);
+  std::vector<std::string> resets;
+  for (const std::string& name : c.remembered) {
+    for (const std::string& write : ModeWrites(name, HOST_SHOW_DEFAULT)) resets.push_back(write);
+  }
+  EXPECT_EQ(Writes(), resets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,41 +271,41 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A", "B"}},
                     false,
                     Concat({ModeWrites("A", 1), ModeWrites("B", 1)}),
-                    2},
+                    {"A", "B"}},
         IncludeCase{
-            "Shrunk", {"A", "B"}, {{"A"}}, false, Concat({ModeWrites("B", 2), ModeWrites("A", 1)}), 1},
+            "Shrunk", {"A", "B"}, {{"A"}}, false, Concat({ModeWrites("B", 2), ModeWrites("A", 1)}), {"A"}},
         IncludeCase{"Replaced",
                     {"A", "B"},
                     {{"A", "C"}},
                     false,
                     Concat({ModeWrites("B", 2), ModeWrites("A", 1), ModeWrites("C", 1)}),
-                    2},
+                    {"A", "C"}},
         IncludeCase{"ReplacedAndGrown",
                     {"A", "B"},
                     {{"C", "A", "D"}},
                     false,
                     Concat({ModeWrites("B", 2), ModeWrites("C", 1), ModeWrites("A", 1), ModeWrites("D", 1)}),
-                    3},
+                    {"C", "A", "D"}},
         IncludeCase{"Reordered",
                     {"A", "B"},
                     {{"B", "A"}},
                     false,
                     Concat({ModeWrites("B", 1), ModeWrites("A", 1)}),
-                    2},
-        IncludeCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), 0},
+                    {"B", "A"}},
+        IncludeCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), {}},
         IncludeCase{"HoldsTheTagsObject",
                     {"Cube", "A"},
                     {{"Cube", "A"}},
                     false,
                     Concat({ModeWrites("Cube", 1), ModeWrites("A", 1)}),
-                    2},
-        IncludeCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, 2},
+                    {"Cube", "A"}},
+        IncludeCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}},
         IncludeCase{"LibraryWithheld",
                     {"A", "B"},
                     {{"A", "B"}},
                     true,
                     Concat({ModeWrites("A", 2), ModeWrites("B", 2)}),
-                    0}),
+                    {}}),
     [](const testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
 
 // Followers copy the two modes the tag's object holds now, each to its own
@@ -366,7 +382,24 @@ TEST_P(FailedTimeReadTest, EvaluatesFrameZero) {
   EXPECT_EQ(host().faults().Failures(GetParam()), 1);
   // Frame 0 is the first listed frame: a tag that starts shown hides there.
   EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
-  EXPECT_EQ(State().lastFrame, 0);
+}
+
+// Frame 0 unlisted is then the frame last found unlisted: an evaluation
+// there writes nothing, and one back at 15 writes 15's mode.
+TEST_P(FailedTimeReadTest, FrameZeroIsTheFrameLastEvaluated) {
+  StartWithFrames({5, 20});
+  EvaluateAt(15);
+  Forget();
+  host().faults().Arm(GetParam(), 1);
+  EvaluateAt(15);
+  ASSERT_EQ(host().faults().Failures(GetParam()), 1);
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
+  Forget();
+  EvaluateAt(0);
+  EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
+  Forget();
+  EvaluateAt(15);
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, FailedTimeReadTest,

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@
 
 #include "hostsim/host.h"
 #include "res/description/kestrove.h"
-#include "source/kestrove.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -27,22 +28,20 @@ namespace {
 
 using hostsim::FaultPoint;
 
-const Kestrove* Instance(hostsim::Host& host, HostNode* tag) {
-  void* instance = host.TagInstance(tag);
-  return instance ? static_cast<const Kestrove*>(static_cast<const host::NodeData*>(instance)) : nullptr;
-}
-
-// What a frame list must be whatever failed: distinct frames of the 32-bit
-// range, ascending whenever the list says it is sorted.
-std::string FrameListFault(const Kestrove& state) {
-  std::vector<int64_t> frames(state.frames.items, state.frames.items + state.frames.count);
-  for (int64_t frame : frames) {
+// What a frame list must be whatever failed, as the tag saves it: distinct
+// frames of the 32-bit range in ascending order. A write the injected
+// failure falls in has nothing to show.
+std::string FrameListFault(hostsim::Host& host, HostNode* tag) {
+  std::vector<uint8_t> data;
+  if (host.WriteTag(tag, &data) != HOST_ANSWER_TRUE) return "";
+  std::string what;
+  const std::optional<std::vector<int64_t>> frames = SavedFramesOf(data, &what);
+  if (!frames) return "saved data unreadable: " + what;
+  for (int64_t frame : *frames) {
     if (frame < INT32_MIN || frame > INT32_MAX) return "frame " + std::to_string(frame) + " out of range";
   }
-  if (state.framesSorted && !std::is_sorted(frames.begin(), frames.end()))
-    return "sorted flag on an unsorted list";
-  std::sort(frames.begin(), frames.end());
-  if (std::adjacent_find(frames.begin(), frames.end()) != frames.end()) return "a frame listed twice";
+  if (std::adjacent_find(frames->begin(), frames->end(), std::greater_equal<int64_t>()) != frames->end())
+    return "frames saved out of order or twice: " + testing::PrintToString(*frames);
   return "";
 }
 
@@ -238,9 +237,8 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
   for (HostNode* each_document : host.Documents()) {
     for (HostNode* object : host.Objects(each_document)) {
       for (HostNode* live : host.Tags(object)) {
-        const Kestrove* state = Instance(host, live);
-        if (!state) continue;
-        if (std::string fault = FrameListFault(*state); !fault.empty()) result.faults.push_back(fault);
+        if (!host.TagInstance(live)) continue;
+        if (std::string fault = FrameListFault(host, live); !fault.empty()) result.faults.push_back(fault);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <variant>
@@ -49,10 +50,12 @@ class HostileValuesTest : public PluginHostTest {
       EXPECT_TRUE(*mode >= HOST_SHOW_ON && *mode <= HOST_SHOW_DEFAULT) << *mode;
     }
   }
-  void ExpectDistinctFrames() {
-    std::vector<int64_t> frames = StoredFrames(tag);
-    std::sort(frames.begin(), frames.end());
-    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end());
+  // The list as saved: distinct frames in ascending order, at most most_frames.
+  void ExpectDistinctFrames(size_t most_frames) {
+    const std::vector<int64_t> frames = SavedFrames(tag);
+    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end(), std::greater_equal<int64_t>()), frames.end())
+        << testing::PrintToString(frames);
+    EXPECT_LE(frames.size(), most_frames);
   }
 };
 
@@ -68,7 +71,7 @@ TEST_F(HostileValuesTest, FramesAtTheLimitsAreListedEvaluatedAndRefused) {
   AddFrame(INT32_MIN);
   EXPECT_EQ(ConsoleLines().back(), "Given frame already defined -2147483648");
   host().BuildPanel(tag);
-  EXPECT_EQ(StoredFrames(tag), std::vector<int64_t>(kLimitFrames.begin(), kLimitFrames.end()));
+  EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>(kLimitFrames.begin(), kLimitFrames.end()));
 
   // The current time at the last frame of the range is that frame.
   host().SetTime(document, HostTime{static_cast<double>(INT32_MAX), static_cast<double>(rate)});
@@ -135,7 +138,6 @@ TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
   AddFrame(kFirst + 2 * 1000);
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Given frame already defined -498000"});
   const int32_t last = kFirst + 2 * (kCount - 1);
-  ASSERT_EQ(State().frames.count, kCount);
 
   const hostsim::Panel panel = host().BuildPanel(tag);
   auto list = std::find_if(panel.parameters.begin(), panel.parameters.end(),
@@ -271,8 +273,7 @@ TEST_F(HostileValuesTest, HugeAndTinyTimesGiveOneFrameAndSoundWrites) {
     host().SetTime(document, time);
     PressAddCurrent();
     PressAddCurrent();
-    ExpectDistinctFrames();
-    EXPECT_LE(State().frames.count, 4);
+    ExpectDistinctFrames(4);
     EvaluateAtTime(time);
     EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
     host().BuildPanel(tag);

@@ -35,8 +35,13 @@ class PanelTest : public PluginHostTest {
   void RemoveSecondOfThree() {
     for (int32_t frame : {10, 20, 30}) AddFrame(frame);
     RemoveSelected(1);
-    ASSERT_EQ(State().pendingSelectionReset, 1);
     ASSERT_EQ(Selection(), 1);
+  }
+  // Once a reset is done, the next build leaves a selection as it is.
+  void ExpectNoResetPending() {
+    host().SetTagParameter(tag, KESTROVE_FRAME_LIST, 1);
+    host().BuildPanel(tag);
+    EXPECT_EQ(Selection(), 1) << "a reset happens once per removal";
   }
 };
 
@@ -53,7 +58,7 @@ struct EntriesCase {
   std::vector<int32_t> added;  // in the order the buttons add them
   int32_t start_hidden;
   Entries entries;
-  std::vector<int64_t> stored_after;
+  std::vector<int64_t> saved_after;
 };
 
 void PrintTo(const EntriesCase& c, std::ostream* os) {
@@ -71,7 +76,7 @@ TEST_P(FrameEntriesTest, OneEntryPerListedFrameByTheSwitchRule) {
   EXPECT_EQ(panel.hook_answer, 1);
   EXPECT_EQ(panel.flags, HOST_DESCRIPTION_LOADED);
   EXPECT_EQ(FrameEntries(panel), c.entries);
-  EXPECT_EQ(StoredFrames(tag), c.stored_after);
+  EXPECT_EQ(SavedFrames(tag), c.saved_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +142,6 @@ TEST_P(SelectionResetTest, NextBuildSelectsTheFirstEntry) {
   const hostsim::Panel panel = host().BuildPanel(tag, GetParam());
   EXPECT_EQ(panel.hook_answer, 1);
   EXPECT_EQ(Selection(), 0);
-  EXPECT_EQ(State().pendingSelectionReset, 0);
 
   host().SetTagParameter(tag, KESTROVE_FRAME_LIST, 1);
   host().BuildPanel(tag, GetParam());
@@ -159,12 +163,11 @@ TEST_F(PanelTest, FailedLoadKeepsTheResetPending) {
   EXPECT_EQ(failed.hook_answer, 0);
   EXPECT_EQ(failed.flags, 0);
   EXPECT_EQ(Selection(), 1);
-  EXPECT_EQ(State().pendingSelectionReset, 1);
 
   const hostsim::Panel next = host().BuildPanel(tag);
   EXPECT_EQ(next.hook_answer, 1);
-  EXPECT_EQ(Selection(), 0);
-  EXPECT_EQ(State().pendingSelectionReset, 0);
+  EXPECT_EQ(Selection(), 0) << "the reset stayed pending";
+  ExpectNoResetPending();
 }
 
 // Without a place for the entries the panel still loads, and a pending reset still happens.
@@ -180,7 +183,7 @@ TEST_P(MissingEntriesTest, NoEntriesButTheBuildSucceeds) {
   EXPECT_EQ(panel.flags, HOST_DESCRIPTION_LOADED);
   EXPECT_TRUE(FrameEntries(panel).empty());
   EXPECT_EQ(Selection(), 0);
-  EXPECT_EQ(State().pendingSelectionReset, 0);
+  ExpectNoResetPending();
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, MissingEntriesTest,

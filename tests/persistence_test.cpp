@@ -107,21 +107,6 @@ class PersistenceTest : public PluginHostTest {
     return host().Tags(object)[0];
   }
 
-  std::vector<std::string> FrameEntries(HostNode* of) {
-    std::vector<std::string> labels;
-    for (const hostsim::PanelParameter& parameter : host().BuildPanel(of).parameters) {
-      if (parameter.id != KESTROVE_FRAME_LIST) continue;
-      for (const hostsim::CycleEntry& entry : parameter.entries) labels.push_back(entry.label);
-    }
-    return labels;
-  }
-
-  std::vector<int64_t> SortedFrames(HostNode* of) const {
-    std::vector<int64_t> frames = StoredFrames(of);
-    std::sort(frames.begin(), frames.end());
-    return frames;
-  }
-
   // What a load must leave when it fails: the scene, the instances and the
   // plug-in's memory as they were.
   struct Baseline {
@@ -174,20 +159,34 @@ std::vector<ListCase> ListCases() {
           {"ManyStartHidden", ManyFrames(), 1}};
 }
 
+// The drop-down's labels for frames listed ascending from a start state.
+std::vector<std::string> LabelsFor(const std::vector<int64_t>& ascending, int32_t start_hidden) {
+  if (ascending.empty()) return {"      "};
+  std::vector<std::string> labels;
+  for (size_t i = 0; i < ascending.size(); ++i) {
+    const bool hidden = (start_hidden == 0 ? i + 1 : i) % 2 != 0;
+    labels.push_back((hidden ? "Frame Off - " : "Frame On - ") + std::to_string(ascending[i]));
+  }
+  return labels;
+}
+
 class ListRoundTripTest : public PersistenceTest, public testing::WithParamInterface<ListCase> {
  protected:
-  // The new instance holds the list and the parameters; its start state is
-  // taken from 1008 at its first evaluation, and then its panel matches.
+  // The new instance holds the list and the parameters. Its start state is
+  // taken from 1008 at its first evaluation, which marks its panel when 1008
+  // is set, and then its panel matches.
   void ExpectSameList(HostNode* copy, HostNode* copy_document) {
     std::vector<int64_t> expected(GetParam().frames.begin(), GetParam().frames.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(SortedFrames(copy), expected);
+    EXPECT_EQ(SavedFrames(copy), expected);
     EXPECT_EQ(host().IntParameter(copy, KESTROVE_START_HIDDEN), GetParam().start_hidden);
-    EXPECT_EQ(State(copy).cachedStartHidden, 0);
+    EXPECT_EQ(FrameLabels(copy), LabelsFor(expected, 0));
+    host().effects().Clear();
     host().SetTime(copy_document, HostTime{0, static_cast<double>(rate)});
     host().Evaluate(copy_document);
-    EXPECT_EQ(State(copy).cachedStartHidden, GetParam().start_hidden);
-    EXPECT_EQ(FrameEntries(copy), FrameEntries(tag));
+    EXPECT_EQ(DirtyMarks(), GetParam().start_hidden != 0 ? 1u : 0u);
+    EXPECT_EQ(FrameLabels(copy), LabelsFor(expected, GetParam().start_hidden));
+    EXPECT_EQ(FrameLabels(copy), FrameLabels(tag));
   }
 };
 
@@ -219,7 +218,7 @@ TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   StartList(GetParam().frames, GetParam().start_hidden);
   HostNode* sphere = host().CreateObject(document, "Sphere");
   host().SetIncludeList(tag, {sphere});
-  const std::vector<int64_t> stored_before = StoredFrames(tag);
+  const std::vector<int64_t> saved_before = SavedFrames(tag);
 
   std::string error;
   const auto rendered = host().RenderFrames(document, -55, 75, &error);
@@ -228,9 +227,11 @@ TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   EXPECT_EQ(host().Documents().size(), 1u);
   EXPECT_EQ(host().LiveTagInstances(), 1u);
   EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_RENDER), HOST_SHOW_DEFAULT);
-  EXPECT_EQ(StoredFrames(tag), stored_before);
-  EXPECT_EQ(State().cachedStartHidden, 0);
+  EXPECT_EQ(SavedFrames(tag), saved_before);
+  // The tag itself was never evaluated: its first evaluation takes over its start state.
+  host().effects().Clear();
   const std::vector<hostsim::ObjectTimeline> played = host().PlayFrames(document, -55, 75);
+  EXPECT_EQ(DirtyMarks(), GetParam().start_hidden != 0 ? 1u : 0u);
   ASSERT_EQ(rendered->size(), played.size());
   for (size_t object = 0; object < played.size(); ++object) {
     SCOPED_TRACE(played[object].object);
@@ -260,9 +261,8 @@ TEST_F(PersistenceTest, NewInstanceRunsTheFrameRuleAtItsFirstEvaluation) {
   ASSERT_NE(loaded, nullptr);
   HostNode* copy = host().DuplicateObject(cube, "Cube copy");
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(State(TagOf(loaded, "Cube")).lastFrameUnlisted, 0);
-  EXPECT_EQ(State(TagOf(document, "Cube copy")).lastFrameUnlisted, 0);
 
+  // Both new instances write at frame 0; the original does not.
   host().effects().Clear();
   EvaluateAt(0);
   host().Evaluate(loaded);
@@ -281,7 +281,7 @@ TEST_F(PersistenceTest, ReadIntoAUsedInstanceRunsTheFrameRuleAgain) {
   EvaluateAt(5);
   EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_DEFAULT);
   ASSERT_EQ(host().ReadTag(tag, bytes), 1);
-  EXPECT_EQ(StoredFrames(tag), (std::vector<int64_t>{5}));
+  EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{5}));
   EvaluateAt(5);
   EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
 }
@@ -298,7 +298,7 @@ TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
   HostNode* loaded = Load(older);
   ASSERT_NE(loaded, nullptr);
   HostNode* loaded_tag = TagOf(loaded, "Cube");
-  EXPECT_TRUE(StoredFrames(loaded_tag).empty());
+  EXPECT_TRUE(SavedFrames(loaded_tag).empty());
   EXPECT_EQ(host().IntParameter(loaded_tag, KESTROVE_START_HIDDEN), 1);
   EXPECT_TRUE(host().effects().OfKind(EffectKind::kHostMessage).empty());
   host().Evaluate(loaded);
@@ -397,7 +397,7 @@ TEST_F(PersistenceTest, DamagedListsFailTheLoadBeforeAllocating) {
   WriteBytes(damaged_file, hostsim::EncodeDocumentFile(sound));
   HostNode* loaded = Load(damaged_file);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(StoredFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{INT32_MIN, INT32_MAX}));
+  EXPECT_EQ(SavedFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{INT32_MIN, INT32_MAX}));
 }
 
 // Frames added out of order and saved before anything read them come back
@@ -406,7 +406,7 @@ TEST_F(PersistenceTest, AListSavedUnreadLoadsInOrder) {
   StartList({30, 10, 20}, 0);
   HostNode* loaded = Load(Save());
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(StoredFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{10, 20, 30}));
+  EXPECT_EQ(SavedFrames(TagOf(loaded, "Cube")), (std::vector<int64_t>{10, 20, 30}));
 }
 
 // A read that refuses its data keeps nothing of it, and nothing of the list
@@ -416,7 +416,7 @@ TEST_F(PersistenceTest, ARefusedReadLeavesTheListEmpty) {
   const std::vector<uint8_t> partial =
       StreamBytes(WithVersion({{false, 3}, {true, 5}, {true, 7}, {true, 6}}));  // the third out of order
   EXPECT_EQ(host().ReadTag(tag, partial), HOST_ANSWER_FALSE);
-  EXPECT_TRUE(StoredFrames(tag).empty());
+  EXPECT_TRUE(SavedFrames(tag).empty());
   host().effects().Clear();
   EvaluateAt(6);
   EXPECT_TRUE(Writes().empty()) << "an empty list switches nothing";
@@ -626,9 +626,9 @@ TEST_F(PersistenceTest, CopiesAreIndependentOfTheOriginal) {
   RemoveSelected(0);  // 10 from the original
   AddFrame(40, loaded_tag);
   host().SetIncludeList(copy_tag, {});
-  EXPECT_EQ(SortedFrames(tag), (std::vector<int64_t>{20}));
-  EXPECT_EQ(SortedFrames(copy_tag), (std::vector<int64_t>{10, 20, 30}));
-  EXPECT_EQ(SortedFrames(loaded_tag), (std::vector<int64_t>{10, 20, 40}));
+  EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{20}));
+  EXPECT_EQ(SavedFrames(copy_tag), (std::vector<int64_t>{10, 20, 30}));
+  EXPECT_EQ(SavedFrames(loaded_tag), (std::vector<int64_t>{10, 20, 40}));
   EXPECT_EQ(tag->data.IncludeList(KESTROVE_OBJECTS)->entries.size(), 1u);
 
   // The copy lives on without its original.

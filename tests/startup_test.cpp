@@ -216,22 +216,23 @@ TEST_F(StartupTest, ARefusedDescriptionOrRegistrationRegistersNothing) {
 
 TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
   StartScene();
-  const Kestrove& state = State();
-  EXPECT_EQ(state.frames.count, 0);
-  EXPECT_EQ(state.frames.capacity, 0);
-  EXPECT_EQ(state.frames.items, nullptr);
-  EXPECT_FALSE(state.framesSorted);
-  EXPECT_EQ(state.rememberedObjects.capacity, 0);
-  EXPECT_EQ(state.cachedStartHidden, 0);
-  EXPECT_EQ(state.lastFrame, 0);
-  EXPECT_EQ(state.pendingSelectionReset, 0);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 0);
-  // The instance is one block of the allocation function's own source file.
+  // The instance is one block of the allocation function's own source file,
+  // and nothing else of the plug-in's: no storage for frames or followers yet.
   std::vector<std::string> blocks = host().allocator().LiveBlockTexts();
+  EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
+                          [](const std::string& text) { return text.starts_with("source/"); }),
+            1);
   EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
                           [](const std::string& text) { return text.starts_with("source/kestrove.cpp:"); }),
             1);
+  EXPECT_TRUE(SavedFrames(tag).empty());
+  // The start state it knows is the parameter's: an evaluation takes nothing over.
+  host().effects().Clear();
+  EvaluateAt(0);
+  EXPECT_TRUE(host().effects().all().empty()) << testing::PrintToString(host().effects().Texts());
+  EXPECT_FALSE(ResetsSelectionAtNextBuild());
 }
 
 TEST_F(StartupTest, AnAllocatorWithoutMemoryGivesTheHostNoTag) {
@@ -255,7 +256,7 @@ TEST_F(StartupTest, ReleasingATagReturnsItsListsAndItself) {
   HostNode* follower = host().CreateObject(document, "Sphere");
   host().SetIncludeList(tag, {follower});
   EvaluateAt(0);
-  EXPECT_GT(State().rememberedObjects.capacity, 0);
+  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 3) << "the instance, its frames and its followers";
   host().DeleteNode(tag);
   EXPECT_EQ(host().allocator().LiveCount(), before_tag);
 }

@@ -1,9 +1,41 @@
 #include "tests/support/plugin_host.h"
 
+#include "hostsim/scene/streams.h"
+
 namespace kestrove_test {
 
 std::filesystem::path PluginPath() {
   return KESTROVE_PLUGIN_PATH;
+}
+
+std::optional<std::vector<int64_t>> SavedFramesOf(const std::vector<uint8_t>& data, std::string* what) {
+  HostStream stream;
+  stream.bytes = data;
+  stream.writing = false;
+  int32_t version = 0;
+  int32_t count = 0;
+  if (!stream.ReadInt32(&version) || version != 1) {
+    *what = "no version 1 first";
+    return std::nullopt;
+  }
+  if (!stream.ReadInt32(&count) || count < 0) {
+    *what = "no count after the version";
+    return std::nullopt;
+  }
+  std::vector<int64_t> frames;
+  for (int32_t i = 0; i < count; ++i) {
+    int64_t frame = 0;
+    if (!stream.ReadInt64(&frame)) {
+      *what = "frame " + std::to_string(i) + " of " + std::to_string(count) + " missing";
+      return std::nullopt;
+    }
+    frames.push_back(frame);
+  }
+  if (stream.Remaining() != 0) {
+    *what = std::to_string(stream.Remaining()) + " bytes after the frames";
+    return std::nullopt;
+  }
+  return frames;
 }
 
 void PluginHostTest::TearDown() {
@@ -42,13 +74,32 @@ void PluginHostTest::StartScene(hostsim::HostOptions options) {
   ASSERT_NE(tag, nullptr);
 }
 
-const Kestrove& PluginHostTest::State(HostNode* of) const {
-  return *static_cast<const Kestrove*>(static_cast<const host::NodeData*>(host_->TagInstance(of)));
+std::vector<int64_t> PluginHostTest::SavedFrames(HostNode* of) const {
+  std::vector<uint8_t> data;
+  if (host_->WriteTag(of, &data) != HOST_ANSWER_TRUE) {
+    ADD_FAILURE() << "the tag's write entry answered false";
+    return {};
+  }
+  std::string what;
+  std::optional<std::vector<int64_t>> frames = SavedFramesOf(data, &what);
+  if (!frames) ADD_FAILURE() << "the tag's saved data: " << what;
+  return frames.value_or(std::vector<int64_t>{});
 }
 
-std::vector<int64_t> PluginHostTest::StoredFrames(HostNode* of) const {
-  const Kestrove& state = State(of);
-  return std::vector<int64_t>(state.frames.items, state.frames.items + state.frames.count);
+std::vector<std::string> PluginHostTest::FrameLabels(HostNode* of) {
+  std::vector<std::string> labels;
+  for (const hostsim::PanelParameter& parameter : host_->BuildPanel(of).parameters) {
+    if (parameter.id != KESTROVE_FRAME_LIST) continue;
+    for (const hostsim::CycleEntry& entry : parameter.entries) labels.push_back(entry.label);
+  }
+  return labels;
+}
+
+bool PluginHostTest::ResetsSelectionAtNextBuild(HostNode* on) {
+  HostNode* target = on ? on : tag;
+  host_->SetTagParameter(target, KESTROVE_FRAME_LIST, 1);
+  host_->BuildPanel(target);
+  return host_->IntParameter(target, KESTROVE_FRAME_LIST) == 0;
 }
 
 std::vector<std::string> PluginHostTest::ConsoleLines() const {

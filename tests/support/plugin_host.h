@@ -7,17 +7,24 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hostsim/host.h"
 #include "res/description/kestrove.h"
-#include "source/kestrove.h"
 
 namespace kestrove_test {
 
+// The id the tag type registers under; saved scenes name their tags by it.
+inline constexpr int32_t KESTROVE_PLUGIN_ID = 1039815;
+
 // The built plug-in library, with its res/ folder beside it.
 std::filesystem::path PluginPath();
+
+// The frames in a tag's saved data, in the order saved: version 1, the count,
+// then each frame. Nothing, with what is wrong, when the data does not read so.
+std::optional<std::vector<int64_t>> SavedFramesOf(const std::vector<uint8_t>& data, std::string* what);
 
 class PluginHostTest : public ::testing::Test {
  protected:
@@ -35,12 +42,16 @@ class PluginHostTest : public ::testing::Test {
   void StartScene(hostsim::HostOptions options = {});
 
   hostsim::Host& host() { return *host_; }
-  // The instance behind a tag, to read the tag's state.
-  const Kestrove& State(HostNode* tag) const;
-  const Kestrove& State() const { return State(tag); }
 
-  // Frames of the tag's list in stored order.
-  std::vector<int64_t> StoredFrames(HostNode* tag) const;
+  // The frames as the tag's write entry saves them (ascending); a failure
+  // when the write fails or its data does not read back.
+  std::vector<int64_t> SavedFrames(HostNode* tag) const;
+  // The drop-down's labels as the panel shows them.
+  std::vector<std::string> FrameLabels(HostNode* tag);
+  // Whether the next description build puts the drop-down's selection back
+  // to the first entry, as a removal leaves it pending: the selection is set
+  // to entry 1 and the panel built, which uses up a pending reset.
+  bool ResetsSelectionAtNextBuild(HostNode* on = nullptr);
   std::vector<std::string> ConsoleLines() const;
   // Parameter writes as "Cube 901 = 1", in order.
   std::vector<std::string> Writes() const;
