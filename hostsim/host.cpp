@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "hostsim/documents/document_store.h"
 #include "hostsim/abi/host_state.h"
 #include "hostsim/abi/host_tables.h"
+#include "hostsim/abi/tag_calls.h"
+#include "hostsim/documents/document_store.h"
 #include "hostsim/documents/node_copies.h"
 #include "hostsim/scene/node_parameters.h"
 
@@ -121,7 +122,7 @@ void Host::Shutdown() {
   shut_down_ = true;
   HostState& s = *state_;
   if (s.library.IsOpen()) {
-    for (HostNode* document : s.scene.Documents()) DeleteNode(document);
+    for (HostNode* document : s.scene.Documents()) hostsim::DeleteNode(s, document);
     while (s.lifecycle.loads() > 0) End();
     CloseLibrary();
   }
@@ -154,59 +155,11 @@ HostNode* Host::CreateObject(HostNode* document, const std::string& name) {
 }
 
 HostNode* Host::CreateTag(HostNode* object, int32_t plugin_id) {
-  HostState& s = *state_;
-  if (!IsLive(object) || object->type != NodeType::kObject) {
-    s.Breach("CreateTag: not a live object");
-    return nullptr;
-  }
-  const RegisteredPlugin* plugin = s.plugins.Find(plugin_id);
-  if (plugin == nullptr) {
-    s.Message("no plug-in registered as " + IntegerText(plugin_id));
-    return nullptr;
-  }
-  if (const std::string breach = s.lifecycle.CheckTagEntry(); !breach.empty()) {
-    s.Breach(breach);
-    return nullptr;
-  }
-  void* instance = plugin->record.allocate();
-  if (instance == nullptr) {
-    s.Message("tag " + plugin->name + " not created on " + object->name + ": allocate answered null");
-    return nullptr;
-  }
-  s.released_instances.erase(instance);
-  ++s.live_instances;
-  HostNode* tag = s.scene.AddTag(*object, plugin->name, plugin_id, instance);
-  if (plugin->record.init != nullptr && plugin->record.init(instance, tag) == 0) {
-    s.Message("tag " + plugin->name + " not created on " + object->name + ": init answered false");
-    DeleteNode(tag);
-    return nullptr;
-  }
-  return tag;
-}
-
-void Host::ReleaseTag(HostNode* tag) {
-  HostState& s = *state_;
-  if (tag->instance == nullptr) return;
-  const RegisteredPlugin* plugin = s.plugins.Find(tag->plugin_id);
-  if (!s.library.IsOpen()) {
-    s.Breach("tag " + tag->name + " deleted after its library was unloaded");
-  } else if (plugin != nullptr) {
-    if (plugin->record.free != nullptr) plugin->record.free(tag->instance, tag);
-    plugin->record.release(tag->instance);
-  }
-  s.released_instances.insert(tag->instance);
-  tag->instance = nullptr;
-  --s.live_instances;
+  return hostsim::CreateTag(*state_, object, plugin_id);
 }
 
 void Host::DeleteNode(HostNode* node) {
-  HostState& s = *state_;
-  if (!IsLive(node)) {
-    s.Breach("DeleteNode: the node is not live");
-    return;
-  }
-  for (HostNode* tag : s.scene.TagsUnder(*node)) ReleaseTag(tag);
-  s.scene.Delete(node);
+  hostsim::DeleteNode(*state_, node);
 }
 
 bool Host::IsLive(const HostNode* node) const {
@@ -218,17 +171,11 @@ std::vector<HostNode*> Host::Documents() const {
 }
 
 std::vector<HostNode*> Host::Objects(const HostNode* document) const {
-  std::vector<HostNode*> objects;
-  if (!IsLive(document)) return objects;
-  for (const auto& object : document->objects) objects.push_back(object.get());
-  return objects;
+  return ObjectsOf(document);
 }
 
 std::vector<HostNode*> Host::Tags(const HostNode* object) const {
-  std::vector<HostNode*> tags;
-  if (!IsLive(object)) return tags;
-  for (const auto& tag : object->tags) tags.push_back(tag.get());
-  return tags;
+  return TagsOf(object);
 }
 
 HostNode* Host::FindObject(const HostNode* document, const std::string& name) const {
@@ -243,10 +190,7 @@ void* Host::TagInstance(const HostNode* tag) const {
 }
 
 std::optional<int32_t> Host::IntParameter(const HostNode* node, int32_t id) const {
-  if (!IsLive(node)) return std::nullopt;
-  const std::optional<Datum> read = ReadParameter(*node, id);
-  if (!read || !std::holds_alternative<int32_t>(*read)) return std::nullopt;
-  return std::get<int32_t>(*read);
+  return IntParameterOf(node, id);
 }
 
 std::vector<TrackView> Host::Tracks(const HostNode* object) const {
@@ -271,6 +215,14 @@ void Host::SetTime(HostNode* document, HostTime time) {
   document->time = time;
 }
 
+void Host::Evaluate(HostNode* document) {
+  hostsim::Evaluate(*state_, document);
+}
+
+std::vector<ObjectTimeline> Host::PlayFrames(HostNode* document, int32_t first, int32_t last) {
+  return hostsim::PlayFrames(*state_, document, first, last);
+}
+
 void Host::SetFrameRate(HostNode* document, int32_t rate) {
   if (!IsLive(document) || document->type != NodeType::kDocument) {
     state_->Breach("SetFrameRate: not a live document");
@@ -279,75 +231,7 @@ void Host::SetFrameRate(HostNode* document, int32_t rate) {
   document->frame_rate = rate;
 }
 
-void Host::Evaluate(HostNode* document) {
-  HostState& s = *state_;
-  if (!IsLive(document) || document->type != NodeType::kDocument) {
-    s.Breach("Evaluate: not a live document");
-    return;
-  }
-  const std::vector<HostNode*> objects = Objects(document);
-  for (HostNode* object : objects) {
-    for (const auto& track : object->tracks) {
-      const std::optional<int32_t> value = AnimatedValueAt(*track->curve, document->time);
-      if (!value) continue;
-      const int32_t id = FirstLevelId(track->track_id);
-      object->data.SetInt(id, *value);
-      s.RecordWrite(*object, id, *value, "animation");
-    }
-  }
-  for (HostNode* object : objects) {
-    for (HostNode* tag : Tags(object)) {
-      const RegisteredPlugin* plugin = CallableTag(tag, "Evaluate");
-      if (plugin != nullptr && plugin->record.execute != nullptr) {
-        plugin->record.execute(tag->instance, tag, document, object);
-      }
-    }
-  }
-}
-
-std::vector<ObjectTimeline> Host::PlayFrames(HostNode* document, int32_t first, int32_t last) {
-  std::vector<ObjectTimeline> timelines;
-  if (!IsLive(document) || document->type != NodeType::kDocument) {
-    state_->Breach("PlayFrames: not a live document");
-    return timelines;
-  }
-  if (document->frame_rate <= 0) {
-    state_->Message("cannot play frames at frame rate " + IntegerText(document->frame_rate));
-    return timelines;
-  }
-  for (HostNode* object : Objects(document)) timelines.push_back({object->name, {}});
-  for (int64_t frame = first; frame <= last; ++frame) {
-    SetTime(document, HostTime{static_cast<double>(frame), static_cast<double>(document->frame_rate)});
-    Evaluate(document);
-    const std::vector<HostNode*> objects = Objects(document);
-    for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {
-      timelines[index].frames.push_back(
-          {static_cast<int32_t>(frame),
-           IntParameter(objects[index], HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-           IntParameter(objects[index], HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
-    }
-  }
-  return timelines;
-}
-
 // ---- tags ------------------------------------------------------------------
-
-const RegisteredPlugin* Host::CallableTag(HostNode* tag, const char* action) {
-  HostState& s = *state_;
-  if (!IsLive(tag) || tag->type != NodeType::kTag) {
-    s.Breach(std::string(action) + ": not a live tag");
-    return nullptr;
-  }
-  if (const std::string breach = s.lifecycle.CheckTagEntry(); !breach.empty()) {
-    s.Breach(breach);
-    return nullptr;
-  }
-  if (tag->instance == nullptr || s.released_instances.contains(tag->instance)) {
-    s.Breach(std::string(action) + ": the tag's instance was released");
-    return nullptr;
-  }
-  return s.plugins.Find(tag->plugin_id);
-}
 
 void Host::SetTagParameter(HostNode* tag, int32_t id, int32_t value) {
   if (!IsLive(tag) || tag->type != NodeType::kTag) {
@@ -369,7 +253,7 @@ void Host::SetObjectParameter(HostNode* object, int32_t id, int32_t value) {
 
 int32_t Host::PressButton(HostNode* tag, int32_t button_id) {
   HostState& s = *state_;
-  const RegisteredPlugin* plugin = CallableTag(tag, "PressButton");
+  const RegisteredPlugin* plugin = CallableTag(*state_, tag, "PressButton");
   if (plugin == nullptr || plugin->record.message == nullptr) return HOST_ANSWER_FALSE;
   const HostParamId* id = s.param_ids.Add(std::make_unique<HostParamId>(OneLevelId(button_id)));
   HostButtonMessage message{id};
@@ -379,7 +263,7 @@ int32_t Host::PressButton(HostNode* tag, int32_t button_id) {
 }
 
 int32_t Host::SendMessage(HostNode* tag, int32_t type, void* data) {
-  const RegisteredPlugin* plugin = CallableTag(tag, "SendMessage");
+  const RegisteredPlugin* plugin = CallableTag(*state_, tag, "SendMessage");
   if (plugin == nullptr || plugin->record.message == nullptr) return HOST_ANSWER_FALSE;
   return plugin->record.message(tag->instance, tag, type, data);
 }
@@ -439,7 +323,7 @@ Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id, int32
                        int32_t requested_creator) {
   HostState& s = *state_;
   Panel panel;
-  const RegisteredPlugin* plugin = CallableTag(tag, "BuildPanel");
+  const RegisteredPlugin* plugin = CallableTag(*state_, tag, "BuildPanel");
   if (plugin == nullptr || plugin->record.get_description == nullptr) return panel;
   HostDescription description;
   if (requested_id)
@@ -459,30 +343,12 @@ Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id, int32
 }
 
 int32_t Host::WriteTag(HostNode* tag, std::vector<uint8_t>* bytes) {
-  HostState& s = *state_;
-  const RegisteredPlugin* plugin = CallableTag(tag, "WriteTag");
-  if (plugin == nullptr || plugin->record.write == nullptr) return HOST_ANSWER_FALSE;
-  HostStream stream;
-  s.active_stream = &stream;
-  const int32_t answer = plugin->record.write(tag->instance, tag, &stream);
-  s.active_stream = nullptr;
-  if (bytes != nullptr) *bytes = std::move(stream.bytes);
-  return answer;
+  return hostsim::WriteTag(*state_, tag, bytes);
 }
 
 int32_t Host::ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level,
                       int64_t* read_position) {
-  HostState& s = *state_;
-  const RegisteredPlugin* plugin = CallableTag(tag, "ReadTag");
-  if (plugin == nullptr || plugin->record.read == nullptr) return HOST_ANSWER_FALSE;
-  HostStream stream;
-  stream.bytes = bytes;
-  stream.writing = false;
-  s.active_stream = &stream;
-  const int32_t answer = plugin->record.read(tag->instance, tag, &stream, level);
-  s.active_stream = nullptr;
-  if (read_position != nullptr) *read_position = static_cast<int64_t>(stream.position);
-  return answer;
+  return hostsim::ReadTag(*state_, tag, bytes, level, read_position);
 }
 
 // ---- copies, document files, renders ----------------------------------------
@@ -492,7 +358,7 @@ HostNode* Host::DuplicateObject(HostNode* object, const std::string& name, std::
     state_->Breach("DuplicateObject: not a live object");
     return nullptr;
   }
-  return hostsim::DuplicateObject(*this, *state_, *object, name, error);
+  return hostsim::DuplicateObject(*state_, *object, name, error);
 }
 
 bool Host::SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error) {
@@ -500,11 +366,11 @@ bool Host::SaveDocument(HostNode* document, const std::filesystem::path& path, s
     state_->Breach("SaveDocument: not a live document");
     return false;
   }
-  return SaveDocumentFile(*this, *state_, *document, path, error);
+  return SaveDocumentFile(*state_, *document, path, error);
 }
 
 HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* error) {
-  return LoadDocumentFile(*this, *state_, path, error);
+  return LoadDocumentFile(*state_, path, error);
 }
 
 std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
@@ -513,7 +379,7 @@ std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document
     state_->Breach("RenderFrames: not a live document");
     return std::nullopt;
   }
-  return hostsim::RenderFrames(*this, *state_, *document, first, last, chunk, error);
+  return hostsim::RenderFrames(*state_, *document, first, last, chunk, error);
 }
 
 // ---- observation -----------------------------------------------------------

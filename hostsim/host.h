@@ -16,29 +16,19 @@
 
 #include "host/abi/entry_point.h"
 #include "host/abi/tables.h"
+#include "hostsim/abi/host_options.h"
+#include "hostsim/abi/object_timeline.h"
+#include "hostsim/abi/plugin_registry.h"
+#include "hostsim/documents/render.h"
 #include "hostsim/oracle/allocator.h"
 #include "hostsim/oracle/effects.h"
 #include "hostsim/oracle/fault_points.h"
-#include "hostsim/abi/host_options.h"
 #include "hostsim/scene/panel.h"
-#include "hostsim/abi/plugin_registry.h"
-#include "hostsim/documents/render.h"
 
 namespace hostsim {
 
 struct HostState;
 class TableBlock;
-
-struct FrameVisibility {
-  int32_t frame = 0;
-  int32_t editor = HOST_SHOW_DEFAULT;  // parameter 901 after the frame was evaluated
-  int32_t render = HOST_SHOW_DEFAULT;  // parameter 902
-};
-
-struct ObjectTimeline {
-  std::string object;
-  std::vector<FrameVisibility> frames;
-};
 
 struct KeyView {
   HostTime time{0, 1};
@@ -179,9 +169,6 @@ class Host {
   bool HasBreach() const;
 
  private:
-  // The registered plug-in of a tag that may be called; null (with a breach) otherwise.
-  const RegisteredPlugin* CallableTag(HostNode* tag, const char* action);
-  void ReleaseTag(HostNode* tag);
   // True, with a host message, once the plug-in has refused its load.
   bool CalledNoMore(const char* action);
   std::optional<int32_t> IncludeListParameter(const HostNode* tag, std::optional<int32_t> parameter_id);

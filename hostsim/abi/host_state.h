@@ -8,16 +8,16 @@
 #include <string>
 #include <unordered_set>
 
-#include "hostsim/oracle/allocator.h"
-#include "hostsim/resources/bitmaps_and_resources.h"
-#include "hostsim/scene/descriptions.h"
-#include "hostsim/oracle/effects.h"
-#include "hostsim/oracle/fault_points.h"
 #include "hostsim/abi/host_options.h"
-#include "hostsim/oracle/lifecycle.h"
-#include "hostsim/scene/live_registry.h"
 #include "hostsim/abi/plugin_library.h"
 #include "hostsim/abi/plugin_registry.h"
+#include "hostsim/oracle/allocator.h"
+#include "hostsim/oracle/effects.h"
+#include "hostsim/oracle/fault_points.h"
+#include "hostsim/oracle/lifecycle.h"
+#include "hostsim/resources/bitmaps_and_resources.h"
+#include "hostsim/scene/descriptions.h"
+#include "hostsim/scene/live_registry.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/streams.h"
 #include "hostsim/scene/strings_and_names.h"

@@ -38,6 +38,23 @@ class TableBlock {
   ShortTableStorage storage_{};
 };
 
+// The tables, one each, defined in the file of their group: text_tables.cpp,
+// node_tables.cpp, registry_tables.cpp, animation_tables.cpp,
+// description_library.cpp and include_list_library.cpp.
+const HostMemoryTable& MemoryTable();
+const HostStringTable& StringTable();
+const HostFilenameTable& FilenameTable();
+const HostConsoleTable& ConsoleTable();
+const HostDiagnosticsTable& DiagnosticsTable();
+const HostContainerTable& ContainerTable();
+const HostNodeTable& NodeTable();
+const HostValueTable& ValueTable();
+const HostLibraryTable& LibraryTable();
+const HostBitmapTable& BitmapTable();
+const HostResourceTable& ResourceTable();
+const HostRegistryTable& RegistryTable();
+const HostAnimationTable& AnimationTable();
+const HostStreamTable& StreamTable();
 const HostDescriptionLibrary& DescriptionLibraryTable();
 const HostIncludeListLibrary& IncludeListLibraryTable();
 

@@ -1,6 +1,6 @@
 // The tag as a user works it: its parameters, its buttons and its panel.
 #include "hostsim/cli/action_handlers.h"
-#include "hostsim/scene/include_lists.h"
+#include "hostsim/scene/scene.h"
 
 namespace kestrove_cli {
 

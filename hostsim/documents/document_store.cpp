@@ -7,9 +7,9 @@
 #include <new>
 #include <optional>
 
-#include "hostsim/documents/document_file.h"
-#include "hostsim/host.h"
 #include "hostsim/abi/host_state.h"
+#include "hostsim/abi/tag_calls.h"
+#include "hostsim/documents/document_file.h"
 
 namespace hostsim {
 
@@ -53,7 +53,7 @@ TrackRecord TrackToRecord(const HostNode& track) {
   return record;
 }
 
-bool DocumentToRecord(Host& host, HostNode& document, DocumentRecord* record, std::string* error) {
+bool DocumentToRecord(HostState& state, HostNode& document, DocumentRecord* record, std::string* error) {
   ObjectIndexes indexes;
   for (const std::unique_ptr<HostNode>& object : document.objects) {
     indexes.emplace(object.get(), static_cast<int32_t>(indexes.size()));
@@ -72,7 +72,7 @@ bool DocumentToRecord(Host& host, HostNode& document, DocumentRecord* record, st
       tag_out.plugin_id = tag->plugin_id;
       tag_out.name = tag->name;
       tag_out.container = ContainerToRecord(tag->data, indexes);
-      if (host.WriteTag(tag.get(), &tag_out.private_data) == 0) {
+      if (WriteTag(state, tag.get(), &tag_out.private_data) == 0) {
         *error =
             "tag \"" + tag->name + "\" of object \"" + object->name + "\": its write entry answered false";
         return false;
@@ -120,14 +120,14 @@ void TrackFromRecord(HostState& state, const TrackRecord& record, HostNode& obje
 
 // False with the error's position and text when the tag cannot be made or
 // refuses its data.
-bool TagFromRecord(Host& host, const TagRecord& record, HostNode& object,
+bool TagFromRecord(HostState& state, const TagRecord& record, HostNode& object,
                    const std::vector<HostNode*>& objects, DocumentFileError* error) {
   const std::string what = "tag \"" + record.name + "\" of object \"" + object.name + "\": ";
-  if (host.FindPlugin(record.plugin_id) == nullptr) {
+  if (state.plugins.Find(record.plugin_id) == nullptr) {
     *error = {record.position, what + "no plug-in is registered as " + IntegerText(record.plugin_id)};
     return false;
   }
-  HostNode* tag = host.CreateTag(&object, record.plugin_id);
+  HostNode* tag = CreateTag(state, &object, record.plugin_id);
   if (tag == nullptr) {
     *error = {record.position, what + "the host could not create its instance"};
     return false;
@@ -136,7 +136,7 @@ bool TagFromRecord(Host& host, const TagRecord& record, HostNode& object,
   ContainerFromRecord(record.container, tag->data, objects);
   int64_t stopped_at = 0;
   const int64_t size = static_cast<int64_t>(record.private_data.size());
-  const bool read = host.ReadTag(tag, record.private_data, 0, &stopped_at) != 0;
+  const bool read = ReadTag(state, tag, record.private_data, 0, &stopped_at) != 0;
   if (!read || stopped_at != size) {
     // A read that leaves data unread took something else for its own.
     *error = {record.private_data_position + static_cast<size_t>(stopped_at),
@@ -150,7 +150,7 @@ bool TagFromRecord(Host& host, const TagRecord& record, HostNode& object,
 }
 
 // Fills document, a new one, from record.
-bool DocumentFromRecord(Host& host, HostState& state, const DocumentRecord& record, HostNode& document,
+bool DocumentFromRecord(HostState& state, const DocumentRecord& record, HostNode& document,
                         DocumentFileError* error) {
   document.time = record.time;
   document.frame_rate = record.frame_rate;
@@ -165,7 +165,7 @@ bool DocumentFromRecord(Host& host, HostState& state, const DocumentRecord& reco
     ContainerFromRecord(object.container, objects[index]->data, objects);
     for (const TrackRecord& track : object.tracks) TrackFromRecord(state, track, *objects[index]);
     for (const TagRecord& tag : object.tags) {
-      if (!TagFromRecord(host, tag, *objects[index], objects, error)) return false;
+      if (!TagFromRecord(state, tag, *objects[index], objects, error)) return false;
     }
   }
   return true;
@@ -214,11 +214,11 @@ bool Fail(HostState& state, const std::string& text, std::string* error) {
 
 }  // namespace
 
-bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const std::filesystem::path& path,
+bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesystem::path& path,
                       std::string* error) {
   DocumentRecord record;
   std::string reason;
-  if (!DocumentToRecord(host, document, &record, &reason)) {
+  if (!DocumentToRecord(state, document, &record, &reason)) {
     return Fail(state, path.string() + ": not saved: " + reason, error);
   }
   std::error_code ignored;
@@ -271,8 +271,7 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
 
 }  // namespace
 
-HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
-                           std::string* error) {
+HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, std::string* error) {
   HostNode* document = nullptr;
   try {
     std::string reason;
@@ -283,16 +282,16 @@ HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::
     }
     DocumentFileError damage;
     const std::optional<DocumentRecord> record = DecodeDocumentFile(*bytes, &damage);
-    document = record ? host.CreateDocument(record->name) : nullptr;
-    if (document != nullptr && DocumentFromRecord(host, state, *record, *document, &damage)) return document;
-    if (document != nullptr) host.DeleteNode(document);
+    document = record ? state.scene.CreateDocument(record->name) : nullptr;
+    if (document != nullptr && DocumentFromRecord(state, *record, *document, &damage)) return document;
+    if (document != nullptr) DeleteNode(state, document);
     Fail(state,
          path.string() + ": byte " + IntegerText(static_cast<int64_t>(damage.position)) + ": " + damage.what,
          error);
     return nullptr;
   } catch (const std::bad_alloc&) {
     // The file may be sound: it is not called damaged.
-    if (document != nullptr) host.DeleteNode(document);
+    if (document != nullptr) DeleteNode(state, document);
     Fail(state, path.string() + ": not loaded: the host ran out of memory", error);
     return nullptr;
   }

@@ -13,12 +13,11 @@ struct HostNode;
 
 namespace hostsim {
 
-class Host;
 struct HostState;
 
 // False, with error ("PATH: what") and a host message, when a write entry
 // answers false or the file cannot be written.
-bool SaveDocumentFile(Host& host, HostState& state, HostNode& document, const std::filesystem::path& path,
+bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesystem::path& path,
                       std::string* error);
 
 // The largest document file the host opens: 256 MiB.
@@ -29,8 +28,7 @@ inline constexpr std::uintmax_t kLargestDocumentFile = std::uintmax_t{256} << 20
 // it is no regular file, is larger than kLargestDocumentFile (neither is
 // read), cannot be read, or the host runs out of memory. A failed load leaves
 // nothing behind: every object and tag instance it made is deleted.
-HostNode* LoadDocumentFile(Host& host, HostState& state, const std::filesystem::path& path,
-                           std::string* error);
+HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, std::string* error);
 
 }  // namespace hostsim
 

@@ -1,7 +1,7 @@
 #include "hostsim/documents/node_copies.h"
 
-#include "hostsim/host.h"
 #include "hostsim/abi/host_state.h"
+#include "hostsim/abi/tag_calls.h"
 
 namespace hostsim {
 
@@ -26,10 +26,11 @@ void CopyTracks(HostState& state, const HostNode& source, HostNode& copy) {
 
 // False with error when the host cannot make the tag's instance or the
 // plug-in's copy_to entry refuses.
-bool CopyTag(Host& host, HostNode& tag, HostNode& copy, const CopiedObjects& copied, std::string* error) {
+bool CopyTag(HostState& state, HostNode& tag, HostNode& copy, const CopiedObjects& copied,
+             std::string* error) {
   const std::string what = "tag \"" + tag.name + "\" of object \"" + tag.object->name + "\"";
-  const RegisteredPlugin* plugin = host.FindPlugin(tag.plugin_id);
-  HostNode* copied_tag = plugin != nullptr ? host.CreateTag(&copy, tag.plugin_id) : nullptr;
+  const RegisteredPlugin* plugin = state.plugins.Find(tag.plugin_id);
+  HostNode* copied_tag = plugin != nullptr ? CreateTag(state, &copy, tag.plugin_id) : nullptr;
   if (copied_tag == nullptr) {
     *error = what + ": the host could not create its new instance";
     return false;
@@ -45,19 +46,19 @@ bool CopyTag(Host& host, HostNode& tag, HostNode& copy, const CopiedObjects& cop
 }
 
 // Fills copy, a new object, from source.
-bool CopyObjectContents(Host& host, HostState& state, const HostNode& source, HostNode& copy,
-                        const CopiedObjects& copied, std::string* error) {
+bool CopyObjectContents(HostState& state, const HostNode& source, HostNode& copy, const CopiedObjects& copied,
+                        std::string* error) {
   CopyContainer(source.data, copy.data, copied);
   CopyTracks(state, source, copy);
   for (const std::unique_ptr<HostNode>& tag : source.tags) {
-    if (!CopyTag(host, *tag, copy, copied, error)) return false;
+    if (!CopyTag(state, *tag, copy, copied, error)) return false;
   }
   return true;
 }
 
-HostNode* Refuse(Host& host, HostState& state, HostNode* copy, const std::string& what,
-                 const std::string& reason, std::string* error) {
-  host.DeleteNode(copy);
+HostNode* Refuse(HostState& state, HostNode* copy, const std::string& what, const std::string& reason,
+                 std::string* error) {
+  DeleteNode(state, copy);
   const std::string text = what + " refused: " + reason;
   state.Message(text);
   if (error != nullptr) *error = text;
@@ -85,18 +86,16 @@ void CopyContainer(const HostContainer& from, HostContainer& to, const CopiedObj
   }
 }
 
-HostNode* DuplicateObject(Host& host, HostState& state, HostNode& object, const std::string& name,
-                          std::string* error) {
+HostNode* DuplicateObject(HostState& state, HostNode& object, const std::string& name, std::string* error) {
   HostNode* copy = state.scene.CreateObject(*object.document, name);
   std::string reason;
-  if (!CopyObjectContents(host, state, object, *copy, {}, &reason)) {
-    return Refuse(host, state, copy, "copy of object \"" + object.name + "\"", reason, error);
+  if (!CopyObjectContents(state, object, *copy, {}, &reason)) {
+    return Refuse(state, copy, "copy of object \"" + object.name + "\"", reason, error);
   }
   return copy;
 }
 
-HostNode* CopyDocument(Host& host, HostState& state, HostNode& document, const std::string& name,
-                       std::string* error) {
+HostNode* CopyDocument(HostState& state, HostNode& document, const std::string& name, std::string* error) {
   HostNode* copy = state.scene.CreateDocument(name);
   copy->time = document.time;
   copy->frame_rate = document.frame_rate;
@@ -109,8 +108,8 @@ HostNode* CopyDocument(Host& host, HostState& state, HostNode& document, const s
   CopyContainer(document.data, copy->data, copied);
   std::string reason;
   for (const std::unique_ptr<HostNode>& object : document.objects) {
-    if (!CopyObjectContents(host, state, *object, *copied[object.get()], copied, &reason)) {
-      return Refuse(host, state, copy, "copy of document \"" + document.name + "\"", reason, error);
+    if (!CopyObjectContents(state, *object, *copied[object.get()], copied, &reason)) {
+      return Refuse(state, copy, "copy of document \"" + document.name + "\"", reason, error);
     }
   }
   return copy;

@@ -13,7 +13,6 @@
 
 namespace hostsim {
 
-class Host;
 struct HostState;
 
 // Objects of a copied document and their copies: include list entries that
@@ -25,13 +24,11 @@ void CopyContainer(const HostContainer& from, HostContainer& to, const CopiedObj
 
 // A copy of object named name at the end of its document. Null, with error
 // and a host message, when a tag's copy fails; nothing of the copy stays.
-HostNode* DuplicateObject(Host& host, HostState& state, HostNode& object, const std::string& name,
-                          std::string* error);
+HostNode* DuplicateObject(HostState& state, HostNode& object, const std::string& name, std::string* error);
 
 // A new document named name holding a copy of every object of document, with
 // its time and frame rate. Null as DuplicateObject.
-HostNode* CopyDocument(Host& host, HostState& state, HostNode& document, const std::string& name,
-                       std::string* error);
+HostNode* CopyDocument(HostState& state, HostNode& document, const std::string& name, std::string* error);
 
 }  // namespace hostsim
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "hostsim/host.h"
 #include "hostsim/abi/host_state.h"
+#include "hostsim/abi/tag_calls.h"
 #include "hostsim/documents/node_copies.h"
 
 namespace hostsim {
@@ -33,9 +33,8 @@ std::vector<Slice> SlicesLastFirst(int32_t first, int32_t last, int32_t chunk) {
 
 }  // namespace
 
-std::optional<std::vector<RenderedObject>> RenderFrames(Host& host, HostState& state, HostNode& document,
-                                                        int32_t first, int32_t last, int32_t chunk,
-                                                        std::string* error) {
+std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
+                                                        int32_t last, int32_t chunk, std::string* error) {
   std::string reason;
   if (document.frame_rate <= 0) {
     reason =
@@ -45,19 +44,19 @@ std::optional<std::vector<RenderedObject>> RenderFrames(Host& host, HostState& s
     return std::nullopt;
   }
   std::vector<RenderedObject> rendered;
-  for (HostNode* object : host.Objects(&document)) rendered.push_back({object->name, {}});
+  for (HostNode* object : ObjectsOf(&document)) rendered.push_back({object->name, {}});
   for (const Slice& slice : SlicesLastFirst(first, last, chunk)) {
-    HostNode* copy = CopyDocument(host, state, document, document.name + " (render)", &reason);
+    HostNode* copy = CopyDocument(state, document, document.name + " (render)", &reason);
     if (copy == nullptr) {
       if (error != nullptr) *error = reason;
       return std::nullopt;
     }
-    const std::vector<ObjectTimeline> played = host.PlayFrames(copy, slice.first, slice.last);
+    const std::vector<ObjectTimeline> played = PlayFrames(state, copy, slice.first, slice.last);
     for (size_t index = 0; index < played.size() && index < rendered.size(); ++index) {
       for (const FrameVisibility& frame : played[index].frames)
         rendered[index].frames.push_back({frame.frame, frame.render});
     }
-    host.DeleteNode(copy);
+    DeleteNode(state, copy);
   }
   for (RenderedObject& object : rendered) {
     // Each frame was rendered once, so the order is the frames' alone.

@@ -16,7 +16,6 @@ struct HostNode;
 
 namespace hostsim {
 
-class Host;
 struct HostState;
 
 struct RenderedFrame {
@@ -35,9 +34,8 @@ struct RenderedObject {
 // copy of its own, the last slice first. Nothing, with error and a host
 // message, when the document cannot be copied or its frame rate is not
 // positive.
-std::optional<std::vector<RenderedObject>> RenderFrames(Host& host, HostState& state, HostNode& document,
-                                                        int32_t first, int32_t last, int32_t chunk,
-                                                        std::string* error);
+std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
+                                                        int32_t last, int32_t chunk, std::string* error);
 
 }  // namespace hostsim
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "host/abi/tables.h"
-#include "hostsim/scene/containers.h"
 #include "hostsim/resources/description_resource.h"
+#include "hostsim/scene/containers.h"
 #include "hostsim/scene/values.h"
 
 struct HostDescription {

@@ -4,7 +4,6 @@
 #ifndef KESTROVE_HOSTSIM_INCLUDE_LISTS_H
 #define KESTROVE_HOSTSIM_INCLUDE_LISTS_H
 
-#include <cstdint>
 #include <vector>
 
 #include "host/abi/tables.h"
@@ -13,15 +12,5 @@
 struct HostIncludeList : hostsim::Tracked<HostIncludeList> {
   std::vector<HostNodeRef> entries;
 };
-
-namespace hostsim {
-
-// The object at index, resolved in document; null when out of range, deleted,
-// or in another document.
-HostNode* IncludedObjectAt(const HostIncludeList& list, const HostNode* document, int32_t index);
-// The first position whose entry resolves to object in document, or -1.
-int32_t IncludedObjectPosition(const HostIncludeList& list, const HostNode* document, const HostNode* object);
-
-}  // namespace hostsim
 
 #endif

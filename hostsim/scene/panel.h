@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/scene/datum.h"
 #include "hostsim/resources/description_resource.h"
+#include "hostsim/scene/datum.h"
 #include "hostsim/scene/descriptions.h"
 #include "hostsim/scene/scene.h"
 

@@ -60,6 +60,13 @@ HostNodeRef ReferenceTo(HostNode* node);
 HostNode* ResolveReference(const HostNodeRef& ref);
 int32_t TypeId(const HostNode& node);
 
+// Include-list entries resolved in a document.
+// The object at index, resolved in document; null when out of range, deleted,
+// or in another document.
+HostNode* IncludedObjectAt(const HostIncludeList& list, const HostNode* document, int32_t index);
+// The first position whose entry resolves to object in document, or -1.
+int32_t IncludedObjectPosition(const HostIncludeList& list, const HostNode* document, const HostNode* object);
+
 class Scene {
  public:
   Scene() = default;

@@ -1,0 +1,174 @@
+// The host's animation and stream tables.
+#include "hostsim/abi/host_tables.h"
+
+#include <string>
+
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/table_checks.h"
+
+namespace hostsim {
+
+namespace {
+
+// ---- animation ---------------------------------------------------------------
+
+void RecordTrackChange(HostState& s, const HostNode& track, const char* action) {
+  Effect effect;
+  effect.kind = EffectKind::kTrackChange;
+  effect.node = track.name;
+  effect.id = FirstLevelId(track.track_id);
+  effect.text = action;
+  s.effects.Record(std::move(effect));
+}
+
+void RecordKeyChange(HostState& s, const HostKey& key, const char* action) {
+  const HostNode& track = *key.curve->track;
+  Effect effect;
+  effect.kind = EffectKind::kKeyChange;
+  effect.node = track.name;
+  effect.id = FirstLevelId(track.track_id);
+  effect.time = key.time;
+  if (key.has_value) effect.value = key.value;
+  effect.text = action;
+  s.effects.Record(std::move(effect));
+}
+
+HostNode* AnimationFindTrack(HostNode* object, const HostParamId* id) {
+  HostState& s = Enter("animation.find_track");
+  if (!CheckNodeOfType(s, object, NodeType::kObject, "animation.find_track") ||
+      !CheckParamId(s, id, "animation.find_track")) {
+    return nullptr;
+  }
+  return s.scene.FindTrack(*object, *id);
+}
+
+void AnimationRemoveTrack(HostNode* track) {
+  HostState& s = Enter("animation.remove_track");
+  if (!CheckNodeOfType(s, track, NodeType::kTrack, "animation.remove_track")) return;
+  if (!s.scene.IsPendingTrack(track)) RecordTrackChange(s, *track, "removed");
+  s.scene.Delete(track);
+}
+
+HostNode* AnimationAllocateTrack(HostNode* object, const HostParamId* id) {
+  HostState& s = Enter("animation.allocate_track");
+  if (!CheckNodeOfType(s, object, NodeType::kObject, "animation.allocate_track") ||
+      !CheckParamId(s, id, "animation.allocate_track")) {
+    return nullptr;
+  }
+  if (s.Fails(FaultPoint::kTrackAllocate)) return nullptr;
+  return s.scene.AllocateTrack(*object, *id);
+}
+
+void AnimationInsertTrack(HostNode* object, HostNode* track) {
+  HostState& s = Enter("animation.insert_track");
+  if (!CheckNodeOfType(s, object, NodeType::kObject, "animation.insert_track") ||
+      !CheckNodeOfType(s, track, NodeType::kTrack, "animation.insert_track")) {
+    return;
+  }
+  if (!s.scene.InsertTrack(*object, track)) {
+    s.Breach("animation.insert_track: the track was inserted before");
+    return;
+  }
+  RecordTrackChange(s, *track, "inserted");
+}
+
+HostCurve* AnimationTrackCurve(HostNode* track, int32_t, int32_t) {
+  HostState& s = Enter("animation.track_curve");
+  if (!CheckNodeOfType(s, track, NodeType::kTrack, "animation.track_curve")) return nullptr;
+  if (s.Fails(FaultPoint::kTrackCurve)) return nullptr;
+  return track->curve.get();
+}
+
+HostKey* AnimationAddKey(HostCurve* curve, const HostTime* time, int32_t) {
+  HostState& s = Enter("animation.add_key");
+  if (curve == nullptr || time == nullptr) return nullptr;
+  if (!Tracked<HostCurve>::IsLive(curve)) {
+    s.Breach("animation.add_key: the curve is not live");
+    return nullptr;
+  }
+  if (s.Fails(FaultPoint::kKeyAdd)) return nullptr;
+  HostKey& key = AddKey(*curve, *time);
+  RecordKeyChange(s, key, "added");
+  return &key;
+}
+
+int32_t AnimationSetKeyValue(HostKey* key, HostCurve* curve, const HostValue* value) {
+  HostState& s = Enter("animation.set_key_value");
+  // Setting a value is an operation of the key: the host has none to call it on.
+  if (key == nullptr) {
+    s.Breach("animation.set_key_value: no key");
+    return 0;
+  }
+  if (curve == nullptr) return 0;
+  if (!Tracked<HostKey>::IsLive(key) || !Tracked<HostCurve>::IsLive(curve) || !CurveHoldsKey(*curve, key)) {
+    s.Breach("animation.set_key_value: the key is not live on that curve");
+    return 0;
+  }
+  if (!CheckValue(s, value, "animation.set_key_value")) return 0;
+  if (s.Fails(FaultPoint::kKeyValue)) return 0;
+  const auto* held = std::get_if<int32_t>(&value->datum);
+  if (held == nullptr) return 0;
+  key->value = *held;
+  key->has_value = true;
+  RecordKeyChange(s, *key, "value set");
+  return 1;
+}
+
+// ---- streams -----------------------------------------------------------------
+
+HostStream* CheckStream(HostState& s, HostStream* stream, const char* function) {
+  if (stream == nullptr || stream == s.active_stream) return stream;
+  s.Breach(std::string(function) + ": the stream is not the one of the running read or write");
+  return nullptr;
+}
+
+int32_t StreamWriteInt32(HostStream* stream, int32_t value) {
+  HostState& s = Enter("streams.write_int32");
+  if (!CheckStream(s, stream, "streams.write_int32") || !stream->writing || s.Fails(FaultPoint::kStreamWrite))
+    return 0;
+  stream->WriteInt32(value);
+  return 1;
+}
+
+int32_t StreamWriteInt64(HostStream* stream, int64_t value) {
+  HostState& s = Enter("streams.write_int64");
+  if (!CheckStream(s, stream, "streams.write_int64") || !stream->writing || s.Fails(FaultPoint::kStreamWrite))
+    return 0;
+  stream->WriteInt64(value);
+  return 1;
+}
+
+int32_t StreamReadInt32(HostStream* stream, int32_t* value) {
+  HostState& s = Enter("streams.read_int32");
+  if (!CheckStream(s, stream, "streams.read_int32") || value == nullptr) return 0;
+  return stream->ReadInt32(value) ? 1 : 0;
+}
+
+int32_t StreamReadInt64(HostStream* stream, int64_t* value) {
+  HostState& s = Enter("streams.read_int64");
+  if (!CheckStream(s, stream, "streams.read_int64") || value == nullptr) return 0;
+  return stream->ReadInt64(value) ? 1 : 0;
+}
+
+int64_t StreamRemaining(HostStream* stream) {
+  HostState& s = Enter("streams.remaining");
+  if (!CheckStream(s, stream, "streams.remaining")) return 0;
+  return stream->Remaining();
+}
+
+}  // namespace
+
+const HostAnimationTable& AnimationTable() {
+  static const HostAnimationTable table = {
+      sizeof(HostAnimationTable), AnimationFindTrack,  AnimationRemoveTrack, AnimationAllocateTrack,
+      AnimationInsertTrack,       AnimationTrackCurve, AnimationAddKey,      AnimationSetKeyValue};
+  return table;
+}
+
+const HostStreamTable& StreamTable() {
+  static const HostStreamTable table = {sizeof(HostStreamTable), StreamWriteInt32, StreamWriteInt64,
+                                        StreamReadInt32,         StreamReadInt64,  StreamRemaining};
+  return table;
+}
+
+}  // namespace hostsim

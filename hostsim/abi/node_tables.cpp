@@ -1,0 +1,208 @@
+// The host's container, node and value tables.
+#include "hostsim/abi/host_tables.h"
+
+#include <string>
+
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/table_checks.h"
+#include "hostsim/scene/node_parameters.h"
+
+namespace hostsim {
+
+namespace {
+
+// ---- containers --------------------------------------------------------------
+
+int32_t ContainerGetInt32(const HostContainer* container, int32_t id, int32_t fallback) {
+  HostState& s = Enter("containers.get_int32");
+  if (!CheckContainer(s, container, "containers.get_int32")) return fallback;
+  return container->GetInt(id).value_or(fallback);
+}
+
+void ContainerSetInt32(HostContainer* container, int32_t id, int32_t value) {
+  HostState& s = Enter("containers.set_int32");
+  if (!CheckContainer(s, container, "containers.set_int32")) return;
+  container->SetInt(id, value);
+  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value, "container");
+}
+
+HostContainer* ContainerGetContainer(HostContainer* container, int32_t id) {
+  HostState& s = Enter("containers.get_container");
+  if (!CheckContainer(s, container, "containers.get_container")) return nullptr;
+  if (s.Fails(FaultPoint::kSubContainer)) return nullptr;
+  return container->SubContainer(id);
+}
+
+void ContainerSetString(HostContainer* container, int32_t id, const HostString* value) {
+  HostState& s = Enter("containers.set_string");
+  if (!CheckContainer(s, container, "containers.set_string") ||
+      !CheckString(s, value, "containers.set_string")) {
+    return;
+  }
+  container->SetString(id, value->utf8);
+  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, "container");
+}
+
+const HostIncludeList* ContainerGetIncludeList(HostContainer* container, int32_t id) {
+  HostState& s = Enter("containers.get_include_list");
+  if (!CheckContainer(s, container, "containers.get_include_list")) return nullptr;
+  if (s.Fails(FaultPoint::kCustomData)) return nullptr;
+  return container->IncludeList(id);
+}
+
+// ---- nodes -------------------------------------------------------------------
+
+HostContainer* NodeDataContainer(HostNode* node) {
+  HostState& s = Enter("nodes.data_container");
+  if (!CheckNode(s, node, "nodes.data_container")) return nullptr;
+  return &node->data;
+}
+
+int32_t NodeTypeId(const HostNode* node) {
+  HostState& s = Enter("nodes.type_id");
+  if (!CheckNode(s, node, "nodes.type_id")) return 0;
+  return TypeId(*node);
+}
+
+HostNode* NodeDocument(HostNode* node) {
+  HostState& s = Enter("nodes.document");
+  if (!CheckNode(s, node, "nodes.document")) return nullptr;
+  return node->document;
+}
+
+HostNode* NodeTagObject(HostNode* tag) {
+  HostState& s = Enter("nodes.tag_object");
+  if (!CheckNode(s, tag, "nodes.tag_object")) return nullptr;
+  // Stands for a tag that sits on no object, as one outside a scene does.
+  if (s.Fails(FaultPoint::kTagObject)) return nullptr;
+  return tag->type == NodeType::kTag ? tag->object : nullptr;
+}
+
+FaultPoint ReadPoint(const HostNode& node, int32_t id) {
+  if (node.type == NodeType::kDocument && id == HOST_DOC_CURRENT_TIME) return FaultPoint::kDocumentTimeRead;
+  if (node.type == NodeType::kDocument && id == HOST_DOC_FRAME_RATE) return FaultPoint::kFrameRateRead;
+  return FaultPoint::kParameterGet;
+}
+
+int32_t NodeGetParameter(HostNode* node, const HostParamId* id, HostValue* value, int32_t) {
+  HostState& s = Enter("nodes.get_parameter");
+  // The host's parameter access is a call on the node: without one it crashes.
+  if (node == nullptr) {
+    s.Breach("nodes.get_parameter: no node");
+    return 0;
+  }
+  if (!CheckNode(s, node, "nodes.get_parameter") || !CheckParamId(s, id, "nodes.get_parameter") ||
+      !CheckValue(s, value, "nodes.get_parameter")) {
+    return 0;
+  }
+  if (s.Fails(ReadPoint(*node, FirstLevelId(*id)))) return 0;
+  const std::optional<Datum> read = ReadParameter(*node, FirstLevelId(*id));
+  if (!read) return 0;
+  value->datum = *read;
+  return 1;
+}
+
+int32_t NodeSetParameter(HostNode* node, const HostParamId* id, const HostValue* value, int32_t) {
+  HostState& s = Enter("nodes.set_parameter");
+  // The host's parameter access is a call on the node: without one it crashes.
+  if (node == nullptr) {
+    s.Breach("nodes.set_parameter: no node");
+    return 0;
+  }
+  if (!CheckNode(s, node, "nodes.set_parameter") || !CheckParamId(s, id, "nodes.set_parameter") ||
+      !CheckValue(s, value, "nodes.set_parameter")) {
+    return 0;
+  }
+  if (s.Fails(FaultPoint::kParameterSet)) return 0;
+  if (!WriteParameter(*node, FirstLevelId(*id), value->datum)) return 0;
+  s.RecordWrite(*node, FirstLevelId(*id), value->datum, "set_parameter");
+  return 1;
+}
+
+void NodeSetDirty(HostNode* node, int32_t flags) {
+  HostState& s = Enter("nodes.set_dirty");
+  if (!CheckNode(s, node, "nodes.set_dirty")) return;
+  Effect effect;
+  effect.kind = EffectKind::kDirtyMark;
+  effect.node = node->name;
+  effect.number = flags;
+  s.effects.Record(std::move(effect));
+}
+
+void NodeReference(HostNode* node, HostNodeRef* ref) {
+  HostState& s = Enter("nodes.reference");
+  if (ref == nullptr) {
+    s.Breach("nodes.reference: no reference to fill");
+    return;
+  }
+  if (node != nullptr && !CheckNode(s, node, "nodes.reference")) node = nullptr;
+  *ref = ReferenceTo(node);
+}
+
+HostNode* NodeResolve(const HostNodeRef* ref) {
+  HostState& s = Enter("nodes.resolve");
+  if (ref == nullptr || s.Fails(FaultPoint::kReferenceResolve)) return nullptr;
+  return ResolveReference(*ref);
+}
+
+// ---- values ------------------------------------------------------------------
+
+HostValue* NewValue(HostState& s, Datum datum) {
+  if (s.Fails(FaultPoint::kValueCreate)) return nullptr;
+  auto value = std::make_unique<HostValue>();
+  value->datum = std::move(datum);
+  value->made_for_plugin = true;
+  return s.values.Add(std::move(value));
+}
+
+HostValue* ValueCreate() {
+  return NewValue(Enter("values.create"), {});
+}
+
+HostValue* ValueCreateInt32(int32_t value) {
+  return NewValue(Enter("values.create_int32"), value);
+}
+
+int32_t ValueGetInt32(const HostValue* value) {
+  HostState& s = Enter("values.get_int32");
+  if (!CheckValue(s, value, "values.get_int32")) return 0;
+  const auto* held = std::get_if<int32_t>(&value->datum);
+  return held != nullptr ? *held : 0;
+}
+
+const HostTime* ValueGetTime(const HostValue* value) {
+  static const HostTime kNoTime{0, 1};
+  HostState& s = Enter("values.get_time");
+  if (!CheckValue(s, value, "values.get_time")) return &kNoTime;
+  const auto* held = std::get_if<HostTime>(&value->datum);
+  return held != nullptr ? held : &kNoTime;
+}
+
+void ValueDestroy(HostValue* value) {
+  HostState& s = Enter("values.destroy");
+  DestroyMadeForPlugin(s, s.values, value, "values.destroy");
+}
+
+}  // namespace
+
+const HostContainerTable& ContainerTable() {
+  static const HostContainerTable table = {sizeof(HostContainerTable), ContainerGetInt32,
+                                           ContainerSetInt32,          ContainerGetContainer,
+                                           ContainerSetString,         ContainerGetIncludeList};
+  return table;
+}
+
+const HostNodeTable& NodeTable() {
+  static const HostNodeTable table = {
+      sizeof(HostNodeTable), NodeDataContainer, NodeTypeId,   NodeDocument,  NodeTagObject,
+      NodeGetParameter,      NodeSetParameter,  NodeSetDirty, NodeReference, NodeResolve};
+  return table;
+}
+
+const HostValueTable& ValueTable() {
+  static const HostValueTable table = {sizeof(HostValueTable), ValueCreate,  ValueCreateInt32,
+                                       ValueGetInt32,          ValueGetTime, ValueDestroy};
+  return table;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,46 @@
+// The host's calls into a plug-in's tags through the record the plug-in
+// registered: a tag made by allocate and init, released by free and release,
+// evaluated by execute, its data written and read on a host stream. The
+// facade and the documents (copies, files, renders) share these, so each
+// call is made in one place, with the strict host's checks.
+#ifndef KESTROVE_HOSTSIM_ABI_TAG_CALLS_H
+#define KESTROVE_HOSTSIM_ABI_TAG_CALLS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/object_timeline.h"
+
+namespace hostsim {
+
+bool IsLiveOfType(const HostNode* node, NodeType type);
+std::vector<HostNode*> ObjectsOf(const HostNode* document);
+std::vector<HostNode*> TagsOf(const HostNode* object);
+// A node's integer parameter as the host holds it (objects: 901/902 are 2 until written).
+std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id);
+
+// Allocates an instance through the registered record and runs its init
+// entry. Null (with a host message) when allocate gives null or init fails.
+HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id);
+// Deletes a document, object, tag or track; tag instances are released first.
+void DeleteNode(HostState& s, HostNode* node);
+// The registered plug-in of a tag that may be called; null (with a breach) otherwise.
+const RegisteredPlugin* CallableTag(HostState& s, HostNode* tag, const char* action);
+
+// Animates every object's tracks at the current time, then runs, object by
+// object, each tag's execute entry.
+void Evaluate(HostState& s, HostNode* document);
+// For each frame f from first to last: time f/rate, Evaluate, then each
+// object's 901 and 902.
+std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last);
+
+// The write and read entries on a host stream. read_position, when given,
+// gets the byte of bytes at which the read entry stopped.
+int32_t WriteTag(HostState& s, HostNode* tag, std::vector<uint8_t>* bytes);
+int32_t ReadTag(HostState& s, HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level,
+                int64_t* read_position);
+
+}  // namespace hostsim
+
+#endif
