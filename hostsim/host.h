@@ -99,7 +99,7 @@ class Host {
   std::vector<HostNode*> Objects(const HostNode* document) const;
   std::vector<HostNode*> Tags(const HostNode* object) const;
   HostNode* FindObject(const HostNode* document, const std::string& name) const;
-  // The plug-in's instance behind a tag (for tests that look inside it).
+  // The instance the host hands to the record's entries for a tag, or null.
   void* TagInstance(const HostNode* tag) const;
   // A node's integer parameter as the host holds it (objects: 901/902 are 2 until written).
   std::optional<int32_t> IntParameter(const HostNode* node, int32_t id) const;
