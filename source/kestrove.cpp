@@ -5,7 +5,6 @@
 #include "host/include_list.h"
 #include "host/node.h"
 #include "host/stream.h"
-#include "source/frame_order.h"
 #include "source/time_value.h"
 
 namespace {
@@ -75,41 +74,21 @@ void Kestrove::WriteParameter(HostNode* object, const HostParamId* id, int32_t m
 // ---- the frame list ---------------------------------------------------------
 
 bool Kestrove::FindFrame(int32_t frame, int32_t* index) {
-  if (frames.count > 0) {
-    if (!framesSorted) SortFrames();
-    int64_t position = LowerBound(frames.items, frames.count, frame);
-    if (position < frames.count && frames.items[position] == frame) {
-      *index = static_cast<int32_t>(position);
-      return true;
-    }
-  }
-  *index = -1;
-  return false;
+  int64_t position = frames.Find(frame);
+  *index = static_cast<int32_t>(position);
+  return position >= 0;
 }
 
 void Kestrove::AddFrame(int64_t frame) {
-  framesSorted = false;
-  if (frames.Append(frame, __FILE__, __LINE__)) MarkFramesChanged();
+  if (frames.Add(frame)) MarkFramesChanged();
 }
 
 void Kestrove::RemoveFrameAt(int64_t index) {
-  if (index < 0 || index >= frames.count) return;
-  frames.RemoveAt(index);
-  if (index < framesSortedCount) --framesSortedCount;
-  MarkFramesChanged();
-}
-
-void Kestrove::SortFrames() {
-  SortAscending(frames.items, frames.count, framesSortedCount);
-  framesSortedCount = frames.count;
-  framesSorted = true;
+  if (frames.RemoveAt(index)) MarkFramesChanged();
 }
 
 void Kestrove::ClearFrames() {
-  if (frames.count > 0) MarkFramesChanged();
-  frames.Clear();
-  framesSortedCount = 0;
-  framesSorted = false;
+  if (frames.Clear()) MarkFramesChanged();
 }
 
 void Kestrove::MarkFramesChanged() {
@@ -148,11 +127,9 @@ bool Kestrove::ApplyStartState(host::Container data, HostNode* object) {
 void Kestrove::ApplyFrameRule(HostNode* object, int32_t frame) {
   if (frame == lastFrame && lastFrameUnlisted) return;
   bool listed = false;
-  if (frames.count > 0) {
-    if (!framesSorted) SortFrames();
-    int64_t position = LowerBound(frames.items, frames.count, frame);
-    listed = position < frames.count && frames.items[position] == frame;
-    int64_t deciding = listed ? position : position - 1;
+  if (frames.Count() > 0) {
+    int64_t deciding = frames.LastAtOrBelow(frame);
+    listed = deciding >= 0 && frames.Ascending().frames[deciding] == frame;
     WriteMode(object,
               deciding < 0 ? StartMode(cachedStartHidden) : ModeFromPosition(deciding, cachedStartHidden));
   }
@@ -226,16 +203,14 @@ void Kestrove::WriteFrameEntries(HostDescription* description) {
       host::ParameterSettings(description, host::ParamId(KESTROVE_FRAME_LIST, HOST_DATA_TYPE_INT32));
   host::Container entries = settings.SubContainer(HOST_CYCLE_ENTRIES_KEY);
   if (!entries) return;
-  int64_t count = frames.count;
-  if (count <= 0) {
+  if (frames.Count() == 0) {
     entries.SetString(0, host::String("      "));
-    ClearFrames();
     return;
   }
-  for (int64_t i = 0; i < count; ++i) {
+  FrameList::View ascending = frames.Ascending();
+  for (int64_t i = 0; i < ascending.count; ++i) {
     host::String label(HiddenFromPosition(i, cachedStartHidden) ? "Frame Off - " : "Frame On - ");
-    if (!framesSorted) SortFrames();
-    label.Append(host::String::FromInt64(frames.items[i]));
+    label.Append(host::String::FromInt64(ascending.frames[i]));
     entries.SetString(static_cast<int32_t>(i), label);
   }
 }
@@ -280,9 +255,8 @@ void Kestrove::AddOrRefuse(HostNode* tag, int32_t frame) {
 // The selection is a position in the ascending list; one outside it removes
 // nothing, and the selection goes back to the first entry either way.
 void Kestrove::RemoveSelectedFrame(HostNode* tag) {
-  if (frames.count == 0) return;
+  if (frames.Count() == 0) return;
   int32_t selected = host::DataContainer(tag).GetInt32(KESTROVE_FRAME_LIST, 0);
-  if (!framesSorted) SortFrames();
   RemoveFrameAt(selected);
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
   pendingSelectionReset = 1;
@@ -333,7 +307,7 @@ void Kestrove::BakeParameter(HostNode* document, HostNode* object, int32_t param
     return;
   }
   HostNode* old_track = host::FindTrack(object, old_id);
-  if (frames.count == 0) {
+  if (frames.Count() == 0) {
     if (old_track) host::RemoveTrack(old_track);
     return;
   }
@@ -368,18 +342,18 @@ HostNode* Kestrove::BuildTrack(HostNode* document, HostNode* object, int32_t par
     host::RemoveTrack(track);
     return nullptr;
   }
-  if (!framesSorted) SortFrames();
+  FrameList::View ascending = frames.Ascending();
   // The start key holds the start state up to the first listed frame: at time
   // zero, or a frame before a first listed frame at or below zero. Nothing
   // comes before the lowest frame number, so there it has no start key.
-  int32_t first = static_cast<int32_t>(frames.items[0]);
+  int32_t first = static_cast<int32_t>(ascending.frames[0]);
   bool complete = true;
   if (first > INT32_MIN) {
     TimeValue start = first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate);
     complete = AddValuedKey(track, curve, start, StartMode(cachedStartHidden));
   }
-  for (int64_t i = 0; i < frames.count && complete; ++i) {
-    int32_t frame = static_cast<int32_t>(frames.items[i]);
+  for (int64_t i = 0; i < ascending.count && complete; ++i) {
+    int32_t frame = static_cast<int32_t>(ascending.frames[i]);
     complete = AddValuedKey(track, curve, TimeOfFrame(frame, rate), ModeFromPosition(i, cachedStartHidden));
   }
   if (!complete) {
@@ -413,13 +387,13 @@ void ReportUnknownVersion(int32_t version) {
 
 // A tag written by a version that wrote no data of its own has none at all.
 bool Kestrove::Write(HostNode*, HostStream* stream) {
-  if (!framesSorted) SortFrames();
-  if (frames.count > INT32_MAX || !host::WriteInt32(stream, kFrameDataVersion) ||
-      !host::WriteInt32(stream, static_cast<int32_t>(frames.count))) {
+  FrameList::View ascending = frames.Ascending();
+  if (ascending.count > INT32_MAX || !host::WriteInt32(stream, kFrameDataVersion) ||
+      !host::WriteInt32(stream, static_cast<int32_t>(ascending.count))) {
     return false;
   }
-  for (int64_t i = 0; i < frames.count; ++i) {
-    if (!host::WriteInt64(stream, frames.items[i])) return false;
+  for (int64_t i = 0; i < ascending.count; ++i) {
+    if (!host::WriteInt64(stream, ascending.frames[i])) return false;
   }
   return true;
 }
@@ -441,23 +415,19 @@ bool Kestrove::Read(HostNode*, HostStream* stream, int32_t) {
   if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {
     return false;
   }
-  if (!frames.Reserve(count, __FILE__, __LINE__)) return false;
+  if (!frames.Reserve(count)) return false;
   for (int32_t i = 0; i < count; ++i) {
     int64_t frame;
-    bool valid =
-        host::ReadInt64(stream, &frame) && IsFrameNumber(frame) && (i == 0 || frame > frames.items[i - 1]);
+    bool valid = host::ReadInt64(stream, &frame) && IsFrameNumber(frame) && frames.AddAbove(frame);
     if (!valid) {
       ClearFrames();
       return false;
     }
-    frames.items[frames.count++] = frame;
   }
   if (host::RemainingBytes(stream) != 0) {
     ClearFrames();
     return false;
   }
-  framesSortedCount = frames.count;
-  framesSorted = true;
   MarkFramesChanged();
   return true;
 }
@@ -467,11 +437,7 @@ bool Kestrove::Read(HostNode*, HostStream* stream, int32_t) {
 bool Kestrove::CopyTo(host::NodeData* destination, HostNode*, HostNode*, int32_t) {
   auto* copy = static_cast<Kestrove*>(destination);
   copy->ClearFrames();
-  if (!copy->frames.Reserve(frames.count, __FILE__, __LINE__)) return false;
-  for (int64_t i = 0; i < frames.count; ++i) copy->frames.items[i] = frames.items[i];
-  copy->frames.count = frames.count;
-  copy->framesSorted = framesSorted;
-  copy->framesSortedCount = framesSortedCount;
+  if (!copy->frames.CopyFrom(frames)) return false;
   copy->MarkFramesChanged();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "host/node_data.h"
 #include "res/description/kestrove.h"
 #include "source/evaluation_handles.h"
+#include "source/frame_list.h"
 
 enum : int32_t { KESTROVE_PLUGIN_ID = 1039815 };
 
@@ -32,34 +33,12 @@ class Kestrove : public host::TagData {
   // that reproduce the start state and every listed switch.
   virtual bool ConvertToKeyframes(HostNode* document, HostNode* tag);
 
-  // The frame list. Readers by position sort it first when framesSorted is
-  // false, so a position is always a position in ascending order.
+ private:
+  // Changes of the list; each one that changes it ends the unlisted-frame
+  // shortcut.
   void AddFrame(int64_t frame);
   void RemoveFrameAt(int64_t index);
-  void SortFrames();
   void ClearFrames();
-
-  host::HostArray<int64_t> frames;
-  bool framesSorted = false;
-  // The start state the evaluation last applied; panel labels and the bake
-  // follow it rather than the parameter.
-  int32_t cachedStartHidden = 0;
-  // The include list's entries as the last evaluation found them; weak, so a
-  // deleted object is never written.
-  host::HostArray<HostNodeRef> rememberedObjects;
-  // The last frame at which the frame rule ran.
-  int32_t lastFrame = 0;
-  int32_t pendingSelectionReset = 0;
-  // 1 while lastFrame was found unlisted and neither the list nor the start
-  // state has changed since: only then may an evaluation at the same frame
-  // skip the frame rule.
-  int32_t lastFrameUnlisted = 0;
-  // How many leading frames are known ascending, so that a frame appended to
-  // a sorted list is moved into place instead of sorting everything.
-  int64_t framesSortedCount = 0;
-  EvaluationHandles handles;
-
- private:
   // Editor visibility first, render visibility second, always.
   void WriteModes(HostNode* object, int32_t editor, int32_t render);
   void WriteMode(HostNode* object, int32_t mode) { WriteModes(object, mode, mode); }
@@ -75,6 +54,22 @@ class Kestrove : public host::TagData {
   void RemoveSelectedFrame(HostNode* tag);
   void BakeParameter(HostNode* document, HostNode* object, int32_t parameter);
   HostNode* BuildTrack(HostNode* document, HostNode* object, int32_t parameter, const char** refusal);
+
+  FrameList frames;
+  // The start state the evaluation last applied; panel labels and the bake
+  // follow it rather than the parameter.
+  int32_t cachedStartHidden = 0;
+  // The include list's entries as the last evaluation found them; weak, so a
+  // deleted object is never written.
+  host::HostArray<HostNodeRef> rememberedObjects;
+  // The last frame at which the frame rule ran.
+  int32_t lastFrame = 0;
+  int32_t pendingSelectionReset = 0;
+  // 1 while lastFrame was found unlisted and neither the list nor the start
+  // state has changed since: only then may an evaluation at the same frame
+  // skip the frame rule.
+  int32_t lastFrameUnlisted = 0;
+  EvaluationHandles handles;
 };
 
 #endif

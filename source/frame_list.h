@@ -1,0 +1,55 @@
+// The tag's frame list: distinct frames in host memory. Frames are appended
+// as they come and sorted only when a position is asked for, so that a run of
+// additions costs no sort each; every position is one in ascending order.
+#ifndef KESTROVE_SOURCE_FRAME_LIST_H
+#define KESTROVE_SOURCE_FRAME_LIST_H
+
+#include "host/host_array.h"
+
+class FrameList {
+ public:
+  // The frames ascending; valid until the list next changes.
+  struct View {
+    const int64_t* frames;
+    int64_t count;
+  };
+
+  int64_t Count() const { return storage_.count; }
+  View Ascending();
+  // The position of frame, or -1 when it is not listed.
+  int64_t Find(int64_t frame);
+  // The position of the last listed frame at or below frame, or -1 when
+  // every listed frame lies above it.
+  int64_t LastAtOrBelow(int64_t frame);
+
+  // Appends frame; false (and nothing changed) when the host has no memory
+  // for it. The caller keeps the frames distinct.
+  bool Add(int64_t frame);
+  // Appends frame when it lies above every listed frame, as data saved
+  // ascending comes in; false (and nothing changed) when it does not or the
+  // host has no memory for it.
+  bool AddAbove(int64_t frame);
+  // Removes the frame at position; false when no frame is there.
+  bool RemoveAt(int64_t position);
+  // Empties the list, keeping its storage; false when it was empty.
+  bool Clear();
+  // Makes room for count frames in one request, so that a reader asks the
+  // host once; false (and nothing changed) when the host has no memory.
+  bool Reserve(int64_t count);
+  // Takes source's frames as source holds them; false, with this list empty,
+  // when the host has no memory for them.
+  bool CopyFrom(const FrameList& source);
+  // Returns the storage to the host.
+  void Release();
+
+ private:
+  void Sort();
+
+  host::HostArray<int64_t> storage_;
+  // How many leading frames are known ascending: all of them once sorted, so
+  // that a frame appended to a sorted list is moved into place instead of
+  // sorting everything.
+  int64_t sortedCount_ = 0;
+};
+
+#endif
