@@ -31,6 +31,7 @@ mutations=(
   'source/kestrove.cpp|  if (frames.Count() == 0) {\n    if (old_track) host::RemoveTrack(old_track);|  if (frames.Count() == 0) {\n    if (old_track && parameter != HOST_OBJECT_SHOW_IN_RENDER) host::RemoveTrack(old_track);|empty-list bake leaves the 902 track'
   'source/kestrove.cpp|  if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {\n    return false;\n  }\n||count check of Read dropped'
   'host/entry_point.cpp|host::Tables()->version < HOST_API_VERSION|host::Tables()->version <= HOST_API_VERSION|interface version check off by one'
+  'host/host_api.cpp|  return table && table->size >= sizeof(Table);|  return table != nullptr;|a table shorter than the plug-in needs accepted'
   'source/kestrove.cpp|host::String("      ")|host::String("     ")|five blanks for the empty drop-down'
   'source/kestrove.cpp|    WriteMode(object,\n              deciding < 0|    if (listed \|\| deciding < 0) WriteMode(object,\n              deciding < 0|an unlisted frame after the first writes nothing'
   'source/kestrove.cpp|first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate)|TimeFromSeconds(0.0)|start key back at time 0'

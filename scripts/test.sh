@@ -6,7 +6,7 @@ source scripts/require-packages.sh
 source scripts/timed-step.sh
 require_packages "${NATIVE_PACKAGES[@]}"
 
-timed_step "format check" bash -c 'git ls-files "*.h" "*.cpp" | xargs clang-format --dry-run --Werror'
+timed_step "format check" bash -c 'git ls-files "*.h" "*.c" "*.cpp" | xargs clang-format --dry-run --Werror'
 
 for flavour in windows macos; do
   timed_step "configure, $flavour flavour" cmake --preset "$flavour-flavour" --log-level=WARNING

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/scene/animation.h"
+#include "hostsim/abi/host_tables.h"
 #include "hostsim/documents/document_file.h"
 #include "hostsim/host.h"
-#include "hostsim/abi/host_tables.h"
+#include "hostsim/scene/animation.h"
 #include "hostsim/scene/rational_time.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/streams.h"

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsim/oracle/allocator.h"
 #include "hostsim/cli/timeline.h"
-#include "hostsim/oracle/effects.h"
 #include "hostsim/host.h"
+#include "hostsim/oracle/allocator.h"
+#include "hostsim/oracle/effects.h"
 #include "hostsim/scene/panel.h"
 
 namespace kestrove_cli {
