@@ -8,6 +8,7 @@
 #include "hostsim/documents/document_store.h"
 #include "hostsim/documents/node_copies.h"
 #include "hostsim/scene/node_parameters.h"
+#include "hostsim/scene/rational_time.h"
 
 namespace hostsim {
 
@@ -212,7 +213,7 @@ void Host::SetTime(HostNode* document, HostTime time) {
     state_->Breach("SetTime: not a live document");
     return;
   }
-  document->time = time;
+  document->time = ReducedTime(time);
 }
 
 void Host::Evaluate(HostNode* document) {

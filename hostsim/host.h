@@ -106,7 +106,8 @@ class Host {
   std::vector<TrackView> Tracks(const HostNode* object) const;
 
   // ---- documents ----
-  void SetTime(HostNode* document, HostTime time);  // stored as given
+  // Stored reduced, as the host keeps a time (frame 500 at 25 fps is 20/1).
+  void SetTime(HostNode* document, HostTime time);
   void SetFrameRate(HostNode* document, int32_t rate);
   // Animates every object's tracks at the current time, then runs, object by
   // object, each tag's execute entry.

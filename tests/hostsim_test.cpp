@@ -199,6 +199,56 @@ TEST(RationalTimeTest, ComparesExactly) {
   EXPECT_EQ(CompareTimes({1, -2}, {0, 1}), -1);
 }
 
+// The whole-number form the host's times take, with each answer checked both
+// ways round: signs on either part, zero, numerators near 2^53 whose cross
+// products need 128 bits, and equal values written in different terms.
+TEST(RationalTimeTest, ComparesWholeNumberTimesExactly) {
+  struct Case {
+    HostTime left, right;
+    int order;
+  };
+  const Case cases[] = {
+      {{500, 25}, {20, 1}, 0},
+      {{-500, 25}, {20, -1}, 0},
+      {{499, 25}, {20, 1}, -1},
+      {{0, 7}, {0, -3}, 0},
+      {{0, 1}, {-1, 1000000}, 1},
+      {{-1, 3}, {-1, 4}, -1},
+      {{1, -3}, {-1, 4}, -1},
+      {{9007199254740991.0, 9007199254740990.0}, {9007199254740990.0, 9007199254740989.0}, -1},
+      {{9007199254740992.0, 3}, {3002399751580330.0, 1}, 1},
+      {{-9007199254740991.0, 1}, {9007199254740991.0, -1}, 0},
+      {{1, 9007199254740991.0}, {1, 9007199254740990.0}, -1},
+      {{1e300, 1}, {2e300, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareTimes(c.left, c.right), c.order)
+        << c.left.numerator << "/" << c.left.denominator << " against " << c.right.numerator << "/"
+        << c.right.denominator;
+    EXPECT_EQ(CompareTimes(c.right, c.left), -c.order);
+  }
+}
+
+TEST(RationalTimeTest, ReducesWholeNumberTimesAndKeepsOthers) {
+  struct Case {
+    HostTime given, reduced;
+  };
+  const Case cases[] = {
+      {{500, 25}, {20, 1}},
+      {{-30, 25}, {-6, 5}},
+      {{30, -25}, {6, -5}},
+      {{0, 25}, {0, 1}},
+      {{7, 3}, {7, 3}},
+      {{0.5, 25}, {0.5, 25}},
+      {{1e300, 1e300}, {1e300, 1e300}},
+  };
+  for (const Case& c : cases) {
+    const HostTime reduced = ReducedTime(c.given);
+    EXPECT_EQ(reduced.numerator, c.reduced.numerator) << c.given.numerator << "/" << c.given.denominator;
+    EXPECT_EQ(reduced.denominator, c.reduced.denominator) << c.given.numerator << "/" << c.given.denominator;
+  }
+}
+
 TEST_F(LoadedHostTest, EvaluationAnimatesTracksBeforeTagsRun) {
   HostNode* object = host.CreateObject(document, "Cube");
   ASSERT_NE(host.CreateTag(object, kProbeTagId), nullptr);

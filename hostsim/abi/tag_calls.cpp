@@ -2,6 +2,7 @@
 
 #include "hostsim/scene/animation.h"
 #include "hostsim/scene/node_parameters.h"
+#include "hostsim/scene/rational_time.h"
 
 namespace hostsim {
 
@@ -124,7 +125,7 @@ std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t
   }
   for (HostNode* object : ObjectsOf(document)) timelines.push_back({object->name, {}});
   for (int64_t frame = first; frame <= last; ++frame) {
-    document->time = HostTime{static_cast<double>(frame), static_cast<double>(document->frame_rate)};
+    document->time = ReducedTime({static_cast<double>(frame), static_cast<double>(document->frame_rate)});
     Evaluate(s, document);
     const std::vector<HostNode*> objects = ObjectsOf(document);
     for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {

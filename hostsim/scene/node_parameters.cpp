@@ -1,5 +1,7 @@
 #include "hostsim/scene/node_parameters.h"
 
+#include "hostsim/scene/rational_time.h"
+
 namespace hostsim {
 
 std::optional<Datum> ReadParameter(const HostNode& node, int32_t id) {
@@ -16,7 +18,7 @@ bool WriteParameter(HostNode& node, int32_t id, const Datum& datum) {
   if (node.type == NodeType::kDocument) {
     if (id == HOST_DOC_CURRENT_TIME) {
       if (!std::holds_alternative<HostTime>(datum)) return false;
-      node.time = std::get<HostTime>(datum);
+      node.time = ReducedTime(std::get<HostTime>(datum));
       return true;
     }
     if (id == HOST_DOC_FRAME_RATE) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 
 namespace hostsim {
 
@@ -50,6 +51,19 @@ int Sign(double x) {
   return x < 0 ? -1 : (x > 0 ? 1 : 0);
 }
 
+// x as an integer when it is a whole number below 2^62 in magnitude, where
+// the product of two fits a 128-bit integer.
+bool AsInteger(double x, int64_t* integer) {
+  if (!(x > -0x1p62 && x < 0x1p62)) return false;
+  *integer = static_cast<int64_t>(x);
+  return static_cast<double>(*integer) == x;
+}
+
+template <typename T>
+int Compare(T left, T right) {
+  return left < right ? -1 : (left > right ? 1 : 0);
+}
+
 }  // namespace
 
 int CompareTimes(const HostTime& left, const HostTime& right) {
@@ -62,7 +76,15 @@ int CompareTimes(const HostTime& left, const HostTime& right) {
   }
   // Times in one frame rate share their denominator: the numerators decide, exactly.
   if (left.denominator == right.denominator && left.denominator > 0) {
-    return left.numerator < right.numerator ? -1 : (left.numerator > right.numerator ? 1 : 0);
+    return Compare(left.numerator, right.numerator);
+  }
+  // Whole numbers, as the host's times are: a*d against c*b in 128 bits,
+  // the sides swapped for each negative denominator.
+  int64_t a, b, c, d;
+  if (AsInteger(left.numerator, &a) && AsInteger(left.denominator, &b) && AsInteger(right.numerator, &c) &&
+      AsInteger(right.denominator, &d)) {
+    const int order = Compare(static_cast<__int128>(a) * d, static_cast<__int128>(c) * b);
+    return (b < 0) != (d < 0) ? -order : order;
   }
   // Sign of a/b - c/d is the sign of (a*d - c*b) * b*d.
   const int left_sign = Sign(left.numerator) * Sign(right.denominator);   // sign of a*d
@@ -76,6 +98,16 @@ int CompareTimes(const HostTime& left, const HostTime& right) {
     difference_sign = left_sign * magnitude;
   }
   return difference_sign * Sign(left.denominator) * Sign(right.denominator);
+}
+
+HostTime ReducedTime(const HostTime& time) {
+  int64_t numerator, denominator;
+  if (!AsInteger(time.numerator, &numerator) || !AsInteger(time.denominator, &denominator) ||
+      denominator == 0) {
+    return time;
+  }
+  const int64_t divisor = std::gcd(numerator, denominator);
+  return {static_cast<double>(numerator / divisor), static_cast<double>(denominator / divisor)};
 }
 
 }  // namespace hostsim

@@ -12,6 +12,11 @@ namespace hostsim {
 // non-finite part compare by their quotient in double precision.
 int CompareTimes(const HostTime& left, const HostTime& right);
 
+// time with numerator and denominator divided by their greatest common
+// divisor when both are whole numbers (the sign stays where it is); any
+// other time as it is.
+HostTime ReducedTime(const HostTime& time);
+
 }  // namespace hostsim
 
 #endif
