@@ -27,7 +27,7 @@ mutations=(
   'source/kestrove.cpp|  for (int32_t i = 0; i < count; ++i) {\n    HostNode* follower|  for (int32_t i = 1; i < count; ++i) {\n    HostNode* follower|include-list loop skips the first entry'
   'source/kestrove.cpp|  cachedStartHidden = start_hidden;\n  return true;|  return true;|start-state change not cached'
   'source/kestrove.cpp|  if (frames.Add(frame)) MarkFramesChanged();|  (void)frames.Add(frame);|unlisted-frame shortcut kept after an add'
-  'source/kestrove.cpp|HostNode* remembered = host::Resolve(rememberedObjects.items[i]);|HostNode* remembered = rememberedObjects.items[i].node;|deleted remembered object written (no Resolve)'
+  'source/kestrove.cpp|HostNode* remembered = host::Resolve(was);|HostNode* remembered = was.node;|deleted remembered object written (no Resolve)'
   'source/kestrove.cpp|  if (frames.Count() == 0) {\n    if (old_track) host::RemoveTrack(old_track);|  if (frames.Count() == 0) {\n    if (old_track && parameter != HOST_OBJECT_SHOW_IN_RENDER) host::RemoveTrack(old_track);|empty-list bake leaves the 902 track'
   'source/kestrove.cpp|  if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {\n    return false;\n  }\n||count check of Read dropped'
   'host/entry_point.cpp|host::Tables()->version < HOST_API_VERSION|host::Tables()->version <= HOST_API_VERSION|interface version check off by one'

@@ -138,48 +138,58 @@ void Kestrove::ApplyFrameRule(HostNode* object, int32_t frame) {
 }
 
 // Objects that left the list go back to the host's default; every included
-// object takes the tag object's modes as the object holds them now.
+// object takes the tag object's modes as the object holds them now. Each
+// entry is resolved once: that one answer serves the check for objects that
+// left, the remembered list and the write.
 void Kestrove::FollowIncludeList(host::Container data, HostNode* document, HostNode* object) {
-  const HostIncludeList* list = data.IncludeList(KESTROVE_OBJECTS);
-  if (!list) return;
-  int32_t count = host::IncludeCount(list);
-  ResetObjectsThatLeft(list, document, count);
-  rememberedObjects.Clear();
-  for (int32_t i = 0; i < count; ++i) {
-    rememberedObjects.Append(host::Reference(host::IncludeObjectAt(list, document, i)), __FILE__, __LINE__);
-  }
+  const HostIncludeList* handle = data.IncludeList(KESTROVE_OBJECTS);
+  if (!handle) return;
+  const host::IncludeList list(handle);
+  int32_t count = list.Count();
+  int64_t remembered = RememberEntries(list, document, count);
   if (!object) return;
   // Made only here, where modes are read: most tags have no include list.
   host::Value scratch = host::Value::Empty();
+  bool modes_read = false;
+  int32_t editor = 0;
+  int32_t render = 0;
   for (int32_t i = 0; i < count; ++i) {
-    HostNode* follower = host::IncludeObjectAt(list, document, i);
+    HostNode* follower = i < remembered ? rememberedObjects.items[i].node : list.ObjectAt(document, i);
     if (!follower) continue;
-    int32_t editor = ReadMode(object, handles.editor.Handle(), scratch);
-    int32_t render = ReadMode(object, handles.render.Handle(), scratch);
+    if (!modes_read) {
+      editor = ReadMode(object, handles.editor.Handle(), scratch);
+      render = ReadMode(object, handles.render.Handle(), scratch);
+      modes_read = true;
+    }
     WriteModes(follower, editor, render);
   }
 }
 
-// Whether the list still holds remembered entry index at that position; such
-// an entry has not left, and needs no search through the list.
-bool Kestrove::StillAtItsPosition(const HostIncludeList* list, HostNode* document, int32_t count,
-                                  int64_t index) {
-  if (index >= count) return false;
-  HostNodeRef now = host::Reference(host::IncludeObjectAt(list, document, static_cast<int32_t>(index)));
-  const HostNodeRef& before = rememberedObjects.items[index];
-  return now.node == before.node && now.serial == before.serial;
-}
-
-// Every remembered object that still exists and is no longer in the list goes
-// back to the host's default, whatever the counts.
-void Kestrove::ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document, int32_t count) {
-  for (int64_t i = 0; i < rememberedObjects.count; ++i) {
-    if (StillAtItsPosition(list, document, count, i)) continue;
-    HostNode* remembered = host::Resolve(rememberedObjects.items[i]);
-    if (remembered && host::IncludePosition(list, document, remembered) == -1) {
-      WriteMode(remembered, HOST_SHOW_DEFAULT);
+// Resolves every entry of the list once into the remembered list, in place.
+// A remembered object that is no longer at its position and no longer
+// anywhere in the list goes back to the host's default first, whatever the
+// counts. Answers how many entries are remembered: fewer than count only
+// when the host had no memory for them.
+int64_t Kestrove::RememberEntries(const host::IncludeList& list, HostNode* document, int32_t count) {
+  const int64_t before = rememberedObjects.count;
+  for (int64_t i = 0; i < before || i < count; ++i) {
+    HostNodeRef now = {nullptr, 0};
+    if (i < count) now = host::Reference(list.ObjectAt(document, static_cast<int32_t>(i)));
+    if (i < before) {
+      const HostNodeRef was = rememberedObjects.items[i];
+      if (i >= count || was.node != now.node || was.serial != now.serial) ResetIfItLeft(list, document, was);
+      if (i < count) rememberedObjects.items[i] = now;
+    } else if (!rememberedObjects.Append(now, __FILE__, __LINE__)) {
+      return rememberedObjects.count;
     }
   }
+  rememberedObjects.count = count;
+  return count;
+}
+
+void Kestrove::ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was) {
+  HostNode* remembered = host::Resolve(was);
+  if (remembered && list.PositionOf(document, remembered) == -1) WriteMode(remembered, HOST_SHOW_DEFAULT);
 }
 
 // ---- attribute panel ----------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "host/container.h"
 #include "host/host_array.h"
+#include "host/include_list.h"
 #include "host/node_data.h"
 #include "res/description/kestrove.h"
 #include "source/evaluation_handles.h"
@@ -47,8 +48,8 @@ class Kestrove : public host::TagData {
   bool ApplyStartState(host::Container data, HostNode* object);
   void ApplyFrameRule(HostNode* object, int32_t frame);
   void FollowIncludeList(host::Container data, HostNode* document, HostNode* object);
-  bool StillAtItsPosition(const HostIncludeList* list, HostNode* document, int32_t count, int64_t index);
-  void ResetObjectsThatLeft(const HostIncludeList* list, HostNode* document, int32_t count);
+  int64_t RememberEntries(const host::IncludeList& list, HostNode* document, int32_t count);
+  void ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was);
   void WriteFrameEntries(HostDescription* description);
   void AddOrRefuse(HostNode* tag, int32_t frame);
   void RemoveSelectedFrame(HostNode* tag);
