@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Instructions per evaluation of a fixed playback, counted by callgrind: the
-# same figure on a busy machine as on an idle one. Counts only the playback
-# itself, not loading the plug-in or building the scene.
+# Instructions per step of fixed runs, counted by callgrind: the same figure
+# on a busy machine as on an idle one. Each run counts only the measured
+# steps (bench/playback_scenario.cpp), never loading the plug-in or building
+# the scene, with the host's effect log reserved beforehand.
 #
 #   bash bench/callgrind_playback.sh [BUILD_DIR]   (default build/windows)
+#
+# Prints the playback table (tag, baked tracks, floor), the followers table,
+# the panel and bake growth, and the goals: figures only, it never fails on
+# a missed goal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build/windows}
@@ -11,27 +16,86 @@ scenario="$build_dir/bench/kestrove_playback_scenario"
 [ -x "$scenario" ] || { echo "no $scenario: build the target kestrove_playback_scenario first" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
 
-evaluations=2000
+steps=20000     # evaluations per playback run (with followers: as many follower steps in all)
+builds=2        # panel builds or bakes per run
 out_dir=$(mktemp -d)
 trap 'rm -rf "$out_dir"' EXIT
 
-# Prints the instructions per evaluation of one playback.
-count() {
-  local mode=$1 listed=$2
-  local out="$out_dir/callgrind.$mode.$listed"
-  valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no \
-    '--toggle-collect=kestrove_bench::PlayScenario*' "$scenario" "$mode" "$listed" "$evaluations" \
-    >/dev/null 2>"$out.log" || { cat "$out.log" >&2; exit 1; }
-  local total
-  total=$(sed -n 's/^summary: *//p' "$out")
-  echo $(( total / evaluations ))
-}
+# One run per line: WHAT LISTED FOLLOWERS ORDER STEPS.
+runs="$out_dir/runs"
+for listed in 10 1000 1000000; do
+  for order in forward random; do
+    for what in tag tracks floor; do echo "$what $listed 0 $order $steps"; done
+  done
+done >"$runs"
+# The same number of follower writes for either length of list.
+follower_steps() { echo $(( steps * 10 / $1 )); }
+for followers in 10 1000; do
+  for what in tag floor; do echo "$what 10 $followers forward $(follower_steps "$followers")"; done
+done >>"$runs"
+for listed in 10000 100000; do
+  for what in panel bake; do echo "$what $listed 0 forward $builds"; done
+done >>"$runs"
 
-echo "Instructions per evaluation, $evaluations frames of forward playback (frames 0, 2, 4, ... listed):"
-printf '  %-28s %10s %10s %8s\n' "listed frames" "tag" "tracks" "ratio"
-for listed in 10 1000 100000; do
-  tag=$(count tag "$listed")
-  tracks=$(count tracks "$listed")
-  printf '  %-28s %10d %10d %8s\n' "$listed" "$tag" "$tracks" \
-    "$(awk -v a="$tag" -v b="$tracks" 'BEGIN { printf "%.2f", a / b }')"
+count_one() {
+  local name="${*// /_}"
+  valgrind --tool=callgrind --callgrind-out-file="$out_dir/$name.out" --collect-atstart=no \
+    '--toggle-collect=kestrove_bench::Measured*' "$scenario" "$@" >/dev/null 2>"$out_dir/$name.log" ||
+    { cat "$out_dir/$name.log" >&2; return 1; }
+  echo "$* $(( $(sed -n 's/^summary: *//p' "$out_dir/$name.out") / ${!#} ))" >"$out_dir/$name.count"
+}
+export -f count_one
+export scenario out_dir
+xargs -P "$(nproc)" -L 1 bash -c 'count_one "$@"' _ <"$runs"
+
+# The count per step of one run.
+per() { cat "$out_dir/${*// /_}.count" | awk '{ print $6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "Instructions per evaluation, $steps evaluations spread over the whole playback (frames 0, 2, 4, ... listed):"
+printf '  %-10s %-8s %10s %10s %10s %12s %12s\n' listed order tag tracks floor tag/tracks tag/floor
+for listed in 10 1000 1000000; do
+  for order in forward random; do
+    tag=$(per tag $listed 0 $order $steps)
+    tracks=$(per tracks $listed 0 $order $steps)
+    floor=$(per floor $listed 0 $order $steps)
+    printf '  %-10s %-8s %10d %10d %10d %12s %12s\n' "$listed" "$order" "$tag" "$tracks" "$floor" \
+      "$(ratio "$tag" "$tracks")" "$(ratio "$tag" "$floor")"
+  done
 done
+
+echo
+echo "Instructions per follower and evaluation (10 listed frames, forward, $(( steps * 10 )) follower writes in all; floor: 2 reads and 2 writes per follower):"
+printf '  %-10s %10s %10s %12s\n' followers tag floor tag/floor
+tag0=$(per tag 10 0 forward $steps)
+floor0=$(per floor 10 0 forward $steps)
+for followers in 10 1000; do
+  fsteps=$(follower_steps "$followers")
+  tag=$(( ($(per tag 10 $followers forward $fsteps) - tag0) / followers ))
+  floor=$(( ($(per floor 10 $followers forward $fsteps) - floor0) / followers ))
+  printf '  %-10s %10d %10d %12s\n' "$followers" "$tag" "$floor" "$(ratio "$tag" "$floor")"
+done
+
+echo
+echo "Instructions per panel build and per bake:"
+printf '  %-10s %14s %14s\n' listed panel bake
+for listed in 10000 100000; do
+  printf '  %-10s %14d %14d\n' "$listed" "$(per panel $listed 0 forward $builds)" "$(per bake $listed 0 forward $builds)"
+done
+
+goal() { awk -v v="$2" -v limit="$3" -v what="$1" 'BEGIN { printf "  %-58s %6.2f  (goal <= %s: %s)\n", what, v, limit, v <= limit ? "met" : "missed" }'; }
+echo
+echo "Goals:"
+goal "tag / baked tracks, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per tracks 1000 0 forward $steps)")" 1.0
+goal "tag / baked tracks, 1,000 listed, random" "$(ratio "$(per tag 1000 0 random $steps)" "$(per tracks 1000 0 random $steps)")" 1.0
+goal "tag / floor, no followers, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per floor 1000 0 forward $steps)")" 1.5
+for followers in 10 1000; do
+  fsteps=$(follower_steps "$followers")
+  tag=$(( ($(per tag 10 $followers forward $fsteps) - tag0) / followers ))
+  floor=$(( ($(per floor 10 $followers forward $fsteps) - floor0) / followers ))
+  goal "one follower / its floor, $followers followers" "$(ratio "$tag" "$floor")" 1.2
+done
+goal "evaluation at 1,000,000 listed / at 10, forward" "$(ratio "$(per tag 1000000 0 forward $steps)" "$(per tag 10 0 forward $steps)")" 1.1
+goal "evaluation at 1,000,000 listed / at 10, random" "$(ratio "$(per tag 1000000 0 random $steps)" "$(per tag 10 0 random $steps)")" 1.1
+goal "panel build at 100,000 / 10x at 10,000" "$(ratio "$(per panel 100000 0 forward $builds)" "$(( 10 * $(per panel 10000 0 forward $builds) ))")" 2.0
+goal "bake at 100,000 / 10x at 10,000" "$(ratio "$(per bake 100000 0 forward $builds)" "$(( 10 * $(per bake 10000 0 forward $builds) ))")" 2.0

@@ -1,36 +1,44 @@
 #include "bench/goal_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kestrove_bench {
 
 namespace {
 
-struct Ratio {
+struct Goal {
   const char* what;
   std::string numerator;
   std::string denominator;
-  double goal;  // the ratio must not exceed this
-  const char* goal_text;
+  double goal;  // the median ratio must not exceed this
 };
 
-// Each goal as a ratio of two runs' times per iteration.
-const std::vector<Ratio>& Goals() {
-  static const std::vector<Ratio> goals = {
-      {"evaluation per frame, 1,000,000 vs 10 listed frames", "TagPlayback/listed:1000000/random:0",
-       "TagPlayback/listed:10/random:0", 2.0, "within 2x"},
-      {"tag / baked tracks, 1,000 listed frames", "TagPlayback/listed:1000/random:0",
-       "TracksPlayback/listed:1000/random:0", 1.5, "within 1.5x"},
+// The goals that are ratios of two runs' times per iteration. The floor and
+// the per-follower goals need a second plug-in in the host, so they are
+// counted by bench/callgrind_playback.sh instead.
+const std::vector<Goal>& Goals() {
+  static const std::vector<Goal> goals = {
+      {"tag / baked tracks, 1,000 listed, sequential", "TagPlayback/listed:1000/random:0",
+       "TracksPlayback/listed:1000/random:0", 1.0},
+      {"tag / baked tracks, 1,000 listed, random order", "TagPlayback/listed:1000/random:1",
+       "TracksPlayback/listed:1000/random:1", 1.0},
+      {"evaluation, 1,000,000 vs 10 listed, sequential", "TagPlayback/listed:1000000/random:0",
+       "TagPlayback/listed:10/random:0", 1.1},
+      {"evaluation, 1,000,000 vs 10 listed, random order", "TagPlayback/listed:1000000/random:1",
+       "TagPlayback/listed:10/random:1", 1.1},
       {"100,000 vs 10,000 adds, ascending", "AddFrames/frames:100000/random:0",
-       "AddFrames/frames:10000/random:0", 15.0, "about 15x at most"},
+       "AddFrames/frames:10000/random:0", 15.0},
       {"100,000 vs 10,000 adds, random order", "AddFrames/frames:100000/random:1",
-       "AddFrames/frames:10000/random:1", 15.0, "about 15x at most"},
+       "AddFrames/frames:10000/random:1", 15.0},
   };
   return goals;
 }
 
-const char* Verdict(double ratio, double goal) {
-  return ratio <= goal ? "met" : "MISSED";
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -39,59 +47,71 @@ void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    nanoseconds_[run.benchmark_name()] =
-        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+    nanoseconds_[run.benchmark_name()].push_back(run.GetAdjustedRealTime() /
+                                                 benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
   }
 }
 
-std::optional<double> GoalReporter::Nanoseconds(const std::string& name) const {
-  auto found = nanoseconds_.find(name);
-  if (found == nanoseconds_.end()) return std::nullopt;
-  return found->second;
+std::optional<GoalReporter::Spread> GoalReporter::Ratio(const std::string& numerator,
+                                                        const std::string& denominator) const {
+  auto top = nanoseconds_.find(numerator);
+  auto bottom = nanoseconds_.find(denominator);
+  if (top == nanoseconds_.end() || bottom == nanoseconds_.end()) return std::nullopt;
+  std::vector<double> ratios;
+  for (size_t k = 0; k < top->second.size() && k < bottom->second.size(); ++k) {
+    ratios.push_back(top->second[k] / bottom->second[k]);
+  }
+  if (ratios.empty()) return std::nullopt;
+  return Spread{Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), ratios.size()};
+}
+
+// The include-list step per object: the evaluation with objects objects
+// minus the one without a list, per repetition pair.
+std::optional<GoalReporter::Spread> GoalReporter::PerObject(int objects, const char* edit) const {
+  auto with = nanoseconds_.find("IncludeList/objects:" + std::to_string(objects) + "/edit:" + edit);
+  auto without = nanoseconds_.find("IncludeList/objects:0/edit:0");
+  if (with == nanoseconds_.end() || without == nanoseconds_.end()) return std::nullopt;
+  std::vector<double> steps;
+  for (size_t k = 0; k < with->second.size() && k < without->second.size(); ++k) {
+    steps.push_back((with->second[k] - without->second[k]) / objects);
+  }
+  if (steps.empty()) return std::nullopt;
+  return Spread{Median(steps), *std::min_element(steps.begin(), steps.end()),
+                *std::max_element(steps.begin(), steps.end()), steps.size()};
 }
 
 void GoalReporter::PrintGoals() const {
-  std::printf("\nTag / baked tracks, the same playback side by side:\n");
+  std::printf(
+      "\nTag / baked tracks, the same playback side by side (median, lowest..highest of the pairs):\n");
   for (const char* random : {"0", "1"}) {
     for (const char* listed : {"10", "1000", "100000", "1000000"}) {
       const std::string arguments = std::string("/listed:") + listed + "/random:" + random;
-      auto tag = Nanoseconds("TagPlayback" + arguments);
-      auto tracks = Nanoseconds("TracksPlayback" + arguments);
-      if (!tag || !tracks) continue;
-      std::printf("  %-10s %8s listed frames: tag %9.0f ns, tracks %9.0f ns, tag / tracks %.2f\n",
-                  random[0] == '0' ? "sequential" : "random", listed, *tag, *tracks, *tag / *tracks);
+      auto ratio = Ratio("TagPlayback" + arguments, "TracksPlayback" + arguments);
+      if (!ratio) continue;
+      std::printf("  %-10s %8s listed frames: tag / tracks %.2f (%.2f..%.2f, %zu pairs)\n",
+                  random[0] == '0' ? "sequential" : "random", listed, ratio->median, ratio->low, ratio->high,
+                  ratio->pairs);
     }
   }
 
   std::printf("\nInclude-list step per object (evaluation minus the one without a list):\n");
-  auto base = Nanoseconds("IncludeList/objects:0/edit:0");
-  std::optional<double> per_object_10;
-  std::optional<double> per_object_1000;
   for (const char* edit : {"0", "1"}) {
     for (int objects : {10, 1000}) {
-      auto total = Nanoseconds("IncludeList/objects:" + std::to_string(objects) + "/edit:" + edit);
-      if (!base || !total) continue;
-      double per_object = (*total - *base) / objects;
-      std::printf("  %4d objects, %s: %8.1f ns per object\n", objects,
-                  edit[0] == '0' ? "unchanged list " : "one edit a frame", per_object);
-      if (edit[0] == '0') (objects == 10 ? per_object_10 : per_object_1000) = per_object;
+      auto step = PerObject(objects, edit);
+      if (!step) continue;
+      std::printf("  %4d objects, %s: %8.1f ns per object (%.1f..%.1f)\n", objects,
+                  edit[0] == '0' ? "unchanged list " : "one edit a frame", step->median, step->low,
+                  step->high);
     }
   }
 
-  std::printf("\nGoals:\n");
-  for (const Ratio& ratio : Goals()) {
-    auto numerator = Nanoseconds(ratio.numerator);
-    auto denominator = Nanoseconds(ratio.denominator);
-    if (!numerator || !denominator) continue;
-    double value = *numerator / *denominator;
-    std::printf("  %-52s %6.2fx  (goal %s)  %s\n", ratio.what, value, ratio.goal_text,
-                Verdict(value, ratio.goal));
-  }
-  if (per_object_10 && per_object_1000) {
-    // Linear: the cost per object stays the same as the list grows.
-    double value = *per_object_1000 / *per_object_10;
-    std::printf("  %-52s %6.2fx  (goal linear, about 1x)  %s\n",
-                "include list per object, unchanged, 1,000 vs 10", value, Verdict(value, 1.5));
+  std::printf("\nGoals (median of the paired repetitions):\n");
+  for (const Goal& goal : Goals()) {
+    auto ratio = Ratio(goal.numerator, goal.denominator);
+    if (!ratio) continue;
+    std::printf("  %-52s %6.2fx (%.2f..%.2f)  goal <= %.1fx: %s\n", goal.what, ratio->median, ratio->low,
+                ratio->high, goal.goal, ratio->median <= goal.goal ? "met" : "missed");
   }
 }
 

@@ -1,6 +1,8 @@
-// Prints the benchmark figures as the console reporter does, keeps each
-// run's time per iteration, and at the end prints the ratios that the
-// performance goals are stated in.
+// Prints the benchmark figures as the console reporter does, keeps the time
+// per iteration of each repetition of each run, and at the end prints the
+// ratios that the performance goals are stated in: per pair of repetitions
+// of the two runs (the k-th of one against the k-th of the other, which a
+// randomly interleaved run makes at nearby times), their median and spread.
 #ifndef KESTROVE_BENCH_GOAL_REPORT_H
 #define KESTROVE_BENCH_GOAL_REPORT_H
 
@@ -21,9 +23,18 @@ class GoalReporter : public benchmark::ConsoleReporter {
   void PrintGoals() const;
 
  private:
-  // Real time per iteration in nanoseconds, by benchmark name.
-  std::optional<double> Nanoseconds(const std::string& name) const;
-  std::map<std::string, double> nanoseconds_;
+  struct Spread {
+    double median;
+    double low;
+    double high;
+    size_t pairs;
+  };
+  // numerator's time over denominator's, per pair of repetitions; none when
+  // either run was filtered out.
+  std::optional<Spread> Ratio(const std::string& numerator, const std::string& denominator) const;
+  std::optional<Spread> PerObject(int objects, const char* edit) const;
+  // Real time per iteration in nanoseconds of each repetition, by benchmark name.
+  std::map<std::string, std::vector<double>> nanoseconds_;
 };
 
 }  // namespace kestrove_bench

@@ -1,49 +1,98 @@
-// A fixed playback for instruction counting: the same scene and frames every
-// run, so the count per evaluation repeats on a busy machine.
+// Fixed runs for instruction counting: the same scene and steps every run,
+// so the count per step repeats on a busy machine.
 //
-//   kestrove_playback_scenario tag|tracks LISTED EVALUATIONS
+//   kestrove_playback_scenario WHAT LISTED FOLLOWERS ORDER STEPS
 //
-// plays EVALUATIONS frames forward over a tag listing LISTED frames (0, 2,
-// 4, ...), or over the tag's baked tracks with the tag deleted. Only
-// PlayScenario is meant to be counted (callgrind --toggle-collect).
+// WHAT is tag (the Kestrove tag listing LISTED frames 0, 2, 4, ...), tracks
+// (the tag's bake, with the tag deleted), floor (bench/floor_plugin.cpp),
+// panel (builds the tag's panel) or bake (presses the tag's bake button).
+// FOLLOWERS further objects are in the include list of tag and floor. The
+// playbacks evaluate STEPS frames of 0 .. 2*LISTED-1: the whole range evenly
+// (each frame in turn, again and again when the range is shorter), ORDER
+// forward or random (the same frames shuffled with a fixed seed). Only the
+// functions named Measured* are meant to be counted (callgrind
+// --toggle-collect=kestrove_bench::Measured*); the effect log is reserved
+// beforehand, so its growth is not counted.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "bench/plugin_session.h"
 #include "res/description/kestrove.h"
 
 namespace kestrove_bench {
 
-__attribute__((noinline)) void PlayScenario(PluginSession& session, HostNode* document, int64_t listed,
-                                            int64_t evaluations) {
-  ForwardPlayback playback(session, document, 2 * listed);
-  for (int64_t i = 0; i < evaluations; ++i) playback.Step();
+__attribute__((noinline)) void MeasuredPlayback(PluginSession& session, HostNode* document,
+                                                const std::vector<int64_t>& frames) {
+  for (int64_t frame : frames) session.EvaluateAt(document, frame);
 }
+
+__attribute__((noinline)) void MeasuredPanels(PluginSession& session, HostNode* tag, int64_t steps) {
+  for (int64_t i = 0; i < steps; ++i) session.host().BuildPanel(tag);
+}
+
+__attribute__((noinline)) void MeasuredBakes(PluginSession& session, HostNode* tag, int64_t steps) {
+  for (int64_t i = 0; i < steps; ++i) session.host().PressButton(tag, KESTROVE_CONVERT);
+}
+
+namespace {
+
+constexpr uint32_t kShuffleSeed = 20240601;
+
+std::vector<int64_t> PlaybackFrames(int64_t length, int64_t steps, bool random) {
+  std::vector<int64_t> frames(static_cast<size_t>(steps));
+  for (int64_t i = 0; i < steps; ++i)
+    frames[static_cast<size_t>(i)] = length >= steps ? i * length / steps : i % length;
+  if (random) std::shuffle(frames.begin(), frames.end(), std::mt19937(kShuffleSeed));
+  return frames;
+}
+
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s tag|tracks|floor|panel|bake LISTED FOLLOWERS forward|random STEPS\n",
+               program);
+  return 2;
+}
+
+}  // namespace
 
 }  // namespace kestrove_bench
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "tag") != 0 && std::strcmp(argv[1], "tracks") != 0)) {
-    std::fprintf(stderr, "usage: %s tag|tracks LISTED EVALUATIONS\n", argv[0]);
-    return 2;
+  using namespace kestrove_bench;
+  if (argc != 6) return Usage(argv[0]);
+  const std::string what = argv[1], order = argv[4];
+  const int64_t listed = std::atoll(argv[2]), followers = std::atoll(argv[3]), steps = std::atoll(argv[5]);
+  const bool known =
+      what == "tag" || what == "tracks" || what == "floor" || what == "panel" || what == "bake";
+  if (!known || (order != "forward" && order != "random") || listed <= 0 || followers < 0 || steps <= 0 ||
+      (followers > 0 && what != "tag" && what != "floor")) {
+    return Usage(argv[0]);
   }
-  const bool tracks = std::strcmp(argv[1], "tracks") == 0;
-  const int64_t listed = std::atoll(argv[2]);
-  const int64_t evaluations = std::atoll(argv[3]);
-  if (listed <= 0 || evaluations <= 0) {
-    std::fprintf(stderr, "LISTED and EVALUATIONS must be positive\n");
-    return 2;
-  }
-  kestrove_bench::PluginSession session;
-  kestrove_bench::Scene scene = session.CreateScene();
-  session.ListEveryOtherFrame(scene.tag, listed);
-  if (tracks) {
+  PluginSession session(what == "floor" ? Floor() : Kestrove());
+  Scene scene = session.CreateScene(static_cast<int32_t>(followers));
+  if (followers > 0) session.IncludeFollowers(scene);
+  if (what != "floor") session.ListEveryOtherFrame(scene.tag, listed);
+  if (what == "tracks") {
     session.host().PressButton(scene.tag, KESTROVE_CONVERT);
     session.host().DeleteNode(scene.tag);
   }
+  const std::vector<int64_t> frames = PlaybackFrames(2 * listed, steps, order == "random");
   session.host().effects().Clear();
-  kestrove_bench::PlayScenario(session, scene.document, listed, evaluations);
+  // Two writes per object and step, and a track with its keys per bake.
+  session.host().effects().Reserve(
+      static_cast<size_t>(steps) * (2 * static_cast<size_t>(followers) + 4) +
+      (what == "bake" ? static_cast<size_t>(steps) * (4 * static_cast<size_t>(listed) + 8) : 0));
+  if (what == "panel") {
+    MeasuredPanels(session, scene.tag, steps);
+  } else if (what == "bake") {
+    MeasuredBakes(session, scene.tag, steps);
+  } else {
+    MeasuredPlayback(session, scene.document, frames);
+  }
   session.DeleteScene(scene);
   return 0;
 }

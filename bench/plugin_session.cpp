@@ -14,9 +14,6 @@ namespace kestrove_bench {
 
 namespace {
 
-// The id the tag type registers under.
-constexpr int32_t kTagType = 1039815;
-
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "kestrove benchmark: %s\n", what.c_str());
   std::exit(1);
@@ -24,10 +21,18 @@ constexpr int32_t kTagType = 1039815;
 
 }  // namespace
 
-PluginSession::PluginSession() {
+PluginUnderTest Kestrove() {
+  return {KESTROVE_PLUGIN_PATH, 1039815, KESTROVE_OBJECTS};
+}
+
+PluginUnderTest Floor() {
+  return {KESTROVE_FLOOR_PLUGIN_PATH, 1000002, 1};
+}
+
+PluginSession::PluginSession(PluginUnderTest plugin) : plugin_(plugin) {
   std::string error;
-  if (!host_.OpenLibrary(KESTROVE_PLUGIN_PATH, &error))
-    Fail("cannot open " KESTROVE_PLUGIN_PATH ": " + error);
+  if (!host_.OpenLibrary(plugin_.path, &error))
+    Fail(std::string("cannot open ") + plugin_.path + ": " + error);
   if (host_.Load() != HOST_ANSWER_TRUE ||
       host_.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE) != HOST_ANSWER_TRUE ||
       host_.Start() != HOST_ANSWER_TRUE) {
@@ -46,12 +51,16 @@ Scene PluginSession::CreateScene(int32_t follower_count) {
   scene.document = host_.CreateDocument("Scene");
   host_.SetFrameRate(scene.document, kFrameRate);
   scene.object = host_.CreateObject(scene.document, "Cube");
-  scene.tag = host_.CreateTag(scene.object, kTagType);
-  if (!scene.tag) Fail("no Kestrove tag could be created");
+  scene.tag = host_.CreateTag(scene.object, plugin_.tag_type);
+  if (!scene.tag) Fail("no tag could be created");
   for (int32_t i = 0; i < follower_count; ++i) {
     scene.followers.push_back(host_.CreateObject(scene.document, "Follower " + std::to_string(i)));
   }
   return scene;
+}
+
+void PluginSession::IncludeFollowers(const Scene& scene) {
+  host_.SetIncludeList(scene.tag, scene.followers, plugin_.include_list_parameter);
 }
 
 void PluginSession::DeleteScene(Scene& scene) {

@@ -13,6 +13,18 @@ namespace kestrove_bench {
 
 inline constexpr int32_t kFrameRate = 25;
 
+// A library the session loads, with the tag type it registers and the
+// parameter that holds a tag's include list.
+struct PluginUnderTest {
+  const char* path;
+  int32_t tag_type;
+  int32_t include_list_parameter;
+};
+// The real Kestrove library.
+PluginUnderTest Kestrove();
+// bench/floor_plugin.cpp: only the writes a tag cannot do without.
+PluginUnderTest Floor();
+
 struct Scene {
   HostNode* document = nullptr;
   HostNode* object = nullptr;  // carries the tag
@@ -22,17 +34,19 @@ struct Scene {
 
 class PluginSession {
  public:
-  // Loads and starts the built plug-in; aborts with a message when it cannot.
-  PluginSession();
+  // Loads and starts the plug-in; aborts with a message when it cannot.
+  explicit PluginSession(PluginUnderTest plugin = Kestrove());
   ~PluginSession();
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
 
   hostsim::Host& host() { return host_; }
 
-  // A document at kFrameRate with an object carrying a Kestrove tag, and
+  // A document at kFrameRate with an object carrying the plug-in's tag, and
   // follower_count further objects.
   Scene CreateScene(int32_t follower_count = 0);
+  // The followers of scene as the include list of its tag.
+  void IncludeFollowers(const Scene& scene);
   void DeleteScene(Scene& scene);
 
   // Gives the tag the frame list 0, 2, 4, ... (listed_count frames) the quick
@@ -44,6 +58,7 @@ class PluginSession {
   void EvaluateAt(HostNode* document, int64_t frame);
 
  private:
+  PluginUnderTest plugin_;
   hostsim::Host host_;
 };
 

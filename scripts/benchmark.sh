@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Builds the benchmark (windows flavour), runs it briefly and prints its
-# figures and the goal ratios; then the instruction counts of a fixed
-# playback when valgrind is there. Figures only: it fails on a build or run
-# error, never on a missed goal.
+# figures and the goal ratios: every run repeated, the repetitions of all
+# runs interleaved at random, and each ratio the median (and spread) of the
+# pairs of repetitions. Then the instruction counts of fixed runs when
+# valgrind is there. Figures only: it fails on a build or run error, never on
+# a missed goal.
 #
-#   bash scripts/benchmark.sh [MIN_TIME_SECONDS]   (default 0.05: under a minute on 2 cores)
+#   bash scripts/benchmark.sh [MIN_TIME_SECONDS] [REPETITIONS]   (defaults 0.02 and 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 require_packages "${NATIVE_PACKAGES[@]}"
 
-min_time=${1:-0.05}
+min_time=${1:-0.02}
+repetitions=${2:-5}
 cmake --preset windows-flavour >/dev/null
-cmake --build --preset windows-flavour --target kestrove_benchmark kestrove_playback_scenario
+cmake --build --preset windows-flavour --target kestrove_benchmark kestrove_playback_scenario kestrove_floor_plugin
 
-echo "== benchmark (min time ${min_time} s per figure, $(nproc) cores)"
-build/windows/bench/kestrove_benchmark --benchmark_min_time="$min_time"
+echo "== benchmark (min time ${min_time} s per figure, $repetitions repetitions interleaved, $(nproc) cores)"
+build/windows/bench/kestrove_benchmark --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \
+  --benchmark_enable_random_interleaving=true
 
 if command -v valgrind >/dev/null; then
   echo

@@ -56,6 +56,8 @@ class EffectLog {
   // The text forms of the effects of one kind (all kinds when none is given).
   std::vector<std::string> Texts(std::optional<EffectKind> kind = std::nullopt) const;
   void Clear() { effects_.clear(); }
+  // Room for count effects, so that a measured run does not pay for the log's growth.
+  void Reserve(size_t count) { effects_.reserve(count); }
 
  private:
   std::vector<Effect> effects_;
