@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Cross-builds Kestrove.cdl64 and Kestrove.dylib, checks both binaries and
-# packs Kestrove.zip, all into build/deliverables. Exits non-zero on the
-# first failure; prints how long each step takes.
+# Cross-builds Kestrove.cdl64 and Kestrove.dylib, runs their structure checks
+# and makes the package build/package/Kestrove-VERSION.zip, checking that it
+# repeats byte for byte: the workflow presets deliverable-windows,
+# deliverable-macos and package (a workflow has one configure preset, so
+# three). Exits non-zero on the first failure; prints the time of each step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
-require_packages clang-19 lld-19 llvm-19 zip cmake ninja-build
+source scripts/parallel-jobs.sh
+require_packages cmake ninja-build "${CLANG_PACKAGES[@]}"
 
-cross_build() {
-  # A second configure would warn that the preset's toolchain file goes unused.
-  cmake -S cmake/cross --preset "cross-$1" --no-warn-unused-cli >/dev/null
-  cmake --build "build/cross-$1"
-}
-
-timed_step "cross-build Kestrove.cdl64 (Windows x64)" cross_build windows
-timed_step "cross-build Kestrove.dylib (macOS x86-64)" cross_build macos
-timed_step "check the deliverables" bash scripts/check-deliverables.sh
-timed_step "package Kestrove.zip" bash scripts/package.sh
+logged_step "Kestrove.cdl64: cross-build and structure checks" build/logs/deliverable-windows.log \
+  cmake --workflow --preset deliverable-windows
+logged_step "Kestrove.dylib: cross-build and structure checks" build/logs/deliverable-macos.log \
+  cmake --workflow --preset deliverable-macos
+logged_step "the package: install rules, CPack, byte-for-byte check" build/logs/package.log \
+  cmake --workflow --preset package
+ls build/package/Kestrove-*.zip

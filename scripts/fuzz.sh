@@ -1,44 +1,71 @@
 #!/usr/bin/env bash
-# A bounded run of the differential fuzzer: the plug-in through the stand-in
-# host against the reference model of the tag, under ASan and UBSan.
-# Usage: scripts/fuzz.sh [seconds]   (default 120)
-# Exits non-zero on a crash, a sanitizer report or a difference; the input
-# that caused it is left in build/fuzz/artifacts/ and replays with
-#   build/fuzz/fuzz/tag_differential_fuzzer build/fuzz/artifacts/FILE
+# Runs fuzzers of fuzz/CMakeLists.txt under ASan and UBSan, each for a time
+# budget, from its seeds in fuzz/corpora/FUZZER (which stay as they are).
+# Usage: scripts/fuzz.sh [--grow] SECONDS FUZZER...
+#   tag_differential_fuzzer   the plug-in against the reference model of the tag
+#   script_runner_fuzzer      scripts through the command-line program's runner
+#   document_loader_fuzzer    bytes through the document loader
+# Exits non-zero on a crash, a hang (10 s for one input), a sanitizer report
+# or a finding of the fuzzer's own checks; the input is left in
+# build/fuzz/artifacts/ and replays with build/fuzz/fuzz/FUZZER FILE.
+# --grow merges into the seeds only the inputs that reach new code; commit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
-require_packages "${NATIVE_PACKAGES[@]}" clang-14 libclang-rt-14-dev
+require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
-seconds="${1:-120}"
+grow=0
+if [ "${1:-}" = "--grow" ]; then
+  grow=1
+  shift
+fi
+if [ $# -lt 2 ]; then
+  echo "usage: $0 [--grow] SECONDS FUZZER..." >&2
+  exit 2
+fi
+seconds="$1"
+shift
 # A fixed seed, printed, so that a run can be repeated (FUZZ_SEED=N to try another).
 seed="${FUZZ_SEED:-1039815}"
 echo "seed: $seed"
 started=$SECONDS
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target tag_differential_fuzzer >/dev/null
+cmake --preset fuzz --log-level=WARNING >/dev/null
+cmake --build --preset fuzz --target "$@" >/dev/null
 echo "build: $(( SECONDS - started )) s"
-
-# The run grows a corpus of its own from the seeds; the seeds in the tree stay as they are.
-work=build/fuzz/run
-rm -rf "$work"
-mkdir -p "$work/corpus" build/fuzz/artifacts
-cp fuzz/corpus/* "$work/corpus/"
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-started=$SECONDS
+mkdir -p build/fuzz/artifacts
 status=0
-build/fuzz/fuzz/tag_differential_fuzzer -seed="$seed" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix=build/fuzz/artifacts/ "$work/corpus" >"$work/log" 2>&1 || status=$?
-echo "fuzz: $(( SECONDS - started )) s"
-
-# libFuzzer's last status line carries the coverage: cov (edges) and ft (features).
-grep -E 'cov: ' "$work/log" | tail -n 1
-grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log"
-if [ "$status" -ne 0 ]; then
-  echo "fuzz: FAILED (exit $status); the report:" >&2
-  grep -v -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 60 >&2
-  exit "$status"
-fi
-echo "fuzz: clean"
+for fuzzer in "$@"; do
+  seeds="fuzz/corpora/$fuzzer"
+  # Each run grows a corpus of its own from the seeds.
+  work="build/fuzz/run-$fuzzer"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/tmp"
+  cp "$seeds"/* "$work/corpus/"
+  started=$SECONDS
+  run_status=0
+  # The fuzzers' own temporary folders go into the run's folder.
+  TMPDIR="$PWD/$work/tmp" "build/fuzz/fuzz/$fuzzer" -seed="$seed" -max_total_time="$seconds" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ "$work/corpus" >"$work/log" 2>&1 ||
+    run_status=$?
+  echo
+  echo "== $fuzzer: $(( SECONDS - started )) s"
+  # libFuzzer's last status line carries the coverage: cov (edges) and ft (features).
+  grep -E 'cov: ' "$work/log" | tail -n 1
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log"
+  if [ "$run_status" -ne 0 ]; then
+    echo "$fuzzer: FAILED (exit $run_status); the report:" >&2
+    grep -v -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 60 >&2
+    status=$run_status
+    continue
+  fi
+  echo "$fuzzer: clean"
+  if [ "$grow" -eq 1 ]; then
+    before=$(ls "$seeds" | wc -l)
+    TMPDIR="$PWD/$work/tmp" "build/fuzz/fuzz/$fuzzer" -merge=1 "$seeds" "$work/corpus" >"$work/merge.log" 2>&1
+    echo "$fuzzer: $before seeds before, $(ls "$seeds" | wc -l) after"
+  fi
+done
+exit "$status"

@@ -29,3 +29,7 @@ require_packages() {
 # What the native build and its tests need.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev nlohmann-json3-dev
   libxml2-dev clang-format)
+
+# clang, the one version everything built with clang uses (the deliverables,
+# the sanitizer builds, the fuzzers), and its sanitizer and fuzzer runtimes.
+CLANG_PACKAGES=(clang-19 lld-19 llvm-19 libclang-rt-19-dev)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The native suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The native suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built with clang 19 (its UBSan also catches float-to-integer overflow).
 # Usage: scripts/sanitize.sh [windows|macos|both]   (default both)
 # Any sanitizer report fails its test and so the run: the test presets set
 # halt_on_error, and the build never recovers from a UBSan finding.
@@ -7,9 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
-# clang, the version the deliverables are built with: its UBSan also catches
-# float-to-integer overflow.
-require_packages "${NATIVE_PACKAGES[@]}" clang-19 libclang-rt-19-dev
+source scripts/parallel-jobs.sh
+require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
 case "${1:-both}" in
   windows | macos) flavours=("$1") ;;
@@ -19,6 +19,7 @@ esac
 
 for flavour in "${flavours[@]}"; do
   timed_step "configure, sanitizers, $flavour flavour" cmake --preset "sanitize-$flavour" --log-level=WARNING
-  timed_step "build, sanitizers, $flavour flavour" cmake --build --preset "sanitize-$flavour"
+  logged_step "build, sanitizers, $flavour flavour" "build/logs/sanitize-$flavour-build.log" \
+    cmake --build --preset "sanitize-$flavour"
   timed_step "tests, sanitizers, $flavour flavour" ctest --preset "sanitize-$flavour"
 done

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; exits non-zero on the first failure.
+# Ends with the time of each step and an estimate for a machine of 2 cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
-require_packages "${NATIVE_PACKAGES[@]}"
+source scripts/parallel-jobs.sh
+require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
 timed_step "format check" bash -c 'git ls-files "*.h" "*.c" "*.cpp" | xargs clang-format --dry-run --Werror'
 
 for flavour in windows macos; do
   timed_step "configure, $flavour flavour" cmake --preset "$flavour-flavour" --log-level=WARNING
-  timed_step "build, $flavour flavour" cmake --build --preset "$flavour-flavour"
+  logged_step "build, $flavour flavour" "build/logs/$flavour-build.log" cmake --build --preset "$flavour-flavour"
   timed_step "native tests, $flavour flavour" ctest --preset "$flavour-flavour"
 done
 
@@ -19,7 +21,9 @@ timed_step "behaviour suite under wine against Kestrove.cdl64" bash scripts/wine
 timed_step "native suite under AddressSanitizer and UndefinedBehaviorSanitizer, both flavours" \
   bash scripts/sanitize.sh both
 timed_step "the demo under valgrind memcheck" bash scripts/memcheck-demo.sh
-timed_step "differential fuzzing of the tag against its reference model, bounded" bash scripts/fuzz.sh 120
+timed_step "differential fuzzing of the tag against its reference model, 120 s" \
+  bash scripts/fuzz.sh 120 tag_differential_fuzzer
 timed_step "benchmark, brief" bash scripts/benchmark.sh
-timed_step "fuzzing of the script runner and the document loader, bounded" bash scripts/fuzz-tools.sh 60
+timed_step "fuzzing of the script runner and the document loader, 60 s each" \
+  bash scripts/fuzz.sh 60 script_runner_fuzzer document_loader_fuzzer
 timed_step "mutation check: every planted fault fails the suite" bash scripts/mutation-check.sh

@@ -1,7 +1,5 @@
 # Kestrove.dylib: a Mach-O x86-64 dylib exporting only _c4d_main, bound two-level
 # to the system library through the text stub beside this file.
-target_compile_definitions(kestrove_deliverable PRIVATE HOST_FLAVOUR_MACOS)
-target_compile_options(kestrove_deliverable PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
 set_target_properties(kestrove_deliverable PROPERTIES SUFFIX ".dylib")
 target_link_libraries(kestrove_deliverable PRIVATE ${CMAKE_CURRENT_LIST_DIR}/libSystem.B.tbd)
 

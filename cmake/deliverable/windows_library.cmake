@@ -1,7 +1,6 @@
 # Kestrove.cdl64: a PE32+ DLL whose one export is c4d_main, whose only imports
 # are floor and fmod of the universal C runtime, and whose own entry releases
 # the plug-in resource at process detach.
-target_compile_definitions(kestrove_deliverable PRIVATE HOST_FLAVOUR_WINDOWS)
 set_target_properties(kestrove_deliverable PROPERTIES SUFFIX ".cdl64")
 
 set(crt_math_def ${CMAKE_CURRENT_LIST_DIR}/api-ms-win-crt-math-l1-1-0.def)

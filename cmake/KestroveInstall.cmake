@@ -1,0 +1,17 @@
+# The installed layout, as a user unpacks it into the host's plug-in folder:
+# Kestrove/ with the library and res/ beside it. Fixed modes, so that the
+# package does not depend on the umask of the machine that makes it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+function(kestrove_install_plugin target)
+  set(file_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  # The file as built and checked: install(TARGETS) would give a Mach-O
+  # library a new install name, and so other bytes.
+  install(FILES $<TARGET_FILE:${target}> DESTINATION Kestrove PERMISSIONS ${file_permissions})
+  # Everything the host reads from res/; notes for developers stay behind.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/ DESTINATION Kestrove/res
+    FILE_PERMISSIONS ${file_permissions}
+    PATTERN "README*" EXCLUDE
+    PATTERN ".*" EXCLUDE)
+endfunction()

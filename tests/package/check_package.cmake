@@ -1,0 +1,63 @@
+# Makes the package twice with cpack (CPACK_CONFIG) into WORK, and fails
+# unless both zips are the same bytes, hold exactly the expected entries in
+# sorted order, and unpack to the libraries of the two build trees (TREES)
+# and the files of RESOURCES. Run with cmake -P.
+file(REMOVE_RECURSE ${WORK})
+foreach(run first second)
+  execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${CPACK_CONFIG} -B ${WORK}/${run}
+    OUTPUT_QUIET RESULT_VARIABLE packed)
+  if(NOT packed EQUAL 0 OR NOT EXISTS ${WORK}/${run}/${PACKAGE})
+    message(FATAL_ERROR "cpack did not make ${PACKAGE} (${run} run)")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/first/${PACKAGE} ${WORK}/second/${PACKAGE}
+  RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "two runs of cpack made different bytes")
+endif()
+
+# The entries expected: both libraries, and res/ without README files.
+set(expected Kestrove/Kestrove.cdl64 Kestrove/Kestrove.dylib)
+file(GLOB_RECURSE resources RELATIVE ${RESOURCES} ${RESOURCES}/*)
+list(FILTER resources EXCLUDE REGEX "(^|/)(README[^/]*|\\.[^/]*)$")
+list(SORT resources)
+list(TRANSFORM resources PREPEND Kestrove/res/)
+# In byte order the libraries ("Kestrove/K...") come before "Kestrove/res/".
+list(APPEND expected ${resources})
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${WORK}/first/${PACKAGE}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${PACKAGE} cannot be read as a zip")
+endif()
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" entries "${listing}")
+list(FILTER entries EXCLUDE REGEX "/$")
+set(sorted ${entries})
+list(SORT sorted)
+if(NOT entries STREQUAL sorted)
+  message(FATAL_ERROR "the entries are not in sorted order: ${entries}")
+endif()
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the package holds\n  ${entries}\nbut should hold\n  ${expected}")
+endif()
+
+# What unpacks is what the trees built, and the resources as they are.
+file(MAKE_DIRECTORY ${WORK}/unpacked)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK}/first/${PACKAGE} WORKING_DIRECTORY ${WORK}/unpacked)
+list(GET TREES 0 windows_tree)
+list(GET TREES 1 macos_tree)
+set(originals ${windows_tree}/Kestrove/Kestrove.cdl64 ${macos_tree}/Kestrove/Kestrove.dylib)
+foreach(resource IN LISTS resources)
+  string(REPLACE "Kestrove/res/" "${RESOURCES}/" original ${resource})
+  list(APPEND originals ${original})
+endforeach()
+foreach(entry original IN ZIP_LISTS expected originals)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/unpacked/${entry} ${original}
+    RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${entry} in the package is not ${original}")
+  endif()
+endforeach()
+list(LENGTH entries count)
+message(STATUS "${PACKAGE}: ${count} files, the same bytes twice")
