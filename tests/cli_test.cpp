@@ -69,16 +69,27 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
   EXPECT_EQ(run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")));
 }
 
+// Named by the example's file, with '_' for '-' as test names need.
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values("start", "evaluation", "demo", "blinking", "followers",
-                                         "bake-and-replay", "save-load-render", "render-farm"));
+                                         "bake-and-replay", "save-load-render", "render-farm"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 constexpr const char* kStarted = "load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\n";
 
 struct BadLine {
+  const char* name;
   std::string script;
   std::string error;  // the whole of standard error
 };
+
+void PrintTo(const BadLine& bad, std::ostream* os) {
+  *os << bad.name;
+}
 
 class BadLineTest : public testing::TestWithParam<BadLine> {};
 
@@ -95,52 +106,58 @@ TEST_P(BadLineTest, StopsTheRunNamingLineAndAction) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadLineTest,
     testing::Values(
-        BadLine{"document Scene\nfrobnicate 3\n",
+        BadLine{"UnknownAction", "document Scene\nfrobnicate 3\n",
                 "line 2: frobnicate: expected one of the actions that --help lists"},
-        BadLine{"document Scene\nobject\n", "line 2: object: expected NAME, but NAME is missing"},
-        BadLine{"document Scene\nplay 0\n", "line 2: play: expected FIRST LAST, but LAST is missing"},
-        BadLine{"evaluate now\n", "line 1: evaluate: expected no argument, got 'now'"},
-        BadLine{"document Scene\nrate fast\n", "line 2: rate: expected a whole number for FPS, got 'fast'"},
+        BadLine{"MissingName", "document Scene\nobject\n",
+                "line 2: object: expected NAME, but NAME is missing"},
+        BadLine{"MissingLast", "document Scene\nplay 0\n",
+                "line 2: play: expected FIRST LAST, but LAST is missing"},
+        BadLine{"ArgumentWhereNoneIsTaken", "evaluate now\n",
+                "line 1: evaluate: expected no argument, got 'now'"},
+        BadLine{"RateNotANumber", "document Scene\nrate fast\n",
+                "line 2: rate: expected a whole number for FPS, got 'fast'"},
         BadLine{
-            "document Scene\nframe 99999999999\n",
+            "FrameBeyond32Bits", "document Scene\nframe 99999999999\n",
             "line 2: frame: expected a whole number from -2147483648 to 2147483647 for N, got '99999999999'"},
-        BadLine{"document Scene\ntime 7/x\n",
+        BadLine{"TimeNotAFraction", "document Scene\ntime 7/x\n",
                 "line 2: time: expected a fraction such as 7/2 for FRACTION, got '7/x'"},
-        BadLine{"document Scene\nplay 10 0\n",
+        BadLine{"PlayBackwards", "document Scene\nplay 10 0\n",
                 "line 2: play: expected LAST at or after FIRST, got 0 before 10"},
-        BadLine{"document Scene\nrender 0 10 0\n",
+        BadLine{"RenderChunkOfZero", "document Scene\nrender 0 10 0\n",
                 "line 2: render: expected a CHUNK of at least 1 frame, got 0"},
-        BadLine{"document Scene\nrender 0 10 7 3\n",
+        BadLine{"RenderOneArgumentTooMany", "document Scene\nrender 0 10 7 3\n",
                 "line 2: render: expected FIRST LAST [CHUNK], got one too many: '3'"},
-        BadLine{std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
+        BadLine{"SetUnknownSymbol", std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
                 "line 7: set: expected a symbol of the description (such as KESTROVE_FRAME) or a number, got "
                 "'KESTROVE_FRAMES'"},
-        BadLine{std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
+        BadLine{"PressOnAnUnknownTag", std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
                 "line 7: press: expected a tag made with 'tag NAME OBJECT', but there is none called 'lamp'"},
-        BadLine{std::string(kStarted) + "tag blink Cube\n",
+        BadLine{"TagNameTaken", std::string(kStarted) + "tag blink Cube\n",
                 "line 7: tag: expected a new tag name, but a tag called 'blink' exists"},
-        BadLine{std::string(kStarted) + "include-add blink Lamp\n",
+        BadLine{"IncludeAddOfAnUnknownObject", std::string(kStarted) + "include-add blink Lamp\n",
                 "line 7: include-add: expected an object of document Scene, but there is none called 'Lamp'"},
         // A second library under live tags would leave them calling code that is gone.
-        BadLine{std::string(kStarted) + "load\n",
+        BadLine{"SecondLoad", std::string(kStarted) + "load\n",
                 "line 7: load: expected no plug-in loaded yet (run 'shutdown' first to load again)"},
-        BadLine{"start\n", "line 1: start: expected a loaded plug-in (run 'load' first)"},
-        BadLine{"message 1\n", "line 1: message: expected a loaded plug-in (run 'load' first)"},
-        BadLine{"load\ndocument Scene\nobject Cube\ntag blink Cube\n",
+        BadLine{"StartBeforeLoad", "start\n", "line 1: start: expected a loaded plug-in (run 'load' first)"},
+        BadLine{"MessageBeforeLoad", "message 1\n",
+                "line 1: message: expected a loaded plug-in (run 'load' first)"},
+        BadLine{"TagBeforeStart", "load\ndocument Scene\nobject Cube\ntag blink Cube\n",
                 "line 4: tag: expected a registered tag type (run 'load', 'message 1' and 'start' first)"},
-        BadLine{"object Cube\n",
+        BadLine{"ObjectWithoutDocument", "object Cube\n",
                 "line 1: object: expected a document to work in (create one with 'document NAME')"},
-        BadLine{"# a comment\n\n   # and another\nrate 5\n",
+        BadLine{"LineNumberCountsCommentsAndBlanks", "# a comment\n\n   # and another\nrate 5\n",
                 "line 4: rate: expected a document to work in (create one with 'document NAME')"},
-        BadLine{"fault track_allocate 0\n",
+        BadLine{"FaultCallCountZero", "fault track_allocate 0\n",
                 "line 1: fault: expected a call count of 1 or more for NTH, got '0'"},
-        BadLine{"fault key_add 1 later\n",
+        BadLine{"FaultUnknownSuffix", "fault key_add 1 later\n",
                 "line 1: fault: expected 'and-later' or nothing after NTH, got 'later'"},
-        BadLine{"withhold everything\n",
+        BadLine{"WithholdUnknownLibrary", "withhold everything\n",
                 "line 1: withhold: expected descriptions, include-lists, 1000467 or 1009290 for LIBRARY, got "
                 "'everything'"},
-        BadLine{"document \"Big Scene\nobject Cube\n",
-                "line 1: document: expected a closing '\"' for the name that starts at column 10"}));
+        BadLine{"UnclosedQuote", "document \"Big Scene\nobject Cube\n",
+                "line 1: document: expected a closing '\"' for the name that starts at column 10"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST(CliTest, UnknownFaultPointListsTheKnownOnes) {
   const HostRun run = RunHost("-", "fault nowhere 1\n");
