@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "tests/support/fault_point_printer.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {

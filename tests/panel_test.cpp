@@ -2,6 +2,7 @@
 // selection reset a removal leaves pending, through the stand-in host.
 #include <utility>
 
+#include "tests/support/fault_point_printer.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
