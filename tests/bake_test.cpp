@@ -82,29 +82,40 @@ class BakeTest : public PluginHostTest {
   }
 };
 
-TEST_F(BakeTest, EachTrackGetsTheStartKeyAndOneKeyPerFrameInBothStartStates) {
-  struct Case {
-    bool start_hidden;
-    const char* keys;
-  };
-  for (Case c : {Case{false, " 0/1=0 2/5=1 1/1=0"}, Case{true, " 0/1=1 2/5=0 1/1=1"}}) {
-    SCOPED_TRACE(c.start_hidden ? "starting hidden" : "starting shown");
-    TearDown();
-    StartScene();
-    ASSERT_EQ(rate, 25);
-    if (c.start_hidden) StartHidden();
-    AddFrame(10);
-    AddFrame(25);
-    host().effects().Clear();
-    Bake();
-    EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
-    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
-    EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"inserted 901", "inserted 902"}));
-    EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
-    EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
-    EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{10, 25}));
-  }
+struct StartStateKeys {
+  const char* name;
+  bool start_hidden;
+  const char* keys;
+};
+
+void PrintTo(const StartStateKeys& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class StartStateBakeTest : public BakeTest, public testing::WithParamInterface<StartStateKeys> {};
+
+TEST_P(StartStateBakeTest, EachTrackGetsTheStartKeyAndOneKeyPerFrame) {
+  const StartStateKeys& c = GetParam();
+  ASSERT_EQ(rate, 25);
+  if (c.start_hidden) StartHidden();
+  AddFrame(10);
+  AddFrame(25);
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"inserted 901", "inserted 902"}));
+  EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
+  EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
+  EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{10, 25}));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartStates, StartStateBakeTest,
+                         testing::Values(StartStateKeys{"StartShown", false, " 0/1=0 2/5=1 1/1=0"},
+                                         StartStateKeys{"StartHidden", true, " 0/1=1 2/5=0 1/1=1"}),
+                         [](const testing::TestParamInfo<StartStateKeys>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(BakeTest, ASecondBakeReplacesTheFirst) {
   AddFrame(10);
@@ -117,36 +128,42 @@ TEST_F(BakeTest, ASecondBakeReplacesTheFirst) {
             (std::vector<std::string>{"removed 901", "inserted 901", "removed 902", "inserted 902"}));
 }
 
-TEST_F(BakeTest, KeysFollowTheAscendingListWhateverTheOrderOfAdding) {
-  struct Case {
-    const char* what;
-    std::vector<int32_t> added;
-    const char* keys;                   // in time order
-    std::vector<std::string> added_at;  // in the order the bake added them
-  };
-  const Case cases[] = {
-      // A first listed frame at or below zero has the start key one frame before it.
-      {"a negative frame", {-10}, " -11/25=0 -2/5=1", {"-11/25", "-2/5"}},
-      {"added out of order", {30, 10}, " 0/1=0 2/5=1 6/5=0", {"0/1", "2/5", "6/5"}},
-      {"negative, zero and positive",
-       {25, 0, -25},
-       " -26/25=0 -1/1=1 0/1=0 1/1=1",
-       {"-26/25", "-1/1", "0/1", "1/1"}},
-      {"frame zero first", {0, 10}, " -1/25=0 0/1=1 2/5=0", {"-1/25", "0/1", "2/5"}},
-      {"frame one first", {1}, " 0/1=0 1/25=1", {"0/1", "1/25"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    StartScene();
-    for (int32_t frame : c.added) AddFrame(frame);
-    host().effects().Clear();
-    Bake();
-    EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
-    EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_EDITOR), c.added_at);
-    EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_RENDER), c.added_at);
-  }
+struct AddingOrder {
+  const char* name;
+  std::vector<int32_t> added;
+  const char* keys;                   // in time order
+  std::vector<std::string> added_at;  // in the order the bake added them
+};
+
+void PrintTo(const AddingOrder& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class AddingOrderBakeTest : public BakeTest, public testing::WithParamInterface<AddingOrder> {};
+
+TEST_P(AddingOrderBakeTest, KeysFollowTheAscendingListWhateverTheOrderOfAdding) {
+  const AddingOrder& c = GetParam();
+  for (int32_t frame : c.added) AddFrame(frame);
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
+  EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_EDITOR), c.added_at);
+  EXPECT_EQ(KeysAdded(HOST_OBJECT_SHOW_IN_RENDER), c.added_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, AddingOrderBakeTest,
+    testing::Values(
+        // A first listed frame at or below zero has the start key one frame before it.
+        AddingOrder{"NegativeFrame", {-10}, " -11/25=0 -2/5=1", {"-11/25", "-2/5"}},
+        AddingOrder{"AddedOutOfOrder", {30, 10}, " 0/1=0 2/5=1 6/5=0", {"0/1", "2/5", "6/5"}},
+        AddingOrder{"NegativeZeroAndPositive",
+                    {25, 0, -25},
+                    " -26/25=0 -1/1=1 0/1=0 1/1=1",
+                    {"-26/25", "-1/1", "0/1", "1/1"}},
+        AddingOrder{"FrameZeroFirst", {0, 10}, " -1/25=0 0/1=1 2/5=0", {"-1/25", "0/1", "2/5"}},
+        AddingOrder{"FrameOneFirst", {1}, " 0/1=0 1/25=1", {"0/1", "1/25"}}),
+    [](const testing::TestParamInfo<AddingOrder>& info) { return std::string(info.param.name); });
 
 TEST_F(BakeTest, AnEmptyListRemovesBothOldTracksAndMakesNone) {
   AddFrame(10);
