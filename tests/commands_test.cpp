@@ -53,7 +53,7 @@ Step Remove(int32_t selection) {
 }
 
 struct ButtonCase {
-  const char* what;
+  const char* name;
   std::vector<Step> before;
   Step press;
   std::vector<int64_t> listed;  // ascending, as the next reader sees them
@@ -62,67 +62,82 @@ struct ButtonCase {
   bool reset_pending;
 };
 
-TEST_F(CommandsTest, ButtonsEditTheListAndMarkTheTag) {
-  const ButtonCase cases[] = {
-      {"typed frame", {}, Typed(25), {25}, {}, 1, false},
-      {"typed frame already listed",
-       {Typed(25)},
-       Typed(25),
-       {25},
-       {"Given frame already defined 25"},
-       1,
-       false},
-      {"negative frame sorts first", {Typed(10), Typed(20)}, Typed(-5), {-5, 10, 20}, {}, 1, false},
-      {"negative frame already listed",
-       {Typed(-5)},
-       Typed(-5),
-       {-5},
-       {"Given frame already defined -5"},
-       1,
-       false},
-      {"current frame 1/60 s at 30 fps", {}, Current({1, 60}, 30), {0}, {}, 1, false},
-      {"current frame 7/2 s at 24 fps", {Typed(100)}, Current({7, 2}, 24), {84, 100}, {}, 1, false},
-      {"current frame already listed",
-       {Typed(84)},
-       Current({7, 2}, 24),
-       {84},
-       {"Given frame already defined 84"},
-       1,
-       false},
-      {"remove in range", {Typed(10), Typed(20), Typed(30)}, Remove(1), {10, 30}, {}, 1, true},
-      {"remove out of range", {Typed(10), Typed(20), Typed(30)}, Remove(5), {10, 20, 30}, {}, 1, true},
-      {"remove at a negative key", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, true},
-      // The last frame removed leaves the reset pending; a press on the empty
-      // list keeps it so and marks nothing.
-      {"remove on an empty list", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true},
-  };
-  for (const ButtonCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    StartScene();
-    auto run = [this](const Step& step) {
-      switch (step.press) {
-        case Press::kTyped:
-          AddFrame(step.value);
-          break;
-        case Press::kCurrent:
-          AddCurrentAt(step.time, step.rate);
-          break;
-        case Press::kRemove:
-          RemoveSelected(step.value);
-          break;
-      }
-    };
-    for (const Step& step : c.before) run(step);
-    host().effects().Clear();
-    run(c.press);
-    EXPECT_EQ(ConsoleLines(), c.console);
-    EXPECT_EQ(DescriptionMarks(), c.marks);
-    EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), c.marks) << "no other mark";
-    EXPECT_EQ(ResetsSelectionAtNextBuild(), c.reset_pending);
-    EXPECT_EQ(SavedFrames(tag), c.listed);
-  }
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class ButtonTest : public CommandsTest, public testing::WithParamInterface<ButtonCase> {
+ protected:
+  void Run(const Step& step) {
+    switch (step.press) {
+      case Press::kTyped:
+        AddFrame(step.value);
+        break;
+      case Press::kCurrent:
+        AddCurrentAt(step.time, step.rate);
+        break;
+      case Press::kRemove:
+        RemoveSelected(step.value);
+        break;
+    }
+  }
+};
+
+TEST_P(ButtonTest, ButtonsEditTheListAndMarkTheTag) {
+  const ButtonCase& c = GetParam();
+  for (const Step& step : c.before) Run(step);
+  host().effects().Clear();
+  Run(c.press);
+  EXPECT_EQ(ConsoleLines(), c.console);
+  EXPECT_EQ(DescriptionMarks(), c.marks);
+  EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), c.marks) << "no other mark";
+  EXPECT_EQ(ResetsSelectionAtNextBuild(), c.reset_pending);
+  EXPECT_EQ(SavedFrames(tag), c.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ButtonTest,
+    testing::Values(
+        ButtonCase{"TypedFrame", {}, Typed(25), {25}, {}, 1, false},
+        ButtonCase{"TypedFrameAlreadyListed",
+                   {Typed(25)},
+                   Typed(25),
+                   {25},
+                   {"Given frame already defined 25"},
+                   1,
+                   false},
+        ButtonCase{"NegativeFrameSortsFirst", {Typed(10), Typed(20)}, Typed(-5), {-5, 10, 20}, {}, 1, false},
+        ButtonCase{"NegativeFrameAlreadyListed",
+                   {Typed(-5)},
+                   Typed(-5),
+                   {-5},
+                   {"Given frame already defined -5"},
+                   1,
+                   false},
+        ButtonCase{"CurrentFrameAtASixtiethOfASecondAt30Fps", {}, Current({1, 60}, 30), {0}, {}, 1, false},
+        ButtonCase{"CurrentFrameAtThreeAndAHalfSecondsAt24Fps",
+                   {Typed(100)},
+                   Current({7, 2}, 24),
+                   {84, 100},
+                   {},
+                   1,
+                   false},
+        ButtonCase{"CurrentFrameAlreadyListed",
+                   {Typed(84)},
+                   Current({7, 2}, 24),
+                   {84},
+                   {"Given frame already defined 84"},
+                   1,
+                   false},
+        ButtonCase{"RemoveInRange", {Typed(10), Typed(20), Typed(30)}, Remove(1), {10, 30}, {}, 1, true},
+        ButtonCase{
+            "RemoveOutOfRange", {Typed(10), Typed(20), Typed(30)}, Remove(5), {10, 20, 30}, {}, 1, true},
+        ButtonCase{
+            "RemoveAtANegativeKey", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, true},
+        // The last frame removed leaves the reset pending; a press on the empty
+        // list keeps it so and marks nothing.
+        ButtonCase{"RemoveOnAnEmptyList", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, TheTypedFrameStaysForTheNextPress) {
   host().effects().Clear();
@@ -186,11 +201,38 @@ TEST_F(CommandsTest, TheBakeButtonBakesTheTagsDocumentOnceAndLeavesTheTagAlone) 
 // ---- the frame list ---------------------------------------------------------
 
 struct ListCase {
-  const char* what;
+  const char* name;
   std::vector<Step> steps;
   bool read_after;                 // a reader by position runs after the steps
   std::vector<int64_t> ascending;  // once 25 is added after them
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<ListCase> ListCases() {
+  const std::vector<Step> thirty_ten_twenty = {Typed(30), Typed(10), Typed(20)};
+  auto then = [](std::vector<Step> steps, std::initializer_list<Step> more) {
+    steps.insert(steps.end(), more);
+    return steps;
+  };
+  return {
+      {"AppendedUnsorted", thirty_ten_twenty, false, {10, 20, 25, 30}},
+      {"AReaderSorts", thirty_ten_twenty, true, {10, 20, 25, 30}},
+      {"FramesAddedLater", then(thirty_ten_twenty, {Typed(0), Typed(5)}), false, {0, 5, 10, 20, 25, 30}},
+      {"AFrameAddedLaterSortsIn", then(thirty_ten_twenty, {Typed(5)}), true, {5, 10, 20, 25, 30}},
+      {"NegativesBeforeZero", {Typed(7), Typed(-3), Typed(0)}, true, {-3, 0, 7, 25}},
+      {"The32BitEnds", {Typed(INT32_MAX), Typed(INT32_MIN), Typed(-1)}, true, {INT32_MIN, -1, 25, INT32_MAX}},
+      // The refused 20 is the reader that sorts before each removal.
+      {"RemoveInRangeKeepsTheOrder", then(thirty_ten_twenty, {Typed(20), Remove(1)}), false, {10, 25, 30}},
+      {"RemoveTheLast", then(thirty_ten_twenty, {Typed(20), Remove(2)}), false, {10, 20, 25}},
+      {"RemovePastTheEnd", then(thirty_ten_twenty, {Typed(20), Remove(3)}), false, {10, 20, 25, 30}},
+      {"RemoveAtMinusOne", then(thirty_ten_twenty, {Typed(20), Remove(-1)}), false, {10, 20, 25, 30}},
+      // The selection is an ascending position even when no reader sorted the list since the last add.
+      {"RemoveFromAnUnsortedList", then(thirty_ten_twenty, {Remove(1)}), false, {10, 25, 30}},
+  };
+}
 
 // The drop-down's labels for frames listed ascending, starting shown.
 std::vector<std::string> LabelsStartingShown(const std::vector<int64_t>& ascending) {
@@ -201,53 +243,30 @@ std::vector<std::string> LabelsStartingShown(const std::vector<int64_t>& ascendi
   return labels;
 }
 
+class FrameListOrderTest : public CommandsTest, public testing::WithParamInterface<ListCase> {};
+
 // Whatever order the frames came in, and whether or not a reader ran since
 // the last add or removal, a frame added next takes its place for every
 // reader: the drop-down, then the save.
-TEST_F(CommandsTest, FrameListKeepsItsOrderForEveryReader) {
-  const std::vector<Step> thirty_ten_twenty = {Typed(30), Typed(10), Typed(20)};
-  auto then = [](std::vector<Step> steps, std::initializer_list<Step> more) {
-    steps.insert(steps.end(), more);
-    return steps;
-  };
-  const ListCase cases[] = {
-      {"appended unsorted", thirty_ten_twenty, false, {10, 20, 25, 30}},
-      {"a reader sorts", thirty_ten_twenty, true, {10, 20, 25, 30}},
-      {"frames added later", then(thirty_ten_twenty, {Typed(0), Typed(5)}), false, {0, 5, 10, 20, 25, 30}},
-      {"a frame added later sorts in", then(thirty_ten_twenty, {Typed(5)}), true, {5, 10, 20, 25, 30}},
-      {"negatives before 0", {Typed(7), Typed(-3), Typed(0)}, true, {-3, 0, 7, 25}},
-      {"the 32-bit ends",
-       {Typed(INT32_MAX), Typed(INT32_MIN), Typed(-1)},
-       true,
-       {INT32_MIN, -1, 25, INT32_MAX}},
-      // The refused 20 is the reader that sorts before each removal.
-      {"remove in range keeps the order",
-       then(thirty_ten_twenty, {Typed(20), Remove(1)}),
-       false,
-       {10, 25, 30}},
-      {"remove the last", then(thirty_ten_twenty, {Typed(20), Remove(2)}), false, {10, 20, 25}},
-      {"remove past the end", then(thirty_ten_twenty, {Typed(20), Remove(3)}), false, {10, 20, 25, 30}},
-      {"remove at -1", then(thirty_ten_twenty, {Typed(20), Remove(-1)}), false, {10, 20, 25, 30}},
-      // The selection is an ascending position even when no reader sorted the list since the last add.
-      {"remove from an unsorted list", then(thirty_ten_twenty, {Remove(1)}), false, {10, 25, 30}},
-  };
-  for (const ListCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    StartScene();
-    for (const Step& step : c.steps) {
-      if (step.press == Press::kTyped) {
-        AddFrame(step.value);
-      } else {
-        RemoveSelected(step.value);
-      }
+TEST_P(FrameListOrderTest, FrameListKeepsItsOrderForEveryReader) {
+  const ListCase& c = GetParam();
+  for (const Step& step : c.steps) {
+    if (step.press == Press::kTyped) {
+      AddFrame(step.value);
+    } else {
+      RemoveSelected(step.value);
     }
-    if (c.read_after) EvaluateAt(0);
-    AddFrame(25);
-    EXPECT_EQ(FrameLabels(tag), LabelsStartingShown(c.ascending));
-    EXPECT_EQ(SavedFrames(tag), c.ascending);
   }
+  if (c.read_after) EvaluateAt(0);
+  AddFrame(25);
+  EXPECT_EQ(FrameLabels(tag), LabelsStartingShown(c.ascending));
+  EXPECT_EQ(SavedFrames(tag), c.ascending);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, FrameListOrderTest, testing::ValuesIn(ListCases()),
+                         [](const testing::TestParamInfo<ListCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Whether a frame is listed shows in the add's refusal; its position in the
 // mode the evaluation writes (starting shown: Off, On, Off by position). An
@@ -286,34 +305,39 @@ TEST_F(CommandsTest, AFrameReadAs32BitsIsStoredWithItsSign) {
 
 // ---- the document's time and rate -------------------------------------------
 
-TEST_F(CommandsTest, AddCurrentReadsTheDocumentsTimeAndRateThroughTheHost) {
-  struct Case {
-    const char* what;
-    HostTime time;
-    int32_t rate;
-    std::optional<FaultPoint> failing;
-    int64_t added;
-  };
-  const Case cases[] = {
-      {"both reads", {7, 2}, 24, std::nullopt, 84},
-      {"time unreadable", {7, 2}, 24, FaultPoint::kDocumentTimeRead, 0},
-      {"rate unreadable", {7, 2}, 24, FaultPoint::kFrameRateRead, 0},
-      {"time held unnormalised", {14, 4}, 24, std::nullopt, 84},
-      {"negative time truncates toward zero", {-1, 60}, 30, std::nullopt, 0},
-      {"negative time", {-1, 30}, 30, std::nullopt, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    StartScene();
-    if (c.failing) host().faults().Arm(*c.failing, 1);
-    AddCurrentAt(c.time, c.rate);
-    EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{c.added});
-    if (c.failing) {
-      EXPECT_EQ(host().faults().Failures(*c.failing), 1);
-    }
+struct TimeReadCase {
+  const char* name;
+  HostTime time;
+  int32_t rate;
+  std::optional<FaultPoint> failing;
+  int64_t added;
+};
+
+void PrintTo(const TimeReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AddCurrentTest : public CommandsTest, public testing::WithParamInterface<TimeReadCase> {};
+
+TEST_P(AddCurrentTest, AddCurrentReadsTheDocumentsTimeAndRateThroughTheHost) {
+  const TimeReadCase& c = GetParam();
+  if (c.failing) host().faults().Arm(*c.failing, 1);
+  AddCurrentAt(c.time, c.rate);
+  EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{c.added});
+  if (c.failing) {
+    EXPECT_EQ(host().faults().Failures(*c.failing), 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, AddCurrentTest,
+    testing::Values(TimeReadCase{"BothReads", {7, 2}, 24, std::nullopt, 84},
+                    TimeReadCase{"TimeUnreadable", {7, 2}, 24, FaultPoint::kDocumentTimeRead, 0},
+                    TimeReadCase{"RateUnreadable", {7, 2}, 24, FaultPoint::kFrameRateRead, 0},
+                    TimeReadCase{"TimeHeldUnnormalised", {14, 4}, 24, std::nullopt, 84},
+                    TimeReadCase{"NegativeTimeTruncatesTowardZero", {-1, 60}, 30, std::nullopt, 0},
+                    TimeReadCase{"NegativeTime", {-1, 30}, 30, std::nullopt, -1}),
+    [](const testing::TestParamInfo<TimeReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, WithBothReadsFailingAddCurrentRefusesFrameZeroOnceListed) {
   AddFrame(0);
