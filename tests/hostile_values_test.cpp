@@ -87,41 +87,45 @@ TEST_F(HostileValuesTest, FramesAtTheLimitsAreListedEvaluatedAndRefused) {
   }
 }
 
-TEST_F(HostileValuesTest, KeysAtTheLimitsSitAtTheirExactlyReducedTimes) {
-  for (int32_t frame_rate : {1, 24, 25, 30, 60}) {
-    SCOPED_TRACE(frame_rate);
-    TearDown();
-    rate = frame_rate;
-    StartScene();
-    for (int32_t frame : kLimitFrames) AddFrame(frame);
-    host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
-    EvaluateAt(0);
-    EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+class LimitKeysTest : public HostileValuesTest, public testing::WithParamInterface<int32_t> {};
 
-    struct Key {
-      HostTime time;
-      int32_t value;
-    };
-    // The lowest frame number is listed: nothing comes before it, so no start key.
-    std::vector<Key> expected;
-    for (size_t position = 0; position < kLimitFrames.size(); ++position) {
-      expected.push_back({ReducedTime(kLimitFrames[position], frame_rate), ModeAtPosition(position, 1)});
-    }
-    std::sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
-      return a.time.numerator / a.time.denominator < b.time.numerator / b.time.denominator;
-    });
-    const std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
-    ASSERT_EQ(tracks.size(), 2u);
-    for (const hostsim::TrackView& track : tracks) {
-      ASSERT_EQ(track.keys.size(), expected.size());
-      for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(track.keys[i].time.numerator, expected[i].time.numerator) << "key " << i;
-        EXPECT_EQ(track.keys[i].time.denominator, expected[i].time.denominator) << "key " << i;
-        EXPECT_EQ(track.keys[i].value, expected[i].value) << "key " << i;
-      }
+TEST_P(LimitKeysTest, KeysAtTheLimitsSitAtTheirExactlyReducedTimes) {
+  const int32_t frame_rate = GetParam();
+  rate = frame_rate;
+  StartScene();
+  for (int32_t frame : kLimitFrames) AddFrame(frame);
+  host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
+  EvaluateAt(0);
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+
+  struct Key {
+    HostTime time;
+    int32_t value;
+  };
+  // The lowest frame number is listed: nothing comes before it, so no start key.
+  std::vector<Key> expected;
+  for (size_t position = 0; position < kLimitFrames.size(); ++position) {
+    expected.push_back({ReducedTime(kLimitFrames[position], frame_rate), ModeAtPosition(position, 1)});
+  }
+  std::sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
+    return a.time.numerator / a.time.denominator < b.time.numerator / b.time.denominator;
+  });
+  const std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
+  ASSERT_EQ(tracks.size(), 2u);
+  for (const hostsim::TrackView& track : tracks) {
+    ASSERT_EQ(track.keys.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(track.keys[i].time.numerator, expected[i].time.numerator) << "key " << i;
+      EXPECT_EQ(track.keys[i].time.denominator, expected[i].time.denominator) << "key " << i;
+      EXPECT_EQ(track.keys[i].value, expected[i].value) << "key " << i;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, LimitKeysTest, testing::Values(1, 24, 25, 30, 60),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return "At" + std::to_string(info.param) + "Fps";
+                         });
 
 // ---- a million frames ----------------------------------------------------------
 
@@ -257,29 +261,47 @@ TEST_F(HostileValuesTest, TheTagsOwnObjectInItsListKeepsTheModesItHolds) {
 
 // ---- times no frame rate divides sensibly ----------------------------------
 
-TEST_F(HostileValuesTest, HugeAndTinyTimesGiveOneFrameAndSoundWrites) {
-  const HostTime times[] = {{1, 1e-300}, {1e300, 1},  {5, 0.5},    {-5, 0.5},   {0, 0.5},
-                            {1, 0},      {-1e300, 1}, {1e-300, 1}, {1, 1e300},  {7, 1e-3},
-                            {1e18, 3},   {-1e18, 7},  {2e9, 0.9},  {1, -1e-300}};
-  for (const HostTime& time : times) {
-    SCOPED_TRACE(hostsim::TimeText(time));
-    TearDown();
-    StartScene();
-    AddFrame(INT32_MAX);
-    AddFrame(INT32_MIN);
-    AddFrame(0);
-    host().SetIncludeList(tag, {cube});
-    EvaluateAtTime(time);
-    host().SetTime(document, time);
-    PressAddCurrent();
-    PressAddCurrent();
-    ExpectDistinctFrames(4);
-    EvaluateAtTime(time);
-    EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
-    host().BuildPanel(tag);
-    ExpectOnlyModePairs();
-  }
+struct HostileTime {
+  const char* name;
+  HostTime time;
+};
+
+void PrintTo(const HostileTime& c, std::ostream* os) {
+  *os << hostsim::TimeText(c.time);
 }
+
+class HostileTimeTest : public HostileValuesTest, public testing::WithParamInterface<HostileTime> {};
+
+TEST_P(HostileTimeTest, HugeAndTinyTimesGiveOneFrameAndSoundWrites) {
+  const HostTime& time = GetParam().time;
+  StartScene();
+  AddFrame(INT32_MAX);
+  AddFrame(INT32_MIN);
+  AddFrame(0);
+  host().SetIncludeList(tag, {cube});
+  EvaluateAtTime(time);
+  host().SetTime(document, time);
+  PressAddCurrent();
+  PressAddCurrent();
+  ExpectDistinctFrames(4);
+  EvaluateAtTime(time);
+  EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
+  host().BuildPanel(tag);
+  ExpectOnlyModePairs();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, HostileTimeTest,
+    testing::Values(
+        HostileTime{"OneOverATinyDenominator", {1, 1e-300}}, HostileTime{"HugeNumerator", {1e300, 1}},
+        HostileTime{"FiveOverAHalf", {5, 0.5}}, HostileTime{"MinusFiveOverAHalf", {-5, 0.5}},
+        HostileTime{"ZeroOverAHalf", {0, 0.5}}, HostileTime{"OneOverZero", {1, 0}},
+        HostileTime{"HugeNegativeNumerator", {-1e300, 1}}, HostileTime{"TinyNumerator", {1e-300, 1}},
+        HostileTime{"OneOverAHugeDenominator", {1, 1e300}}, HostileTime{"SevenOverAThousandth", {7, 1e-3}},
+        HostileTime{"TenToThe18OverThree", {1e18, 3}}, HostileTime{"MinusTenToThe18OverSeven", {-1e18, 7}},
+        HostileTime{"TwoBillionOverNineTenths", {2e9, 0.9}},
+        HostileTime{"OneOverATinyNegativeDenominator", {1, -1e-300}}),
+    [](const testing::TestParamInfo<HostileTime>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrove_test
