@@ -75,24 +75,39 @@ TEST_F(StartupTest, EntryPointAnswersEachAction) {
   EXPECT_EQ(host().End(), HOST_ANSWER_TRUE);
 }
 
-TEST_F(StartupTest, FirstLoadChecksTheInterfaceVersionOfTheFlavour) {
-  struct Case {
-    int32_t version;
-    int32_t answer;
-  };
-#if defined(HOST_FLAVOUR_WINDOWS)
-  const Case cases[] = {{16048, HOST_ANSWER_REFUSED}, {16049, HOST_ANSWER_TRUE}, {17000, HOST_ANSWER_TRUE}};
-#else
-  const Case cases[] = {{15999, HOST_ANSWER_REFUSED}, {16000, HOST_ANSWER_TRUE}, {16049, HOST_ANSWER_TRUE}};
-#endif
-  for (Case c : cases) {
-    hostsim::HostOptions options;
-    options.interface_version = c.version;
-    EXPECT_EQ(OpenAndLoad(options), c.answer == HOST_ANSWER_TRUE) << "version " << c.version;
-    host().End();
-    TearDown();
-  }
+struct VersionCase {
+  const char* name;
+  int32_t version;
+  int32_t answer;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+  *os << c.version;
 }
+
+#if defined(HOST_FLAVOUR_WINDOWS)
+const VersionCase kVersionCases[] = {{"OneBelowTheFlavours", 16048, HOST_ANSWER_REFUSED},
+                                     {"TheFlavoursOwn", 16049, HOST_ANSWER_TRUE},
+                                     {"ALaterOne", 17000, HOST_ANSWER_TRUE}};
+#else
+const VersionCase kVersionCases[] = {{"OneBelowTheFlavours", 15999, HOST_ANSWER_REFUSED},
+                                     {"TheFlavoursOwn", 16000, HOST_ANSWER_TRUE},
+                                     {"ALaterOne", 16049, HOST_ANSWER_TRUE}};
+#endif
+
+class InterfaceVersionTest : public StartupTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(InterfaceVersionTest, FirstLoadChecksTheInterfaceVersionOfTheFlavour) {
+  hostsim::HostOptions options;
+  options.interface_version = GetParam().version;
+  EXPECT_EQ(OpenAndLoad(options), GetParam().answer == HOST_ANSWER_TRUE);
+  host().End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, InterfaceVersionTest, testing::ValuesIn(kVersionCases),
+                         [](const testing::TestParamInfo<VersionCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(StartupTest, FirstLoadWithoutTheLibraryPathIsRefused) {
   hostsim::HostOptions options;
@@ -194,25 +209,36 @@ TEST_F(StartupTest, WithoutTheIconTheTagTypeRegistersWithoutOne) {
   EXPECT_EQ(h.LivePluginObjects().Total(), 0u);
 }
 
-TEST_F(StartupTest, ARefusedDescriptionOrRegistrationRegistersNothing) {
-  struct Case {
-    const char* what;
-    bool provide_description_library;
-    bool refuse_registrations;
-  };
-  for (Case c : {Case{"no description library", false, false}, Case{"registration refused", true, true}}) {
-    hostsim::HostOptions options;
-    options.provide_description_library = c.provide_description_library;
-    options.refuse_registrations = c.refuse_registrations;
-    ASSERT_TRUE(OpenAndLoad(options)) << c.what;
-    ASSERT_EQ(host().PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
-    EXPECT_EQ(host().Start(), HOST_ANSWER_FALSE) << c.what;
-    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Error initializing Kestrove."}) << c.what;
-    EXPECT_EQ(host().FindPlugin(KESTROVE_PLUGIN_ID), nullptr) << c.what;
-    host().End();
-    TearDown();
-  }
+struct RefusedStartCase {
+  const char* name;
+  bool provide_description_library;
+  bool refuse_registrations;
+};
+
+void PrintTo(const RefusedStartCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class RefusedStartTest : public StartupTest, public testing::WithParamInterface<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, ARefusedDescriptionOrRegistrationRegistersNothing) {
+  hostsim::HostOptions options;
+  options.provide_description_library = GetParam().provide_description_library;
+  options.refuse_registrations = GetParam().refuse_registrations;
+  ASSERT_TRUE(OpenAndLoad(options));
+  ASSERT_EQ(host().PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+  EXPECT_EQ(host().Start(), HOST_ANSWER_FALSE);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Error initializing Kestrove."});
+  EXPECT_EQ(host().FindPlugin(KESTROVE_PLUGIN_ID), nullptr);
+  host().End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStartTest,
+                         testing::Values(RefusedStartCase{"NoDescriptionLibrary", false, false},
+                                         RefusedStartCase{"RegistrationRefused", true, true}),
+                         [](const testing::TestParamInfo<RefusedStartCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
   StartScene();
