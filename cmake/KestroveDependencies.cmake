@@ -15,6 +15,12 @@ if(KESTROVE_BUILD_KIND STREQUAL "wine-suite")
     INTERFACE_INCLUDE_DIRECTORIES "" INTERFACE_COMPILE_OPTIONS "${json_include_dirs}")
 endif()
 
+if(NOT KESTROVE_BUILD_KIND STREQUAL "wine-suite")
+  # The line editor of the interactive mode of kestrove-host.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(libedit REQUIRED IMPORTED_TARGET GLOBAL libedit)
+endif()
+
 if(KESTROVE_BUILD_TESTS)
   if(KESTROVE_BUILD_KIND STREQUAL "wine-suite")
     # Debian's GoogleTest libraries are for this machine; its sources build for any.

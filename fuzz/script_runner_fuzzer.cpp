@@ -39,6 +39,13 @@ constexpr size_t kLongestLine = 200;
 constexpr int64_t kMostFrames = 64;
 constexpr size_t kLongestFileName = 12;
 
+// Lines as a person types them: a bad line is reported and the lines after it still run.
+class InteractiveLines : public kestrove_cli::StreamLines {
+ public:
+  using StreamLines::StreamLines;
+  bool Interactive() const override { return true; }
+};
+
 std::filesystem::path& Sandbox() {
   static std::filesystem::path folder;
   return folder;
@@ -143,10 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     kestrove_cli::ScriptSession session(recorder, KESTROVE_PLUGIN_PATH);
     std::istringstream input(script);
-    // As at a prompt: a bad line is reported and the lines after it still run.
-    kestrove_cli::RunSettings settings;
-    settings.stop_at_first_error = false;
-    kestrove_cli::RunActions(input, session, shown, errors, settings);
+    InteractiveLines lines(input);
+    kestrove_cli::RunActions(lines, session, shown, errors);
   }
   shown << kestrove_cli::TimelineSvg("fuzz", recorder.timelines());
   return 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "hostsim/cli/json_output.h"
+#include "hostsim/cli/line_source.h"
 #include "hostsim/cli/script_help.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
@@ -48,6 +49,10 @@ int Run(int argc, char** argv) {
     const std::string_view argument = argv[index];
     if (argument == "--help" || argument == "-h") {
       std::cout << kestrove_cli::UsageHelp();
+      return 0;
+    }
+    if (argument == "--version") {
+      std::cout << "kestrove-host " KESTROVE_VERSION "\n";
       return 0;
     }
     if (argument == "--json") {
@@ -87,13 +92,15 @@ int Run(int argc, char** argv) {
   }
   kestrove_cli::TimelineRecorder recorder(*output);
   kestrove_cli::ScriptSession session(recorder, KESTROVE_DEFAULT_PLUGIN);
-  kestrove_cli::RunSettings settings;
+  std::unique_ptr<kestrove_cli::LineSource> lines;
   if (at_prompt) {
-    settings.stop_at_first_error = false;
-    settings.prompt = "kestrove> ";
+    std::cerr << "kestrove-host " KESTROVE_VERSION
+                 ", the stand-in host: type an action, help for the list, quit or Ctrl-D to end.\n";
+    lines = std::make_unique<kestrove_cli::TerminalLines>("kestrove> ");
+  } else {
+    lines = std::make_unique<kestrove_cli::StreamLines>(from_stdin ? std::cin : file);
   }
-  int status =
-      kestrove_cli::RunActions(from_stdin ? std::cin : file, session, std::cout, std::cerr, settings);
+  int status = kestrove_cli::RunActions(*lines, session, std::cout, std::cerr);
   // Also after a bad line: the picture shows what played before it.
   if (svg_file.is_open()) {
     const std::string title =

@@ -35,16 +35,12 @@ EndReport ReportOf(ScriptSession& session) {
 
 }  // namespace
 
-int RunActions(std::istream& input, ScriptSession& session, std::ostream& out, std::ostream& errors,
-               const RunSettings& settings) {
+int RunActions(LineSource& lines, ScriptSession& session, std::ostream& out, std::ostream& errors) {
   std::string text;
   int number = 0;
   while (!session.quit_requested()) {
-    if (!settings.prompt.empty()) errors << settings.prompt << std::flush;
-    if (!std::getline(input, text)) {
-      if (!settings.prompt.empty()) errors << '\n';
-      break;
-    }
+    out.flush();
+    if (!lines.Next(&text)) break;
     ++number;
     const ParsedLine parsed = ParseScriptLine(text, number);
     if (!parsed.line) continue;
@@ -52,7 +48,7 @@ int RunActions(std::istream& input, ScriptSession& session, std::ostream& out, s
     if (!error) continue;
     out.flush();
     errors << "line " << number << ": " << parsed.line->action << ": expected " << *error << std::endl;
-    if (settings.stop_at_first_error) return 1;
+    if (!lines.Interactive()) return 1;
   }
   if (session.plugin_open()) {
     session.output().Action(number, "shutdown (end of script)");

@@ -3,25 +3,17 @@
 #ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_RUNNER_H
 #define KESTROVE_HOSTSIM_CLI_SCRIPT_RUNNER_H
 
-#include <istream>
 #include <ostream>
-#include <string>
 
+#include "hostsim/cli/line_source.h"
 #include "hostsim/cli/script_session.h"
 
 namespace kestrove_cli {
 
-struct RunSettings {
-  // A script stops at its first bad line; a person at a prompt goes on.
-  bool stop_at_first_error = true;
-  // Shown on the error stream before each line is read; empty for none.
-  std::string prompt;
-};
-
 // Answers the exit status: 0 for a clean run, 1 when a line stopped the run,
-// or the end report found a breach or something left behind.
-int RunActions(std::istream& input, ScriptSession& session, std::ostream& out, std::ostream& errors,
-               const RunSettings& settings);
+// or the end report found a breach or something left behind. The first bad
+// line stops the run, unless the lines come from a person, who may type again.
+int RunActions(LineSource& lines, ScriptSession& session, std::ostream& out, std::ostream& errors);
 
 }  // namespace kestrove_cli
 
