@@ -10,12 +10,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
+source scripts/timed-step.sh
+source scripts/parallel-jobs.sh
 require_packages "${NATIVE_PACKAGES[@]}"
 
 min_time=${1:-0.02}
 repetitions=${2:-5}
-cmake --preset windows-flavour >/dev/null
-cmake --build --preset windows-flavour --target kestrove_benchmark kestrove_playback_scenario kestrove_floor_plugin
+logged_step "configure the native build (windows flavour)" build/logs/benchmark-configure.log \
+  cmake --preset windows-flavour --log-level=WARNING
+logged_step "build the benchmark" build/logs/benchmark-build.log \
+  cmake --build --preset windows-flavour --target kestrove_benchmark kestrove_playback_scenario kestrove_floor_plugin
 
 echo "== benchmark (min time ${min_time} s per figure, $repetitions repetitions interleaved, $(nproc) cores)"
 build/windows/bench/kestrove_benchmark --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \

@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
+report_steps_at_exit
 require_packages cmake ninja-build "${CLANG_PACKAGES[@]}"
 
 logged_step "Kestrove.cdl64: cross-build and structure checks" build/logs/deliverable-windows.log \

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # The main job: the demo scene played in the stand-in host. Extra arguments go
-# to kestrove-host, e.g. --svg timeline.svg or --json.
+# to kestrove-host, e.g. --svg build/demo-timeline.svg or --json; relative
+# paths are taken from the folder the command is run in. The demo runs in
+# build/demo/, where the document it saves stays for a look.
 set -euo pipefail
+invoked_from=$PWD
 cd "$(dirname "$0")/.."
-source scripts/require-packages.sh
-require_packages "${NATIVE_PACKAGES[@]}"
-cmake --preset windows-flavour >/dev/null
-cmake --build --preset windows-flavour --target kestrove_plugin kestrove-host >/dev/null
-# The demo saves its scene to a file: keep that out of the source tree.
 repo=$PWD
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source scripts/require-packages.sh
+source scripts/timed-step.sh
+source scripts/parallel-jobs.sh
+require_packages "${NATIVE_PACKAGES[@]}"
+
+logged_step "configure the native build (windows flavour)" build/logs/demo-configure.log \
+  cmake --preset windows-flavour --log-level=WARNING
+logged_step "build the plug-in and the stand-in host" build/logs/demo-build.log \
+  cmake --build --preset windows-flavour --target kestrove_plugin kestrove-host
+
 args=()
 for arg in "$@"; do
   case "$arg" in
-    -*|/*) args+=("$arg") ;;
-    *) args+=("$repo/$arg") ;;
+    -* | /*) args+=("$arg") ;;
+    *) args+=("$invoked_from/$arg") ;;
   esac
 done
-cd "$scratch"
+mkdir -p build/demo
+echo
+echo "== the demo scene in the stand-in host (examples/demo.kscript, run in build/demo/)"
+cd build/demo
 "$repo/build/windows/hostsim/kestrove-host" "${args[@]}" "$repo/examples/demo.kscript"

@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
+source scripts/timed-step.sh
+source scripts/parallel-jobs.sh
 require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
 grow=0
@@ -28,10 +30,8 @@ shift
 # A fixed seed, printed, so that a run can be repeated (FUZZ_SEED=N to try another).
 seed="${FUZZ_SEED:-1039815}"
 echo "seed: $seed"
-started=$SECONDS
-cmake --preset fuzz --log-level=WARNING >/dev/null
-cmake --build --preset fuzz --target "$@" >/dev/null
-echo "build: $(( SECONDS - started )) s"
+logged_step "configure the fuzz build" build/logs/fuzz-configure.log cmake --preset fuzz --log-level=WARNING
+logged_step "build $*" build/logs/fuzz-build.log cmake --build --preset fuzz --target "$@"
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

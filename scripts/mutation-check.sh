@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 require_packages "${NATIVE_PACKAGES[@]}" python3
 
-jobs="${MUTATION_JOBS:-$(nproc)}"
+jobs="${MUTATION_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
 # A fault that makes a test hang is caught by this limit.
 test_timeout=120
 

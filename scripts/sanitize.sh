@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
+report_steps_at_exit
 require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
 case "${1:-both}" in
@@ -21,5 +22,6 @@ for flavour in "${flavours[@]}"; do
   timed_step "configure, sanitizers, $flavour flavour" cmake --preset "sanitize-$flavour" --log-level=WARNING
   logged_step "build, sanitizers, $flavour flavour" "build/logs/sanitize-$flavour-build.log" \
     cmake --build --preset "sanitize-$flavour"
-  timed_step "tests, sanitizers, $flavour flavour" ctest --preset "sanitize-$flavour"
+  logged_step "tests, sanitizers, $flavour flavour" "build/logs/sanitize-$flavour-tests.log" \
+    ctest --preset "sanitize-$flavour"
 done

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
+report_steps_at_exit
 require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
 timed_step "format check" bash -c 'git ls-files "*.h" "*.c" "*.cpp" | xargs clang-format --dry-run --Werror'
@@ -13,7 +14,7 @@ timed_step "format check" bash -c 'git ls-files "*.h" "*.c" "*.cpp" | xargs clan
 for flavour in windows macos; do
   timed_step "configure, $flavour flavour" cmake --preset "$flavour-flavour" --log-level=WARNING
   logged_step "build, $flavour flavour" "build/logs/$flavour-build.log" cmake --build --preset "$flavour-flavour"
-  timed_step "native tests, $flavour flavour" ctest --preset "$flavour-flavour"
+  logged_step "native tests, $flavour flavour" "build/logs/$flavour-tests.log" ctest --preset "$flavour-flavour"
 done
 
 timed_step "deliverables: Kestrove.cdl64 and Kestrove.dylib, checked and packaged" bash scripts/deliverables.sh

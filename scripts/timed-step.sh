@@ -9,7 +9,7 @@ step_cpu_ms=()
 # children. The builtin must run in this shell itself: a subshell would count
 # only its own children.
 mkdir -p build
-step_times_file=build/.step-times
+step_times_file=build/.step-times.$$
 children_cpu_ms=0
 read_children_cpu_ms() {
   times >"$step_times_file"
@@ -62,25 +62,28 @@ print_step_table() {
     "$(seconds "$total_wall")" "$(seconds "$total_cpu")" "$(seconds "$total_estimate")"
 }
 
-# The outermost command prints the table as it ends, failed or not, after its
-# own clean-up (commands add to step_cleanup); the commands it runs do not.
+# Commands add their clean-up to step_cleanup; it runs as the command exits.
+# A command that calls report_steps_at_exit also prints the table then,
+# failed or not, unless a command that sourced this file runs it.
 step_cleanup=()
+step_table_wanted=0
 finish_steps() {
   local status=$? command
   for command in "${step_cleanup[@]}"; do eval "$command" || true; done
-  print_step_table
+  [ "$step_table_wanted" -eq 0 ] || print_step_table
   rm -f "$step_times_file"
   return "$status"
 }
+trap finish_steps EXIT
 if [ -z "${KESTROVE_STEPS_NESTED:-}" ]; then
   export KESTROVE_STEPS_NESTED=1
-  trap finish_steps EXIT
+  report_steps_at_exit() { step_table_wanted=1; }
 else
-  trap 'for command in "${step_cleanup[@]}"; do eval "$command" || true; done' EXIT
+  report_steps_at_exit() { :; }
 fi
 
 # logged_step TITLE LOG COMMAND...: a timed step whose output goes to LOG; the
-# log's last lines are shown when it fails, and its last line when it passes.
+# log's last lines are shown when it fails, and its summary when it passes.
 logged_step() {
   local title="$1" log="$2"
   shift 2
@@ -96,5 +99,9 @@ run_logged() {
     tail -n 60 "$log" >&2
     return "$status"
   fi
-  echo "$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)  (log: $log)"
+  # A test run's summary, or else the log's last line.
+  local summary
+  summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)"
+  [ -n "$summary" ] || summary="$(grep -v '^[[:space:]]*$' "$log" | tail -n 1 || true)"
+  echo "$summary  (log: $log)"
 }

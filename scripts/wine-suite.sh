@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
+report_steps_at_exit
 require_packages wine64 g++-mingw-w64-x86-64 libz-mingw-w64-dev cmake ninja-build googletest nlohmann-json3-dev \
   "${CLANG_PACKAGES[@]}"
 
@@ -53,4 +54,5 @@ timed_step "configure the MinGW-w64 build (preset wine-suite)" cmake --preset wi
 logged_step "build the stand-in host and the plug-in tests for Windows" build/logs/wine-suite-build.log \
   cmake --build --preset wine-suite
 timed_step "start wine in $build/wine-prefix" start_session
-timed_step "behaviour suite under wine against Kestrove.cdl64" ctest --preset wine-suite "$@"
+logged_step "behaviour suite under wine against Kestrove.cdl64" build/logs/wine-suite-tests.log \
+  ctest --preset wine-suite "$@"
