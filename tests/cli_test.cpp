@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: include-add: expected an object of document Scene, but there is none called 'Lamp'"},
         // A second library under live tags would leave them calling code that is gone.
         BadLine{"SecondLoad", std::string(kStarted) + "load\n",
-                "line 7: load: expected no plug-in loaded yet (run 'shutdown' first to load again)"},
+                "line 7: load: expected no plug-in loaded yet (a run loads it once)"},
         BadLine{"StartBeforeLoad", "start\n", "line 1: start: expected a loaded plug-in (run 'load' first)"},
         BadLine{"MessageBeforeLoad", "message 1\n",
                 "line 1: message: expected a loaded plug-in (run 'load' first)"},
@@ -156,8 +156,184 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1: withhold: expected descriptions, include-lists, 1000467 or 1009290 for LIBRARY, got "
                 "'everything'"},
         BadLine{"UnclosedQuote", "document \"Big Scene\nobject Cube\n",
-                "line 1: document: expected a closing '\"' for the name that starts at column 10"}),
+                "line 1: document: expected a closing '\"' for the name that starts at column 10"},
+        // Files: what cannot be read or written fails its line, with the host's reason.
+        BadLine{"OpenOfAMissingFile", "document Scene\nopen /nonexistent/scene.ksdf Loaded\n",
+                "line 2: open: expected a document file that loads, but /nonexistent/scene.ksdf: cannot be "
+                "opened"},
+        BadLine{
+            "OpenOfAFolder", "document Scene\nopen / Loaded\n",
+            "line 2: open: expected a document file that loads, but /: is not a document file but a folder, "
+            "a device or another special file: nothing was read"},
+        BadLine{
+            "SaveIntoAMissingFolder", "document Scene\nsave /nonexistent/folder/scene.ksdf\n",
+            "line 2: save: expected a path the document can be saved to, but "
+            "/nonexistent/folder/scene.ksdf: not saved: cannot write /nonexistent/folder/scene.ksdf.saving"},
+        // One host session per run: its library is gone and its registration stays.
+        BadLine{
+            "LoadAfterShutdown", "load\nmessage 1\nstart\nshutdown\nload\n",
+            "line 5: load: expected a running host, but it has shut down: a run has one host session, and "
+            "only 'help' and 'quit' follow 'shutdown'"},
+        BadLine{
+            "StartAfterShutdown", "load\nmessage 1\nstart\nshutdown\nstart\n",
+            "line 5: start: expected a running host, but it has shut down: a run has one host session, and "
+            "only 'help' and 'quit' follow 'shutdown'"},
+        BadLine{
+            "DocumentAfterShutdown", std::string(kStarted) + "shutdown\ndocument Scene\n",
+            "line 8: document: expected a running host, but it has shut down: a run has one host session, "
+            "and only 'help' and 'quit' follow 'shutdown'"},
+        // A start answered 0 that nothing in the script asked for.
+        BadLine{
+            "SecondStart", "load\nmessage 1\nstart\nstart\n",
+            "line 4: start: expected a start that registers the tag type, since nothing in the script asked "
+            "for a refusal, but it answered 0 (registration refused: id already registered)"},
+        BadLine{
+            "StartBeforeTheResources", "load\nstart\n",
+            "line 2: start: expected a start that registers the tag type, since nothing in the script asked "
+            "for a refusal, but it answered 0 (BREACH: start called before plug-in message 1)"},
+        // Values the line can check itself.
+        BadLine{"RateOfZero", "document Scene\nrate 0\n",
+                "line 2: rate: expected a frame rate from 1 to 1000 for FPS, got '0'"},
+        BadLine{"RateBelowZero", "document Scene\nrate -1\n",
+                "line 2: rate: expected a frame rate from 1 to 1000 for FPS, got '-1'"},
+        BadLine{"RateAboveTheMost", "document Scene\nrate 1001\n",
+                "line 2: rate: expected a frame rate from 1 to 1000 for FPS, got '1001'"},
+        BadLine{"TimeOverZero", "document Scene\ntime 1/0\n",
+                "line 2: time: expected a denominator of at least 1 for FRACTION, got '1/0'"},
+        BadLine{"TimeOverANegativeDenominator", "document Scene\ntime 1/-2\n",
+                "line 2: time: expected a denominator of at least 1 for FRACTION, got '1/-2'"},
+        BadLine{
+            "SetAboveTheDescriptionsMax", std::string(kStarted) + "set blink KESTROVE_FRAME 1000001\n",
+            "line 7: set: expected a value from -1000000 to 1000000 for KESTROVE_FRAME (its description's "
+            "limits), got '1000001'"},
+        BadLine{
+            "SetBelowTheDescriptionsMin", std::string(kStarted) + "set blink 1009 -1000001\n",
+            "line 7: set: expected a value from -1000000 to 1000000 for KESTROVE_FRAME (its description's "
+            "limits), got '-1000001'"},
+        BadLine{"PressOfAParameterThatIsNoButton", std::string(kStarted) + "press blink KESTROVE_FRAME\n",
+                "line 7: press: expected a button of the description for BUTTON, but KESTROVE_FRAME is a "
+                "parameter of kind integer"},
+        BadLine{"PressOfANumberNotInTheDescription", std::string(kStarted) + "press blink 5000\n",
+                "line 7: press: expected a button of the description for BUTTON, but '5000' is not in it"},
+        BadLine{"EmptyDocumentName", "document \"\"\n",
+                "line 1: document: expected a non-empty name for the document, got ''"},
+        BadLine{"EmptyObjectName", "document Scene\nobject \"\"\n",
+                "line 2: object: expected a non-empty name for the object, got ''"},
+        BadLine{"EmptyTagName", std::string(kStarted) + "tag \"\" Cube\n",
+                "line 7: tag: expected a non-empty name for the tag, got ''"},
+        BadLine{"EmptyDuplicateName", std::string(kStarted) + "duplicate Cube \"\"\n",
+                "line 7: duplicate: expected a non-empty name for the object, got ''"},
+        BadLine{"EmptyOpenedDocumentName", "document Scene\nopen scene.ksdf \"\"\n",
+                "line 2: open: expected a non-empty name for the document, got ''"},
+        BadLine{"ObjectNameTakenInTheDocument", std::string(kStarted) + "object Cube\n",
+                "line 7: object: expected a new object name, but 'Cube' is already in the document"},
+        BadLine{"DuplicateOntoATakenName", std::string(kStarted) + "object Lamp\nduplicate Cube Lamp\n",
+                "line 8: duplicate: expected a new object name, but 'Lamp' is already in the document"},
+        // A line's frames are bounded: the whole 32-bit range once ran out of memory.
+        BadLine{
+            "PlayOfTheWholeNumberRange", "document Scene\nplay -2147483648 2147483647\n",
+            "line 2: play: expected at most 1000000 frames from FIRST to LAST, got 4294967296 (-2147483648 "
+            "to 2147483647)"},
+        BadLine{
+            "PlayOfOneFrameTooMany", "document Scene\nplay 0 1000000\n",
+            "line 2: play: expected at most 1000000 frames from FIRST to LAST, got 1000001 (0 to 1000000)"},
+        BadLine{"RenderOfOneFrameTooMany", "document Scene\nrender -1 999999 7\n",
+                "line 2: render: expected at most 1000000 frames from FIRST to LAST, got 1000001 (-1 to "
+                "999999)"},
+        BadLine{"RenderBackwards", "document Scene\nrender 10 0\n",
+                "line 2: render: expected LAST at or after FIRST, got 0 before 10"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+// A start answered 0 is a result where the script asked for it: the run goes on.
+struct AskedRefusal {
+  const char* name;
+  const char* option;
+};
+
+void PrintTo(const AskedRefusal& asked, std::ostream* os) {
+  *os << asked.name;
+}
+
+class AskedRefusalTest : public testing::TestWithParam<AskedRefusal> {};
+
+TEST_P(AskedRefusalTest, RefusedStartLetsTheRunGoOn) {
+  const HostRun run = RunHost(
+      "-", std::string(GetParam().option) + "\nload\nmessage 1\nstart\ndocument Scene\nobject Cube\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("start answered 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("> object Cube\n"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AskedRefusalTest,
+                         testing::Values(AskedRefusal{"RefusedRegistrations", "refuse-registrations"},
+                                         AskedRefusal{"WithheldDescriptions", "withhold descriptions"},
+                                         AskedRefusal{"FaultAtTheRegistration", "fault register_plugin 1"}),
+                         [](const testing::TestParamInfo<AskedRefusal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The other side of each limit the bad lines cross.
+TEST(CliTest, ValuesAtTheLimitsAreTaken) {
+  const HostRun run = RunHost("-", std::string(kStarted) +
+                                       "set blink KESTROVE_FRAME 1000000\nset blink KESTROVE_FRAME -1000000\n"
+                                       "rate 1\nrate 1000\ntime 1/1\ndocument Empty\nplay 0 999999\n"
+                                       "render -999999 0 250000\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("end of run: clean"), std::string::npos) << run.out;
+}
+
+// A file the program saved, then lost or damaged: the open fails on its line
+// with the loader's reason.
+struct DamagedFile {
+  const char* name;
+  void (*damage)(const fs::path& file);
+  std::string reason;  // what follows the path in the error
+};
+
+void PrintTo(const DamagedFile& damaged, std::ostream* os) {
+  *os << damaged.name;
+}
+
+class DamagedFileTest : public testing::TestWithParam<DamagedFile> {};
+
+TEST_P(DamagedFileTest, OpenStopsTheRunWithTheLoadersReason) {
+  const fs::path file =
+      fs::temp_directory_path() / ("kestrove-damaged-" + std::to_string(getpid()) + ".ksdf");
+  const HostRun saved = RunHost(
+      "-", std::string(kStarted) + "set blink KESTROVE_FRAME 10\npress blink KESTROVE_ADD_FRAME\nsave " +
+               file.string() + "\n");
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  ASSERT_TRUE(fs::exists(file));
+  GetParam().damage(file);
+  const HostRun run =
+      RunHost("-", "load\nmessage 1\nstart\nopen " + file.string() + " Loaded\nobject NeverMade\n");
+  fs::remove(file);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("line 4: open: expected a document file that loads, but " + file.string() + ": " +
+                              GetParam().reason,
+                          0),
+            0u)
+      << run.err;
+  EXPECT_EQ(run.out.find("NeverMade"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("end of run"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileTest,
+    testing::Values(
+        DamagedFile{"Missing", [](const fs::path& file) { fs::remove(file); }, "cannot be opened\n"},
+        DamagedFile{"CutInHalf", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); },
+                    "byte 8: the checksum "},
+        DamagedFile{"OneByteChanged",
+                    [](const fs::path& file) {
+                      std::string bytes = ReadFile(file);
+                      bytes[bytes.size() / 2] ^= 0x20;
+                      std::ofstream(file, std::ios::binary) << bytes;
+                    },
+                    "byte 8: the checksum "}),
+    [](const testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
 
 TEST(CliTest, UnknownFaultPointListsTheKnownOnes) {
   const HostRun run = RunHost("-", "fault nowhere 1\n");

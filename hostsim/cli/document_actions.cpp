@@ -1,5 +1,6 @@
-// Copies of objects, document files and renders. A copy, save or load that
-// fails is the host's report, shown with the effects; the script goes on.
+// Copies of objects, document files and renders. A save or open that fails
+// is the line's error, with the host's reason; a copy or render the plug-in
+// refuses is the host's report, shown with the effects, and the script goes on.
 #include "hostsim/cli/action_handlers.h"
 
 namespace kestrove_cli {
@@ -7,8 +8,7 @@ namespace kestrove_cli {
 ActionError DuplicateObject(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
-  if (session.host().FindObject(object->document, arguments[1]) != nullptr)
-    return "a new object name, but '" + arguments[1] + "' is already in the document";
+  if (ActionError error = session.CheckNewObjectName(object->document, arguments[1])) return error;
   session.host().DuplicateObject(object, arguments[1]);
   return std::nullopt;
 }
@@ -16,14 +16,17 @@ ActionError DuplicateObject(ScriptSession& session, const ActionArguments& argum
 ActionError SaveDocument(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
-  session.host().SaveDocument(document, arguments[0]);
-  return std::nullopt;
+  std::string error;
+  if (session.host().SaveDocument(document, arguments[0], &error)) return std::nullopt;
+  return "a path the document can be saved to, but " + error;
 }
 
 ActionError OpenDocument(ScriptSession& session, const ActionArguments& arguments) {
   if (ActionError error = session.CheckNewDocumentName(arguments[1])) return error;
-  if (HostNode* document = session.host().LoadDocument(arguments[0]))
-    session.NameDocument(arguments[1], document);
+  std::string error;
+  HostNode* document = session.host().LoadDocument(arguments[0], &error);
+  if (document == nullptr) return "a document file that loads, but " + error;
+  session.NameDocument(arguments[1], document);
   return std::nullopt;
 }
 

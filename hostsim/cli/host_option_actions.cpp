@@ -1,5 +1,6 @@
 // How the host answers the plug-in: options that take effect at the next
-// load or call, and fault points armed to fail.
+// load or call, and fault points armed to fail. Each that can make the
+// plug-in's start fail tells the session a refused start is asked for.
 #include "hostsim/cli/action_handlers.h"
 #include "hostsim/oracle/fault_points.h"
 
@@ -15,20 +16,26 @@ ActionError WithholdLibrary(ScriptSession& session, const ActionArguments& argum
   } else {
     return "descriptions, include-lists, 1000467 or 1009290 for LIBRARY, got '" + library + "'";
   }
+  session.NoteRefusalAsked();
   return std::nullopt;
 }
 
 ActionError RefuseRegistrations(ScriptSession& session, const ActionArguments&) {
   session.host().options().refuse_registrations = true;
+  session.NoteRefusalAsked();
   return std::nullopt;
 }
 
 ActionError SetInterfaceVersion(ScriptSession& session, const ActionArguments& arguments) {
-  return ParseWholeNumber(arguments[0], "N", &session.host().options().interface_version);
+  if (ActionError error = ParseWholeNumber(arguments[0], "N", &session.host().options().interface_version))
+    return error;
+  session.NoteRefusalAsked();
+  return std::nullopt;
 }
 
 ActionError PassNoLibraryPath(ScriptSession& session, const ActionArguments&) {
   session.host().options().pass_library_path = false;
+  session.NoteRefusalAsked();
   return std::nullopt;
 }
 
@@ -58,6 +65,7 @@ ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments) {
   if (and_later && arguments[2] != "and-later")
     return "'and-later' or nothing after NTH, got '" + arguments[2] + "'";
   session.host().faults().Arm(*point, nth, and_later);
+  session.NoteRefusalAsked();
   return std::nullopt;
 }
 

@@ -1,12 +1,30 @@
 // The plug-in's entry point as the host calls it: load, plug-in messages,
 // start, end, and the host quitting.
+#include <algorithm>
+#include <span>
+
 #include "hostsim/cli/action_handlers.h"
 
 namespace kestrove_cli {
 
+namespace {
+
+// Why the start just made answered 0, as the host saw it: a broken rule or a
+// refused registration.
+std::string RefusalReason(std::span<const hostsim::Effect> effects) {
+  for (const hostsim::Effect& effect : effects) {
+    if (effect.kind == hostsim::EffectKind::kBreach) return " (BREACH: " + effect.text + ")";
+    if (effect.kind == hostsim::EffectKind::kRegistration && effect.number == 0)
+      return " (registration refused: " + effect.text + ")";
+  }
+  return "";
+}
+
+}  // namespace
+
 ActionError LoadPlugin(ScriptSession& session, const ActionArguments& arguments) {
   // Reopening the library would leave the tags made so far calling code that is gone.
-  if (session.plugin_open()) return "no plug-in loaded yet (run 'shutdown' first to load again)";
+  if (session.plugin_open()) return "no plug-in loaded yet (a run loads it once)";
   const std::filesystem::path path =
       arguments.empty() ? session.default_plugin() : std::filesystem::path(arguments[0]);
   if (ActionError error = session.OpenPlugin(path)) return error;
@@ -24,8 +42,17 @@ ActionError SendPluginMessage(ScriptSession& session, const ActionArguments& arg
 
 ActionError StartPlugin(ScriptSession& session, const ActionArguments&) {
   if (ActionError error = session.RequirePlugin()) return error;
-  session.ShowAnswer("start", session.host().Start());
-  return std::nullopt;
+  const size_t effects_before = session.host().effects().all().size();
+  const int32_t answer = session.host().Start();
+  const std::vector<hostsim::Effect>& effects = session.host().effects().all();
+  const std::string reason =
+      RefusalReason(std::span(effects).subspan(std::min(effects_before, effects.size())));
+  session.ShowAnswer("start", answer);
+  // A refusal the script did not set up is a failure of the run, not a result.
+  if (answer != HOST_ANSWER_FALSE || session.refusal_asked()) return std::nullopt;
+  return "a start that registers the tag type, since nothing in the script asked for a refusal, but it "
+         "answered 0" +
+         reason;
 }
 
 ActionError EndPlugin(ScriptSession& session, const ActionArguments&) {

@@ -4,6 +4,13 @@
 
 namespace kestrove_cli {
 
+namespace {
+
+// The highest frame rate a document takes; rates are whole and at least 1.
+constexpr int32_t kHighestFrameRate = 1000;
+
+}  // namespace
+
 ActionError SetTime(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* document = nullptr;
   HostTime time{0, 1};
@@ -27,6 +34,9 @@ ActionError SetFrameRate(ScriptSession& session, const ActionArguments& argument
   HostNode* document = nullptr;
   int32_t rate = 0;
   if (ActionError error = ParseWholeNumber(arguments[0], "FPS", &rate)) return error;
+  if (rate < 1 || rate > kHighestFrameRate)
+    return "a frame rate from 1 to " + std::to_string(kHighestFrameRate) + " for FPS, got '" + arguments[0] +
+           "'";
   if (ActionError error = session.Document(&document)) return error;
   session.host().SetFrameRate(document, rate);
   return std::nullopt;
@@ -45,9 +55,6 @@ ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments)
   int32_t last = 0;
   if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
   if (ActionError error = session.Document(&document)) return error;
-  if (document->frame_rate <= 0)
-    return "a frame rate above 0 to play at (set one with 'rate FPS'), but the document has " +
-           std::to_string(document->frame_rate);
   const Timeline timeline = TimelineOfPlayback(session.host().PlayFrames(document, first, last), first);
   session.ShowNewEffects(/*playback=*/true);
   session.output().Timeline(timeline);

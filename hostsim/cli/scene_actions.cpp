@@ -15,15 +15,13 @@ ActionError TagAndObject(ScriptSession& session, const ActionArguments& argument
 }  // namespace
 
 ActionError UseDocument(ScriptSession& session, const ActionArguments& arguments) {
-  session.UseDocument(arguments[0]);
-  return std::nullopt;
+  return session.UseDocument(arguments[0]);
 }
 
 ActionError CreateObject(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
-  if (session.host().FindObject(document, arguments[0]) != nullptr)
-    return "a new object name, but '" + arguments[0] + "' is already in the document";
+  if (ActionError error = session.CheckNewObjectName(document, arguments[0])) return error;
   session.host().CreateObject(document, arguments[0]);
   return std::nullopt;
 }

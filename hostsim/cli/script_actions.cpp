@@ -15,10 +15,15 @@ constexpr ScriptAction kActions[] = {
      "refused while one is loaded.",
      LoadPlugin},
     {"message", "ID", "message 1", "Sends plug-in message ID (1: load the resources).", SendPluginMessage},
-    {"start", "", "start", "Calls the start action: the plug-in registers its tag.", StartPlugin},
+    {"start", "", "start",
+     "Calls the start action: the plug-in registers its tag. An answer of 0 that no host option or fault "
+     "asked for stops the run.",
+     StartPlugin},
     {"end", "", "end", "Calls the end action.", EndPlugin},
     {"shutdown", "", "shutdown",
-     "Quits as the host does: deletes every document, ends the loads, unloads the library.", ShutdownHost},
+     "Quits as the host does: deletes every document, ends the loads, unloads the library. A run has one "
+     "host session: only help and quit follow.",
+     ShutdownHost},
     // ---- host options: before 'load' ----
     {"withhold", "LIBRARY", "withhold include-lists",
      "Answers no table for LIBRARY: descriptions (1000467) or include-lists (1009290).", WithholdLibrary},
@@ -49,22 +54,28 @@ constexpr ScriptAction kActions[] = {
     {"include-drop", "TAG", "include-drop blink", "Takes the include list out of the tag: it then has none.",
      DropIncludeList},
     // ---- time and playback ----
-    {"time", "FRACTION", "time 7/2", "Sets the document's time in seconds, as a fraction kept as written.",
+    {"time", "FRACTION", "time 7/2",
+     "Sets the document's time in seconds, as a fraction kept as written (its denominator at least 1).",
      SetTime},
     {"frame", "N", "frame 10", "Sets the document's time to frame N at its frame rate.", SetFrame},
-    {"rate", "FPS", "rate 25", "Sets the document's frame rate.", SetFrameRate},
+    {"rate", "FPS", "rate 25", "Sets the document's frame rate, a whole number from 1 to 1000.",
+     SetFrameRate},
     {"evaluate", "", "evaluate", "Evaluates the document once: tracks, then tags.", EvaluateOnce},
     {"play", "FIRST LAST", "play 0 40",
-     "Evaluates frames FIRST to LAST in turn and draws each object's editor and render modes.", PlayFrames},
+     "Evaluates frames FIRST to LAST (at most 1000000 frames) in turn and draws each object's editor and "
+     "render modes.",
+     PlayFrames},
     {"tracks", "OBJECT", "tracks Cube", "Lists OBJECT's tracks and their keys (times as reduced fractions).",
      ShowTracks},
     // ---- the tag ----
     {"set", "TAG PARAMETER VALUE", "set blink KESTROVE_FRAME 10",
-     "Writes VALUE into the tag's PARAMETER (a symbol of the description or a number).", SetParameter},
+     "Writes VALUE into the tag's PARAMETER (a symbol of the description or a number); an integer "
+     "parameter takes only values within its description's MIN and MAX.",
+     SetParameter},
     {"state", "TAG", "state blink",
      "Shows the tag's parameters as the host holds them, and its object's modes.", ShowState},
-    {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME", "Presses BUTTON (a symbol or a number).",
-     PressButton},
+    {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",
+     "Presses BUTTON, a button of the description (a symbol or a number).", PressButton},
     {"bake", "TAG", "bake blink", "Presses KESTROVE_CONVERT: the switching becomes keyframes.", Bake},
     {"panel", "TAG [PARAMETER]", "panel blink",
      "Builds the tag's attribute panel (or only PARAMETER's part) and shows every parameter.", ShowPanel},
@@ -72,19 +83,22 @@ constexpr ScriptAction kActions[] = {
     {"duplicate", "OBJECT NAME", "duplicate Cube Cube.1",
      "Copies OBJECT with its tracks and tags as NAME; each tag copy gets the plug-in's copy_to.",
      DuplicateObject},
-    {"save", "PATH", "save scene.ksdf", "Saves the document, every tag's private data with it, to PATH.",
+    {"save", "PATH", "save scene.ksdf",
+     "Saves the document, every tag's private data with it, to PATH; a save that cannot write stops the run.",
      SaveDocument},
     {"open", "PATH NAME", "open scene.ksdf Loaded",
-     "Loads the document file PATH as document NAME and works in it; a damaged file loads nothing.",
+     "Loads the document file PATH as document NAME and works in it; a file that is missing, unreadable or "
+     "damaged loads nothing and stops the run.",
      OpenDocument},
     {"render", "FIRST LAST [CHUNK]", "render 0 100 7",
-     "Renders frames FIRST to LAST on a copy of the document and draws each object's render mode. "
+     "Renders frames FIRST to LAST (at most 1000000 frames) on a copy of the document and draws each "
+     "object's render mode. "
      "With CHUNK, renders as a farm does: slices of CHUNK frames, each on a fresh copy of its own, "
      "the last slice first; the timeline shows the frames in frame order.",
      RenderFrames},
     // ---- the session ----
-    {"help", "[ACTION]", "help play", "Lists the actions, or explains ACTION.", ShowHelp},
-    {"quit", "", "quit", "Stops reading actions; the end report follows.", Quit},
+    {"help", "[ACTION]", "help play", "Lists the actions, or explains ACTION.", ShowHelp, true},
+    {"quit", "", "quit", "Stops reading actions; the end report follows.", Quit, true},
 };
 
 struct ArgumentCounts {

@@ -27,6 +27,8 @@ struct ScriptAction {
   std::string_view example;
   std::string_view summary;
   ActionHandler handler;
+  // Runs once the host has shut down (a run has one host session).
+  bool runs_after_shutdown = false;
 };
 
 std::span<const ScriptAction> ScriptActions();

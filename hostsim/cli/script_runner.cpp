@@ -14,6 +14,11 @@ ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
   const ScriptAction* action = FindScriptAction(line.action);
   if (action == nullptr) return "one of the actions that --help lists";
   session.output().Action(line.number, line.text);
+  // The plug-in's library is gone and its registration stays with the host:
+  // a second load or start could only half-work.
+  if (session.shut_down() && !action->runs_after_shutdown)
+    return "a running host, but it has shut down: a run has one host session, and only 'help' and 'quit' "
+           "follow 'shutdown'";
   ActionError error = CheckArgumentCount(*action, line.arguments);
   // Whatever an action throws ends as this line's error, never the program.
   try {

@@ -14,6 +14,12 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
+// Every name a script gives is one it can write again on a later line.
+ActionError EmptyName(std::string_view name, std::string_view what) {
+  if (!name.empty()) return std::nullopt;
+  return "a non-empty name for the " + std::string(what) + ", got ''";
+}
+
 HostNode* Resolve(const std::map<std::string, HostNodeRef, std::less<>>& names, std::string_view name) {
   const auto found = names.find(name);
   return found == names.end() ? nullptr : hostsim::ResolveReference(found->second);
@@ -49,6 +55,7 @@ ActionError ScriptSession::RequirePlugin() const {
 void ScriptSession::Shutdown() {
   host_.Shutdown();
   plugin_open_ = false;
+  shut_down_ = true;
   documents_.clear();
   current_document_.clear();
   tags_.clear();
@@ -87,10 +94,12 @@ const hostsim::DescriptionParameter* ScriptSession::DeclaredParameter(int32_t id
   return nullptr;
 }
 
-void ScriptSession::UseDocument(const std::string& name) {
+ActionError ScriptSession::UseDocument(const std::string& name) {
+  if (ActionError error = EmptyName(name, "document")) return error;
   if (Resolve(documents_, name) == nullptr)
     documents_[name] = hostsim::ReferenceTo(host_.CreateDocument(name));
   current_document_ = name;
+  return std::nullopt;
 }
 
 ActionError ScriptSession::Document(HostNode** document) const {
@@ -100,6 +109,7 @@ ActionError ScriptSession::Document(HostNode** document) const {
 }
 
 ActionError ScriptSession::CheckNewDocumentName(std::string_view name) const {
+  if (ActionError error = EmptyName(name, "document")) return error;
   if (Resolve(documents_, name) == nullptr) return std::nullopt;
   return "a new document name, but a document called " + Quoted(name) + " exists";
 }
@@ -117,7 +127,14 @@ ActionError ScriptSession::Object(std::string_view name, HostNode** object) cons
   return "an object of document " + current_document_ + ", but there is none called " + Quoted(name);
 }
 
+ActionError ScriptSession::CheckNewObjectName(const HostNode* document, std::string_view name) const {
+  if (ActionError error = EmptyName(name, "object")) return error;
+  if (host_.FindObject(document, std::string(name)) == nullptr) return std::nullopt;
+  return "a new object name, but " + Quoted(name) + " is already in the document";
+}
+
 ActionError ScriptSession::CheckNewTagName(std::string_view name) const {
+  if (ActionError error = EmptyName(name, "tag")) return error;
   if (Resolve(tags_, name) == nullptr) return std::nullopt;
   return "a new tag name, but a tag called " + Quoted(name) + " exists";
 }

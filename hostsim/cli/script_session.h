@@ -32,7 +32,14 @@ class ScriptSession {
   bool plugin_open() const { return plugin_open_; }
   ActionError RequirePlugin() const;
   // Quits as the host does; the script's names are forgotten with the scene.
+  // A run has one host session: nothing but help and quit runs after it.
   void Shutdown();
+  bool shut_down() const { return shut_down_; }
+  // The script changed how the host answers the plug-in (a withheld library,
+  // refused registrations, an armed fault...): a start answered 0 is then
+  // what it asked for.
+  void NoteRefusalAsked() { refusal_asked_ = true; }
+  bool refusal_asked() const { return refusal_asked_; }
 
   // A parameter or button id: a symbol of the description (KESTROVE_FRAME) or a number.
   ActionError ParameterId(std::string_view text, int32_t* id) const;
@@ -41,13 +48,15 @@ class ScriptSession {
 
   // ---- names ----
   // Creates the document, or selects it when it exists; later actions work in it.
-  void UseDocument(const std::string& name);
+  ActionError UseDocument(const std::string& name);
   ActionError Document(HostNode** document) const;
   ActionError CheckNewDocumentName(std::string_view name) const;
   // Names a document the host made (a loaded one); later actions work in it.
   void NameDocument(const std::string& name, HostNode* document);
   // An object of the current document.
   ActionError Object(std::string_view name, HostNode** object) const;
+  // Object names are unique within their document.
+  ActionError CheckNewObjectName(const HostNode* document, std::string_view name) const;
   ActionError CheckNewTagName(std::string_view name) const;
   void NameTag(const std::string& name, HostNode* tag);
   ActionError Tag(std::string_view name, HostNode** tag) const;
@@ -65,6 +74,8 @@ class ScriptSession {
   std::filesystem::path default_plugin_;
   hostsim::Host host_;
   bool plugin_open_ = false;
+  bool shut_down_ = false;
+  bool refusal_asked_ = false;
   std::optional<hostsim::DescriptionResource> description_;
   std::string description_error_;
   std::map<std::string, HostNodeRef, std::less<>> documents_;

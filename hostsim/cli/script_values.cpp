@@ -45,6 +45,10 @@ ActionError ParseFrameRange(std::string_view first_text, std::string_view last_t
   if (ActionError error = ParseWholeNumber(last_text, "LAST", last)) return error;
   if (*last < *first)
     return "LAST at or after FIRST, got " + std::string(last_text) + " before " + std::string(first_text);
+  const int64_t frames = int64_t{*last} - *first + 1;
+  if (frames > kMostFramesPerLine)
+    return "at most " + std::to_string(kMostFramesPerLine) + " frames from FIRST to LAST, got " +
+           std::to_string(frames) + " (" + std::string(first_text) + " to " + std::string(last_text) + ")";
   return std::nullopt;
 }
 
@@ -54,6 +58,9 @@ ActionError ParseFraction(std::string_view text, std::string_view what, HostTime
   const std::string_view denominator = slash == std::string_view::npos ? "1" : text.substr(slash + 1);
   if (!ParseReal(numerator, &time->numerator) || !ParseReal(denominator, &time->denominator))
     return "a fraction such as 7/2 for " + std::string(what) + ", got " + Quoted(text);
+  // A denominator of 0 is no time at all; a sign goes on the numerator.
+  if (time->denominator < 1)
+    return "a denominator of at least 1 for " + std::string(what) + ", got " + Quoted(text);
   return std::nullopt;
 }
 

@@ -17,11 +17,16 @@ using ActionError = std::optional<std::string>;
 
 // A decimal 32-bit integer such as -12.
 ActionError ParseWholeNumber(std::string_view text, std::string_view what, int32_t* value);
-// Two whole numbers FIRST and LAST with LAST not before FIRST.
+// The most frames one play or render line takes: a line's timeline stays a
+// size a reader can take in, and the host's memory for it bounded.
+inline constexpr int64_t kMostFramesPerLine = 1000000;
+
+// Two whole numbers FIRST and LAST with LAST not before FIRST and at most
+// kMostFramesPerLine frames from one to the other.
 ActionError ParseFrameRange(std::string_view first_text, std::string_view last_text, int32_t* first,
                             int32_t* last);
-// "N/D" or "N", each part a finite decimal number ("7/2", "1/60", "3"). The
-// pair is kept as written: the host stores times unreduced.
+// "N/D" or "N", each part a finite decimal number ("7/2", "1/60", "3"), D at
+// least 1. The pair is kept as written: the host stores times unreduced.
 ActionError ParseFraction(std::string_view text, std::string_view what, HostTime* time);
 
 // A time as a reduced fraction "N/D" with the sign on the numerator, when both

@@ -32,11 +32,39 @@ std::vector<hostsim::PanelParameter> ContainerParameters(const ScriptSession& se
   return parameters;
 }
 
+// The panel takes only the values its description allows: an integer within
+// its MIN and MAX.
+ActionError CheckDeclaredRange(const ScriptSession& session, int32_t id, std::string_view text,
+                               int32_t value) {
+  const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id);
+  if (declared == nullptr || declared->kind != hostsim::ParameterKind::kInteger) return std::nullopt;
+  const bool below = declared->minimum && value < *declared->minimum;
+  const bool above = declared->maximum && value > *declared->maximum;
+  if (!below && !above) return std::nullopt;
+  std::string range;
+  if (declared->minimum && declared->maximum) {
+    range = "from " + std::to_string(*declared->minimum) + " to " + std::to_string(*declared->maximum);
+  } else if (declared->minimum) {
+    range = "of at least " + std::to_string(*declared->minimum);
+  } else {
+    range = "of at most " + std::to_string(*declared->maximum);
+  }
+  return "a value " + range + " for " + declared->symbol + " (its description's limits), got '" +
+         std::string(text) + "'";
+}
+
 ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
   HostNode* tag = nullptr;
   int32_t id = 0;
   if (ActionError error = session.Tag(tag_name, &tag)) return error;
   if (ActionError error = session.ParameterId(button, &id)) return error;
+  // The panel has no button to press for anything else.
+  const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id);
+  if (declared == nullptr)
+    return "a button of the description for BUTTON, but '" + std::string(button) + "' is not in it";
+  if (declared->kind != hostsim::ParameterKind::kButton)
+    return "a button of the description for BUTTON, but " + declared->symbol + " is a parameter of kind " +
+           hostsim::ParameterKindName(declared->kind);
   session.host().PressButton(tag, id);
   return std::nullopt;
 }
@@ -50,6 +78,7 @@ ActionError SetParameter(ScriptSession& session, const ActionArguments& argument
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   if (ActionError error = session.ParameterId(arguments[1], &id)) return error;
   if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
+  if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
   session.host().SetTagParameter(tag, id, value);
   return std::nullopt;
 }
