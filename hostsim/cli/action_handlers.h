@@ -11,6 +11,8 @@ namespace kestrove_cli {
 ActionError LoadPlugin(ScriptSession& session, const ActionArguments& arguments);
 ActionError SendPluginMessage(ScriptSession& session, const ActionArguments& arguments);
 ActionError StartPlugin(ScriptSession& session, const ActionArguments& arguments);
+// load, message 1 and start in one: the way a host brings a plug-in up.
+ActionError LaunchPlugin(ScriptSession& session, const ActionArguments& arguments);
 ActionError EndPlugin(ScriptSession& session, const ActionArguments& arguments);
 ActionError ShutdownHost(ScriptSession& session, const ActionArguments& arguments);
 

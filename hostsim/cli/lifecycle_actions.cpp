@@ -20,16 +20,24 @@ std::string RefusalReason(std::span<const hostsim::Effect> effects) {
   return "";
 }
 
-}  // namespace
-
-ActionError LoadPlugin(ScriptSession& session, const ActionArguments& arguments) {
+// Opens the library of the arguments (this build's by default) and calls its
+// load action; ANSWER is what it answered.
+ActionError OpenAndLoad(ScriptSession& session, const ActionArguments& arguments, int32_t* answer) {
   // Reopening the library would leave the tags made so far calling code that is gone.
   if (session.plugin_open()) return "no plug-in loaded yet (a run loads it once)";
   const std::filesystem::path path =
       arguments.empty() ? session.default_plugin() : std::filesystem::path(arguments[0]);
   if (ActionError error = session.OpenPlugin(path)) return error;
-  session.ShowAnswer("load", session.host().Load());
+  *answer = session.host().Load();
+  session.ShowAnswer("load", *answer);
   return std::nullopt;
+}
+
+}  // namespace
+
+ActionError LoadPlugin(ScriptSession& session, const ActionArguments& arguments) {
+  int32_t answer = 0;
+  return OpenAndLoad(session, arguments, &answer);
 }
 
 ActionError SendPluginMessage(ScriptSession& session, const ActionArguments& arguments) {
@@ -53,6 +61,19 @@ ActionError StartPlugin(ScriptSession& session, const ActionArguments&) {
   return "a start that registers the tag type, since nothing in the script asked for a refusal, but it "
          "answered 0" +
          reason;
+}
+
+ActionError LaunchPlugin(ScriptSession& session, const ActionArguments& arguments) {
+  int32_t answer = 0;
+  if (ActionError error = OpenAndLoad(session, arguments, &answer)) return error;
+  // The host goes on with a library only when its load answered yes.
+  if (answer != HOST_ANSWER_TRUE) {
+    if (session.refusal_asked()) return std::nullopt;
+    return "a load that answers 1, since nothing in the script asked for a refusal, but it answered " +
+           std::to_string(answer);
+  }
+  if (ActionError error = SendPluginMessage(session, {"1"})) return error;
+  return StartPlugin(session, {});
 }
 
 ActionError EndPlugin(ScriptSession& session, const ActionArguments&) {

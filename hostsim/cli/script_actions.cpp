@@ -19,6 +19,10 @@ constexpr ScriptAction kActions[] = {
      "Calls the start action: the plug-in registers its tag. An answer of 0 that no host option or fault "
      "asked for stops the run.",
      StartPlugin},
+    {"launch", "[PATH]", "launch",
+     "Brings the plug-in up as the host does: load, then (when the load answers 1) message 1 and start, "
+     "each shown as on its own line.",
+     LaunchPlugin},
     {"end", "", "end", "Calls the end action.", EndPlugin},
     {"shutdown", "", "shutdown",
      "Quits as the host does: deletes every document, ends the loads, unloads the library. A run has one "
