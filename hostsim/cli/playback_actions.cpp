@@ -48,7 +48,8 @@ ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments)
   if (document->frame_rate <= 0)
     return "a frame rate above 0 to play at (set one with 'rate FPS'), but the document has " +
            std::to_string(document->frame_rate);
-  const Timeline timeline = TimelineOfPlayback(session.host().PlayFrames(document, first, last), first);
+  const Timeline timeline =
+      TimelineOfPlayback(session.host().PlayFrames(document, first, last, &session.FrameMarker()), first);
   session.ShowNewEffects(/*playback=*/true);
   session.output().Timeline(timeline);
   return std::nullopt;

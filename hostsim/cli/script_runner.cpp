@@ -50,9 +50,14 @@ int RunActions(std::istream& input, ScriptSession& session, std::ostream& out, s
     if (!parsed.line) continue;
     const ActionError error = parsed.error.empty() ? RunLine(*parsed.line, session) : parsed.error;
     if (!error) continue;
+    session.output().Error(number, parsed.line->action, "expected " + *error);
     out.flush();
     errors << "line " << number << ": " << parsed.line->action << ": expected " << *error << std::endl;
-    if (settings.stop_at_first_error) return 1;
+    if (settings.stop_at_first_error) {
+      session.output().Stopped(number);
+      out.flush();
+      return 1;
+    }
   }
   if (session.plugin_open()) {
     session.output().Action(number, "shutdown (end of script)");
