@@ -155,8 +155,8 @@ HostNode* Host::CreateObject(HostNode* document, const std::string& name) {
   return state_->scene.CreateObject(*document, name);
 }
 
-HostNode* Host::CreateTag(HostNode* object, int32_t plugin_id) {
-  return hostsim::CreateTag(*state_, object, plugin_id);
+HostNode* Host::CreateTag(HostNode* object, int32_t plugin_id, const std::string& name) {
+  return hostsim::CreateTag(*state_, object, plugin_id, name);
 }
 
 void Host::DeleteNode(HostNode* node) {
@@ -220,8 +220,9 @@ void Host::Evaluate(HostNode* document) {
   hostsim::Evaluate(*state_, document);
 }
 
-std::vector<ObjectTimeline> Host::PlayFrames(HostNode* document, int32_t first, int32_t last) {
-  return hostsim::PlayFrames(*state_, document, first, last);
+std::vector<ObjectTimeline> Host::PlayFrames(HostNode* document, int32_t first, int32_t last,
+                                             const FrameObserver* observer) {
+  return hostsim::PlayFrames(*state_, document, first, last, observer);
 }
 
 void Host::SetFrameRate(HostNode* document, int32_t rate) {
@@ -354,12 +355,13 @@ int32_t Host::ReadTag(HostNode* tag, const std::vector<uint8_t>& bytes, int32_t 
 
 // ---- copies, document files, renders ----------------------------------------
 
-HostNode* Host::DuplicateObject(HostNode* object, const std::string& name, std::string* error) {
+HostNode* Host::DuplicateObject(HostNode* object, const std::string& name, std::string* error,
+                                const std::vector<std::string>& tag_names) {
   if (!IsLive(object) || object->type != NodeType::kObject) {
     state_->Breach("DuplicateObject: not a live object");
     return nullptr;
   }
-  return hostsim::DuplicateObject(*state_, *object, name, error);
+  return hostsim::DuplicateObject(*state_, *object, name, tag_names, error);
 }
 
 bool Host::SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error) {
@@ -370,17 +372,18 @@ bool Host::SaveDocument(HostNode* document, const std::filesystem::path& path, s
   return SaveDocumentFile(*state_, *document, path, error);
 }
 
-HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* error) {
-  return LoadDocumentFile(*state_, path, error);
+HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* error, const std::string& name) {
+  return LoadDocumentFile(*state_, path, name, error);
 }
 
 std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
-                                                              std::string* error, int32_t chunk) {
+                                                              std::string* error, int32_t chunk,
+                                                              const FrameObserver* observer) {
   if (!IsLive(document) || document->type != NodeType::kDocument) {
     state_->Breach("RenderFrames: not a live document");
     return std::nullopt;
   }
-  return hostsim::RenderFrames(*state_, *document, first, last, chunk, error);
+  return hostsim::RenderFrames(*state_, *document, first, last, chunk, error, observer);
 }
 
 // ---- observation -----------------------------------------------------------

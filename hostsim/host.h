@@ -90,8 +90,9 @@ class Host {
   HostNode* CreateDocument(const std::string& name);
   HostNode* CreateObject(HostNode* document, const std::string& name);
   // Allocates an instance through the registered record and runs its init
-  // entry. Null (with a host message) when allocate gives null or init fails.
-  HostNode* CreateTag(HostNode* object, int32_t plugin_id);
+  // entry; the tag is called name (empty: its plug-in's name). Null (with a
+  // host message) when allocate gives null or init fails.
+  HostNode* CreateTag(HostNode* object, int32_t plugin_id, const std::string& name = {});
   // Deletes a document, object, tag or track; tag instances are released first.
   void DeleteNode(HostNode* node);
   bool IsLive(const HostNode* node) const;
@@ -113,8 +114,9 @@ class Host {
   // object, each tag's execute entry.
   void Evaluate(HostNode* document);
   // For each frame f from first to last: time f/rate, Evaluate, then each
-  // object's 901 and 902.
-  std::vector<ObjectTimeline> PlayFrames(HostNode* document, int32_t first, int32_t last);
+  // object's 901 and 902. observer, when given, is told of each frame.
+  std::vector<ObjectTimeline> PlayFrames(HostNode* document, int32_t first, int32_t last,
+                                         const FrameObserver* observer = nullptr);
 
   // ---- tags, as a user works them ----
   // Straight into the tag's container.
@@ -148,17 +150,23 @@ class Host {
 
   // ---- copies, document files, renders (node_copies.h, document_store.h, render.h) ----
   // A copy of object with its container, tracks and tags, named name, at the
-  // end of its document; null (with error and a host message) when a tag's
-  // copy is refused, and then nothing of the copy stays.
-  HostNode* DuplicateObject(HostNode* object, const std::string& name, std::string* error = nullptr);
+  // end of its document; the copies of its tags are named tag_names in their
+  // order (by default, as the tags they copy). Null (with error and a host
+  // message) when a tag's copy is refused, and then nothing of the copy stays.
+  HostNode* DuplicateObject(HostNode* object, const std::string& name, std::string* error = nullptr,
+                            const std::vector<std::string>& tag_names = {});
   bool SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error = nullptr);
-  // Null (with error "PATH: byte N: what") when the load fails; nothing stays loaded.
-  HostNode* LoadDocument(const std::filesystem::path& path, std::string* error = nullptr);
+  // The loaded document, called name (empty: as the file says). Null (with
+  // error "PATH: byte N: what") when the load fails; nothing stays loaded.
+  HostNode* LoadDocument(const std::filesystem::path& path, std::string* error = nullptr,
+                         const std::string& name = {});
   // Render visibility per object and frame, evaluated on a copy of document;
   // with chunk above 0 in slices of chunk frames, each on its own copy, the
-  // last slice first (as a render farm's clients do).
+  // last slice first (as a render farm's clients do). observer, when given,
+  // is told of each frame as it is rendered.
   std::optional<std::vector<RenderedObject>> RenderFrames(HostNode* document, int32_t first, int32_t last,
-                                                          std::string* error = nullptr, int32_t chunk = 0);
+                                                          std::string* error = nullptr, int32_t chunk = 0,
+                                                          const FrameObserver* observer = nullptr);
 
   // ---- observation ----
   const EffectLog& effects() const;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,8 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SetUnknownSymbol", std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
                 "line 7: set: expected a symbol of the description (such as KESTROVE_FRAME) or a number, got "
                 "'KESTROVE_FRAMES'"},
-        BadLine{"PressOnAnUnknownTag", std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
-                "line 7: press: expected a tag made with 'tag NAME OBJECT', but there is none called 'lamp'"},
+        BadLine{
+            "PressOnAnUnknownTag", std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
+            "line 7: press: expected a tag of document Scene ('tags' lists them), but there is none called "
+            "'lamp'"},
         BadLine{"TagNameTaken", std::string(kStarted) + "tag blink Cube\n",
                 "line 7: tag: expected a new tag name, but a tag called 'blink' exists"},
         BadLine{"IncludeAddOfAnUnknownObject", std::string(kStarted) + "include-add blink Lamp\n",
@@ -454,8 +458,420 @@ TEST(CliTest, TracksShowTimesBeyondAnyFrameSafely) {
   const HostRun run = RunHost("-", "load\nmessage 1\nstart\nopen " + file.string() + " Far\ntracks Cube\n");
   fs::remove(file);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("Cube 901: -1e+300/1 = 0, 1e+300/1 = 1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Cube 901: -1e+300/1 = 0 (shown), 1e+300/1 = 1 (hidden)"), std::string::npos)
+      << run.out;
 }
+
+// ---- tag names ----
+
+std::vector<nlohmann::json> JsonRecords(const std::string& out) {
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) records.push_back(nlohmann::json::parse(line, nullptr, false));
+  return records;
+}
+
+// The records of kind, in order.
+std::vector<nlohmann::json> OfKind(const std::vector<nlohmann::json>& records, const std::string& kind) {
+  std::vector<nlohmann::json> matching;
+  for (const nlohmann::json& record : records) {
+    if (record.is_object() && record.value("kind", "") == kind) matching.push_back(record);
+  }
+  return matching;
+}
+
+constexpr const char* kTwoFrames =
+    "load\nmessage 1\nstart\ndocument Scene\nrate 25\nobject Cube\nobject Lamp\ntag blink Cube\n"
+    "set blink KESTROVE_FRAME 10\npress blink KESTROVE_ADD_FRAME\n";
+
+// A tag saved with the document comes back under its name: pressed, shown in
+// a panel and in state, in the opened document and not in the original.
+TEST(CliTagNamesTest, TagsOfAnOpenedDocumentAnswerToTheirSavedNames) {
+  const HostRun run =
+      RunHost("--json -", std::string(kTwoFrames) +
+                              "save kept.ksdf\nopen kept.ksdf Reopened\ntags\n"
+                              "set blink KESTROVE_FRAME 20\npress blink KESTROVE_ADD_FRAME\n"
+                              "panel blink KESTROVE_FRAME\nstate blink\ndocument Scene\nstate blink\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<nlohmann::json> records = JsonRecords(run.out);
+  const std::vector<nlohmann::json> lists = OfKind(records, "tag_list");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0], (nlohmann::json{{"kind", "tag_list"},
+                                      {"document", "Reopened"},
+                                      {"tags", {{{"name", "blink"}, {"object", "Cube"}}}}}));
+  const std::vector<nlohmann::json> panels = OfKind(records, "panel");
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0]["tag"], "blink");
+  EXPECT_EQ(panels[0]["built"], true);
+  // The press in the opened document marks its tag, not the original's.
+  const std::vector<nlohmann::json> marks = OfKind(records, "dirty");
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[1]["node"], "blink");
+  EXPECT_EQ(marks[1]["document"], "Reopened");
+  // The opened one holds both frames, the original only its own.
+  const std::vector<nlohmann::json> states = OfKind(records, "tag_state");
+  ASSERT_EQ(states.size(), 2u);
+  const auto frame_list_size = [](const nlohmann::json& state) {
+    for (const nlohmann::json& parameter : state["parameters"]) {
+      if (parameter["symbol"] == "KESTROVE_FRAME") return parameter["value"];
+    }
+    return nlohmann::json();
+  };
+  EXPECT_EQ(frame_list_size(states[0]), 20);
+  EXPECT_EQ(frame_list_size(states[1]), 10);
+}
+
+struct NamingCase {
+  const char* name;
+  std::string script;  // after kTwoFrames, ending in 'tags'
+  std::string tags;    // what 'tags' prints
+};
+
+void PrintTo(const NamingCase& naming, std::ostream* os) {
+  *os << naming.name;
+}
+
+class TagNamingTest : public testing::TestWithParam<NamingCase> {};
+
+TEST_P(TagNamingTest, EveryTagHasANameOfItsOwn) {
+  const HostRun run = RunHost("-", std::string(kTwoFrames) + GetParam().script + "tags\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t listed = run.out.find("> tags\n");
+  ASSERT_NE(listed, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(listed + 7, GetParam().tags.size()), GetParam().tags) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, TagNamingTest,
+    testing::Values(NamingCase{"DuplicateNumbersTheCopy", "duplicate Cube Twin\n",
+                               "  blink on Cube\n  blink.1 on Twin\n"},
+                    NamingCase{"NumbersCountOn", "duplicate Cube Twin\nduplicate Cube Triplet\n",
+                               "  blink on Cube\n  blink.1 on Twin\n  blink.2 on Triplet\n"},
+                    // A name the script took itself is skipped.
+                    NamingCase{"TakenNumberIsSkipped", "tag blink.1 Lamp\nduplicate Cube Twin\n",
+                               "  blink on Cube\n  blink.1 on Lamp\n  blink.2 on Twin\n"},
+                    NamingCase{"CopyOfACopy", "duplicate Cube Twin\nduplicate Twin Triplet\n",
+                               "  blink on Cube\n  blink.1 on Twin\n  blink.1.1 on Triplet\n"},
+                    // Two tags on one object: each copy is numbered after its own tag.
+                    NamingCase{"EachTagOfTheObject", "tag wink Cube\nduplicate Cube Twin\n",
+                               "  blink on Cube\n  wink on Cube\n  blink.1 on Twin\n  wink.1 on Twin\n"},
+                    NamingCase{"NamesAreTheDocuments", "document Other\nobject Cube\ntag blink Cube\n",
+                               "  blink on Cube\n"},
+                    NamingCase{"NoTag", "document Empty\n", "  no tag in Empty\n"}),
+    [](const testing::TestParamInfo<NamingCase>& info) { return std::string(info.param.name); });
+
+// Files made by hand or by other tools may give tags one name, or none (the
+// plug-in's name then): the second and later of a name are reached as its copies.
+TEST(CliTagNamesTest, TagsThatShareANameInAFileAreNumbered) {
+  hostsim::DocumentRecord record;
+  record.name = "Old";
+  hostsim::ObjectRecord& object = record.objects.emplace_back();
+  object.name = "Cube";
+  for (int tag = 0; tag < 3; ++tag) object.tags.push_back({1039815, "Kestrove", {}, {}, 0, 0});
+  object.tags.back().name = "";
+  const fs::path file = fs::temp_directory_path() / ("kestrove-old-" + std::to_string(getpid()) + ".ksdf");
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const HostRun run = RunHost("-", "load\nmessage 1\nstart\nopen " + file.string() +
+                                       " Old\ntags\npress Kestrove.1 KESTROVE_ADD_FRAME\n");
+  fs::remove(file);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("> tags\n  Kestrove on Cube\n  Kestrove.1 on Cube\n  Kestrove.2 on Cube\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("dirty Kestrove.1 flags 64"), std::string::npos) << run.out;
+}
+
+// Effects name the tag and, when it is not the current one, the document.
+TEST(CliTagNamesTest, EffectsTellTwoTagsAndARenderCopyApart) {
+  const std::string script = std::string(kTwoFrames) +
+                             "tag wink Lamp\npress wink KESTROVE_ADD_FRAME\npress blink KESTROVE_ADD_FRAME\n"
+                             "render 0 3\n";
+  const HostRun text = RunHost("-", script);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("dirty wink flags 64\n> press blink"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("dirty blink flags 64\n> render"), std::string::npos) << text.out;
+  // Four per frame, and the two each copied tag's init writes.
+  EXPECT_NE(text.out.find("20 parameter writes in Scene (render), drawn in the timeline"), std::string::npos)
+      << text.out;
+
+  const HostRun json = RunHost("--json -", script);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<nlohmann::json> records = JsonRecords(json.out);
+  std::vector<std::string> writers;
+  bool rendering = false;
+  size_t render_writes = 0;
+  for (const nlohmann::json& record : records) {
+    if (record["kind"] == "action") rendering = record["text"] == "render 0 3";
+    if (record["kind"] == "dirty" && !rendering) writers.push_back(record["node"]);
+    if (record["kind"] == "parameter_write" && rendering) {
+      EXPECT_EQ(record["document"], "Scene (render)") << record;
+      ++render_writes;
+    }
+  }
+  EXPECT_EQ(writers, (std::vector<std::string>{"blink", "wink", "blink"}));
+  EXPECT_EQ(render_writes, 20u);
+}
+
+TEST(CliOutputTest, ModesAndKeyFramesAreNamed) {
+  const HostRun run = RunHost("-", std::string(kTwoFrames) +
+                                       "include-set blink Lamp\nframe 12\nevaluate\nstate blink\nbake blink\n"
+                                       "rate 30\ntracks Cube\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line :
+       {"write Cube 901 = 1 (hidden) (set_parameter)", "write Lamp 902 = 1 (hidden) (set_parameter)",
+        "  blink on Cube: editor hidden, render hidden\n    follower Lamp: editor hidden, render hidden\n",
+        "track Cube 901 inserted: 0/1 (frame 0) = 0 (shown), 2/5 (frame 10) = 1 (hidden)",
+        // At 30 fps the keys set at 25 fall between frames.
+        "  Cube 901: 0/1 (frame 0) = 0 (shown), 2/5 (frame 12) = 1 (hidden)\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
+// ---- JSON records ----
+
+enum class Type { kString, kInteger, kNumber, kBoolean, kArray, kObject, kIntegerOrNull, kAny };
+
+bool HasType(const nlohmann::json& value, Type type) {
+  switch (type) {
+    case Type::kString:
+      return value.is_string();
+    case Type::kInteger:
+      return value.is_number_integer();
+    case Type::kNumber:
+      return value.is_number();
+    case Type::kBoolean:
+      return value.is_boolean();
+    case Type::kArray:
+      return value.is_array();
+    case Type::kObject:
+      return value.is_object();
+    case Type::kIntegerOrNull:
+      return value.is_number_integer() || value.is_null();
+    case Type::kAny:
+      return true;
+  }
+  return false;
+}
+
+using Schema = std::vector<std::pair<std::string, Type>>;
+
+// Every kind of record with the fields it always has; README.md's table.
+const std::map<std::string, Schema>& Schemas() {
+  static const std::map<std::string, Schema> schemas = {
+      {"action", {{"line", Type::kInteger}, {"text", Type::kString}}},
+      {"answer", {{"of", Type::kString}, {"value", Type::kInteger}}},
+      {"frame", {{"frame", Type::kInteger}, {"document", Type::kString}, {"effects", Type::kInteger}}},
+      {"tag_state", {{"tag", Type::kString}, {"parameters", Type::kArray}, {"followers", Type::kArray}}},
+      {"tag_list", {{"document", Type::kString}, {"tags", Type::kArray}}},
+      {"panel",
+       {{"tag", Type::kString},
+        {"built", Type::kBoolean},
+        {"answer", Type::kInteger},
+        {"flags", Type::kInteger}}},
+      {"panel_parameter",
+       {{"id", Type::kInteger},
+        {"symbol", Type::kString},
+        {"label", Type::kAny},
+        {"type", Type::kString},
+        {"group", Type::kString}}},
+      {"timeline_row",
+       {{"object", Type::kString},
+        {"id", Type::kInteger},
+        {"first_frame", Type::kInteger},
+        {"modes", Type::kArray}}},
+      {"object_track",
+       {{"object", Type::kString},
+        {"id", Type::kInteger},
+        {"has_curve", Type::kBoolean},
+        {"keys", Type::kArray}}},
+      {"help", {{"text", Type::kString}}},
+      {"error", {{"line", Type::kInteger}, {"action", Type::kString}, {"message", Type::kString}}},
+      {"end", {{"exit_status", Type::kInteger}, {"stopped_at_line", Type::kIntegerOrNull}}},
+      // The host's effects.
+      {"console", {{"text", Type::kString}}},
+      {"parameter_write",
+       {{"node", Type::kString},
+        {"id", Type::kInteger},
+        {"value", Type::kAny},
+        {"route", Type::kString},
+        {"document", Type::kString}}},
+      {"dirty", {{"node", Type::kString}, {"flags", Type::kInteger}, {"document", Type::kString}}},
+      {"critical", {{"text", Type::kString}, {"file", Type::kString}, {"line", Type::kInteger}}},
+      {"host_message", {{"text", Type::kString}}},
+      {"track",
+       {{"node", Type::kString},
+        {"id", Type::kInteger},
+        {"action", Type::kString},
+        {"document", Type::kString}}},
+      {"key",
+       {{"node", Type::kString},
+        {"id", Type::kInteger},
+        {"action", Type::kString},
+        {"time", Type::kObject},
+        {"value", Type::kAny}}},
+      {"registration",
+       {{"id", Type::kInteger},
+        {"name", Type::kString},
+        {"accepted", Type::kBoolean},
+        {"reason", Type::kString}}},
+      {"allocation_failure", {{"size", Type::kInteger}, {"file", Type::kString}, {"line", Type::kInteger}}},
+      {"fault", {{"point", Type::kString}, {"call", Type::kInteger}}},
+      {"resource_freed", {{"value", Type::kInteger}}},
+      {"breach", {{"text", Type::kString}}},
+  };
+  return schemas;
+}
+
+// Fields of the end record when the run got to its end report.
+const Schema kEndReport = {{"clean", Type::kBoolean},
+                           {"live_blocks", Type::kArray},
+                           {"host_objects", Type::kObject},
+                           {"breaches", Type::kInteger}};
+
+void ExpectFields(const nlohmann::json& record, const Schema& schema) {
+  for (const auto& [field, type] : schema) {
+    EXPECT_TRUE(record.contains(field) && HasType(record[field], type)) << field << " in " << record;
+  }
+}
+
+// Scripts that together make every kind of record.
+const char* const kEveryKind[] = {
+    // Frames, states, panels, tracks, help, a host message, faults and the clean end.
+    "load\nmessage 1\nstart\ndocument Scene\nrate 25\nobject Cube\nobject Lamp\ntag blink Cube\n"
+    "include-set blink Lamp\nset blink KESTROVE_FRAME 10\npress blink KESTROVE_ADD_FRAME\ntags\nstate blink\n"
+    "panel blink\nplay 0 12\nrender 0 12 5\nfault track_allocate 1\nbake blink\nbake blink\ntracks Cube\n"
+    "help play\nopen /nonexistent/kestrove.ksdf Missing\n",
+    // An allocation that fails and breaches of the lifecycle.
+    "load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\nfault allocation 1\n"
+    "press blink KESTROVE_ADD_FRAME\ndelete-tag blink\nend\nend\n",
+    // A bad line: its error, and the end of a run it stopped.
+    "document Scene\nplay 0\n",
+};
+
+TEST(CliJsonTest, EveryRecordHasTheFieldsOfItsKind) {
+  std::set<std::string> seen;
+  for (const char* script : kEveryKind) {
+    const HostRun run = RunHost("--json -", script);
+    const std::vector<nlohmann::json> records = JsonRecords(run.out);
+    ASSERT_FALSE(records.empty()) << script;
+    for (const nlohmann::json& record : records) {
+      ASSERT_TRUE(record.is_object() && record.contains("kind") && record["kind"].is_string()) << record;
+      const std::string kind = record["kind"];
+      seen.insert(kind);
+      const auto schema = Schemas().find(kind);
+      ASSERT_NE(schema, Schemas().end()) << "undocumented kind " << kind;
+      ExpectFields(record, schema->second);
+    }
+    // The last record ends the run; its report when it got to one.
+    const nlohmann::json& end = records.back();
+    EXPECT_EQ(end["kind"], "end") << script;
+    EXPECT_EQ(end["exit_status"], run.status) << script;
+    if (end["stopped_at_line"].is_null()) ExpectFields(end, kEndReport);
+  }
+  std::set<std::string> every;
+  for (const auto& [kind, schema] : Schemas()) every.insert(kind);
+  // Only a broken invariant of the plug-in records a critical.
+  every.erase("critical");
+  EXPECT_EQ(seen, every);
+}
+
+TEST(CliJsonTest, BadLineIsAnErrorRecordAndStopsTheRunWithAnEndRecord) {
+  const HostRun run = RunHost("--json -", "document Scene\nrate fast\nobject NeverMade\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "line 2: rate: expected a whole number for FPS, got 'fast'\n");
+  const std::vector<nlohmann::json> records = JsonRecords(run.out);
+  ASSERT_EQ(records.size(), 4u) << run.out;
+  EXPECT_EQ(records[2], (nlohmann::json{{"kind", "error"},
+                                        {"line", 2},
+                                        {"action", "rate"},
+                                        {"message", "expected a whole number for FPS, got 'fast'"}}));
+  EXPECT_EQ(records[3], (nlohmann::json{{"kind", "end"}, {"exit_status", 1}, {"stopped_at_line", 2}}));
+}
+
+struct FramedAction {
+  const char* name;
+  std::string action;
+  std::vector<int> frames;  // in the order evaluated
+  std::string document;
+};
+
+void PrintTo(const FramedAction& framed, std::ostream* os) {
+  *os << framed.name;
+}
+
+class FrameRecordTest : public testing::TestWithParam<FramedAction> {};
+
+// Each evaluated frame's record comes first, then exactly the effects it
+// counts; a render's frames are its copy's, in the order it renders them.
+TEST_P(FrameRecordTest, EachFrameComesBeforeItsEffects) {
+  const FramedAction& framed = GetParam();
+  const HostRun run =
+      RunHost("--json -", std::string(kTwoFrames) + "include-set blink Lamp\n" + framed.action + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<nlohmann::json> records = JsonRecords(run.out);
+  std::vector<int> frames;
+  for (size_t at = 0; at < records.size(); ++at) {
+    if (records[at]["kind"] != "frame") continue;
+    frames.push_back(records[at]["frame"]);
+    EXPECT_EQ(records[at]["document"], framed.document);
+    const size_t count = records[at]["effects"];
+    size_t writes = 0;
+    for (size_t effect = at + 1; effect <= at + count; ++effect) {
+      ASSERT_LT(effect, records.size());
+      ASSERT_NE(records[effect]["kind"], "frame");
+      ASSERT_NE(records[effect]["kind"], "action");
+      writes += records[effect]["kind"] == "parameter_write" ? 1 : 0;
+    }
+    // Cube and Lamp, editor and render: written each frame.
+    EXPECT_EQ(writes, 4u) << "frame " << records[at]["frame"];
+  }
+  EXPECT_EQ(frames, framed.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FrameRecordTest,
+    testing::Values(FramedAction{"Play", "play 8 11", {8, 9, 10, 11}, "Scene"},
+                    FramedAction{"Render", "render 9 11", {9, 10, 11}, "Scene (render)"},
+                    FramedAction{"RenderInSlices", "render 0 4 2", {4, 2, 3, 0, 1}, "Scene (render)"}),
+    [](const testing::TestParamInfo<FramedAction>& info) { return std::string(info.param.name); });
+
+// ---- timelines ----
+
+class WrappedTimelineTest : public testing::TestWithParam<int> {};
+
+// In a pipe no line passes 100 columns; each band of rows has its ruler,
+// starting at the band's first frame, and the bands hold every frame once.
+TEST_P(WrappedTimelineTest, BandsFitTheWidthEachWithItsRuler) {
+  const int frames = GetParam();
+  const HostRun run = RunHost("-", std::string(kTwoFrames) + "play 0 " + std::to_string(frames - 1) + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  size_t bands = 0;
+  size_t cube_cells = 0;
+  std::string previous;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 100u) << line;
+    if (line.starts_with("  switches")) {
+      // The ruler above starts with the number of the band's first frame.
+      ++bands;
+      const std::string ruler = previous.substr(previous.find_first_not_of(' '));
+      EXPECT_TRUE(ruler.starts_with(std::to_string(cube_cells) + "-")) << ruler;
+    }
+    if (line.starts_with("  Cube editor")) cube_cells += line.size() - line.find_first_of("#.~", 14);
+    previous = line;
+  }
+  EXPECT_GT(bands, static_cast<size_t>(frames) / 100) << run.out;
+  EXPECT_EQ(cube_cells, static_cast<size_t>(frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WrappedTimelineTest, testing::Values(101, 1000),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Of" + std::to_string(info.param);
+                         });
 
 TEST(CliTest, HelpListsEveryActionWithAnExample) {
   const HostRun run = RunHost("--help");

@@ -432,7 +432,8 @@ TEST_F(LoadedHostTest, EffectsHaveOneTextAndOneJsonForm) {
   const Effect& console = all.back();
   EXPECT_EQ(EffectText(write), "write Cube 902 = 1 (set_parameter)");
   EXPECT_EQ(EffectJson(write),
-            R"({"id":902,"kind":"parameter_write","node":"Cube","route":"set_parameter","value":1})");
+            R"({"document":"Doc","id":902,"kind":"parameter_write","node":"Cube","route":"set_parameter",)"
+            R"("value":1})");
   EXPECT_EQ(EffectText(console), "console: -9223372036854775808");
   EXPECT_EQ(EffectJson(console), R"({"kind":"console","text":"-9223372036854775808"})");
 }

@@ -12,12 +12,20 @@ namespace {
 
 // ---- animation ---------------------------------------------------------------
 
+// A track not yet inserted is in no document.
+void SetDocumentOf(Effect& effect, const HostNode& track) {
+  if (track.document == nullptr) return;
+  effect.document = track.document->name;
+  effect.frame_rate = track.document->frame_rate;
+}
+
 void RecordTrackChange(HostState& s, const HostNode& track, const char* action) {
   Effect effect;
   effect.kind = EffectKind::kTrackChange;
   effect.node = track.name;
   effect.id = FirstLevelId(track.track_id);
   effect.text = action;
+  SetDocumentOf(effect, track);
   s.effects.Record(std::move(effect));
 }
 
@@ -30,6 +38,7 @@ void RecordKeyChange(HostState& s, const HostKey& key, const char* action) {
   effect.time = key.time;
   if (key.has_value) effect.value = key.value;
   effect.text = action;
+  SetDocumentOf(effect, track);
   s.effects.Record(std::move(effect));
 }
 

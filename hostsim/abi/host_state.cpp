@@ -43,6 +43,7 @@ void HostState::RecordWrite(const HostNode& node, int32_t id, const Datum& value
   Effect effect;
   effect.kind = EffectKind::kParameterWrite;
   effect.node = node.name;
+  if (node.document != nullptr) effect.document = node.document->name;
   effect.id = id;
   effect.value = value;
   effect.text = route;

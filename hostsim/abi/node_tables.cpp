@@ -125,6 +125,7 @@ void NodeSetDirty(HostNode* node, int32_t flags) {
   Effect effect;
   effect.kind = EffectKind::kDirtyMark;
   effect.node = node->name;
+  if (node->document != nullptr) effect.document = node->document->name;
   effect.number = flags;
   s.effects.Record(std::move(effect));
 }

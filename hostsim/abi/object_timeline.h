@@ -4,10 +4,13 @@
 #define KESTROVE_HOSTSIM_ABI_OBJECT_TIMELINE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/abi/ids.h"
+
+struct HostNode;
 
 namespace hostsim {
 
@@ -20,6 +23,14 @@ struct FrameVisibility {
 struct ObjectTimeline {
   std::string object;
   std::vector<FrameVisibility> frames;
+};
+
+// Told of each frame a playback or render evaluates, in the order it does:
+// before (the document's time is set, nothing evaluated yet) and after (its
+// modes are read). The document is the one evaluated: a render's copy.
+struct FrameObserver {
+  std::function<void(const HostNode& document, int32_t frame)> before;
+  std::function<void(const HostNode& document, int32_t frame)> after;
 };
 
 }  // namespace hostsim

@@ -31,7 +31,7 @@ std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id) {
   return std::get<int32_t>(*read);
 }
 
-HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id) {
+HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id, const std::string& name) {
   if (!IsLiveOfType(object, NodeType::kObject)) {
     s.Breach("CreateTag: not a live object");
     return nullptr;
@@ -52,7 +52,7 @@ HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id) {
   }
   s.released_instances.erase(instance);
   ++s.live_instances;
-  HostNode* tag = s.scene.AddTag(*object, plugin->name, plugin_id, instance);
+  HostNode* tag = s.scene.AddTag(*object, name.empty() ? plugin->name : name, plugin_id, instance);
   if (plugin->record.init != nullptr && plugin->record.init(instance, tag) == 0) {
     s.Message("tag " + plugin->name + " not created on " + object->name + ": init answered false");
     DeleteNode(s, tag);
@@ -113,7 +113,8 @@ void Evaluate(HostState& s, HostNode* document) {
   }
 }
 
-std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last) {
+std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last,
+                                       const FrameObserver* observer) {
   std::vector<ObjectTimeline> timelines;
   if (!IsLiveOfType(document, NodeType::kDocument)) {
     s.Breach("PlayFrames: not a live document");
@@ -126,6 +127,7 @@ std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t
   for (HostNode* object : ObjectsOf(document)) timelines.push_back({object->name, {}});
   for (int64_t frame = first; frame <= last; ++frame) {
     document->time = ReducedTime({static_cast<double>(frame), static_cast<double>(document->frame_rate)});
+    if (observer != nullptr && observer->before) observer->before(*document, static_cast<int32_t>(frame));
     Evaluate(s, document);
     const std::vector<HostNode*> objects = ObjectsOf(document);
     for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {
@@ -134,6 +136,7 @@ std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t
            IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
            IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
     }
+    if (observer != nullptr && observer->after) observer->after(*document, static_cast<int32_t>(frame));
   }
   return timelines;
 }

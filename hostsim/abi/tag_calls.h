@@ -7,6 +7,7 @@
 #define KESTROVE_HOSTSIM_ABI_TAG_CALLS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hostsim/abi/host_state.h"
@@ -21,8 +22,10 @@ std::vector<HostNode*> TagsOf(const HostNode* object);
 std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id);
 
 // Allocates an instance through the registered record and runs its init
-// entry. Null (with a host message) when allocate gives null or init fails.
-HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id);
+// entry. The tag is called name (empty: its plug-in's name) from the start,
+// so that what init does is seen done by it. Null (with a host message)
+// when allocate gives null or init fails.
+HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id, const std::string& name = {});
 // Deletes a document, object, tag or track; tag instances are released first.
 void DeleteNode(HostState& s, HostNode* node);
 // The registered plug-in of a tag that may be called; null (with a breach) otherwise.
@@ -32,8 +35,9 @@ const RegisteredPlugin* CallableTag(HostState& s, HostNode* tag, const char* act
 // object, each tag's execute entry.
 void Evaluate(HostState& s, HostNode* document);
 // For each frame f from first to last: time f/rate, Evaluate, then each
-// object's 901 and 902.
-std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last);
+// object's 901 and 902; observer, when given, is told of each frame.
+std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last,
+                                       const FrameObserver* observer = nullptr);
 
 // The write and read entries on a host stream. read_position, when given,
 // gets the byte of bytes at which the read entry stopped.

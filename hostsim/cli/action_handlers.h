@@ -28,6 +28,7 @@ ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments);
 ActionError UseDocument(ScriptSession& session, const ActionArguments& arguments);
 ActionError CreateObject(ScriptSession& session, const ActionArguments& arguments);
 ActionError CreateTag(ScriptSession& session, const ActionArguments& arguments);
+ActionError ListTags(ScriptSession& session, const ActionArguments& arguments);
 ActionError DeleteObject(ScriptSession& session, const ActionArguments& arguments);
 ActionError DeleteTag(ScriptSession& session, const ActionArguments& arguments);
 ActionError SetIncludeList(ScriptSession& session, const ActionArguments& arguments);

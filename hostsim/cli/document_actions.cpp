@@ -9,7 +9,11 @@ ActionError DuplicateObject(ScriptSession& session, const ActionArguments& argum
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
   if (ActionError error = session.CheckNewObjectName(object->document, arguments[1])) return error;
-  session.host().DuplicateObject(object, arguments[1]);
+  // Each copy takes the first free number after its tag's name, so that both can be reached.
+  std::vector<std::string> tag_names;
+  for (const HostNode* tag : session.host().Tags(object))
+    tag_names.push_back(session.FreeCopyName(tag->name, tag_names));
+  session.host().DuplicateObject(object, arguments[1], nullptr, tag_names);
   return std::nullopt;
 }
 
@@ -23,10 +27,12 @@ ActionError SaveDocument(ScriptSession& session, const ActionArguments& argument
 
 ActionError OpenDocument(ScriptSession& session, const ActionArguments& arguments) {
   if (ActionError error = session.CheckNewDocumentName(arguments[1])) return error;
+  // Loaded as NAME, so that what its tags do while loading is seen in it.
   std::string error;
-  HostNode* document = session.host().LoadDocument(arguments[0], &error);
+  HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;
   session.NameDocument(arguments[1], document);
+  session.MakeTagNamesUnique();
   return std::nullopt;
 }
 
@@ -42,7 +48,8 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
     if (chunk < 1) return "a CHUNK of at least 1 frame, got " + arguments[2];
   }
   if (ActionError error = session.Document(&document)) return error;
-  const auto rendered = session.host().RenderFrames(document, first, last, nullptr, chunk);
+  const auto rendered =
+      session.host().RenderFrames(document, first, last, nullptr, chunk, &session.FrameMarker());
   session.ShowNewEffects(/*playback=*/true);
   if (!rendered) return std::nullopt;
   Timeline timeline;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostsim/cli/key_times.h"
+
 namespace kestrove_cli {
 
 namespace {
@@ -52,8 +54,23 @@ void JsonOutput::Action(int line, std::string_view text) {
   out_ << Line(json{{"kind", "action"}, {"line", line}, {"text", text}}) << '\n';
 }
 
-void JsonOutput::Effects(std::span<const hostsim::Effect> effects, bool) {
-  for (const hostsim::Effect& effect : effects) out_ << hostsim::EffectJson(effect) << '\n';
+// Each frame's record comes before the effects it caused.
+void JsonOutput::Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) {
+  auto frame = context.frames.begin();
+  const auto frames_up_to = [&](size_t index) {
+    for (; frame != context.frames.end() && frame->first_effect <= index; ++frame) {
+      out_ << Line(json{{"kind", "frame"},
+                        {"frame", frame->frame},
+                        {"document", frame->document},
+                        {"effects", frame->effect_count}})
+           << '\n';
+    }
+  };
+  for (size_t index = 0; index < effects.size(); ++index) {
+    frames_up_to(index);
+    out_ << hostsim::EffectJson(effects[index]) << '\n';
+  }
+  frames_up_to(effects.size());
 }
 
 void JsonOutput::Answer(std::string_view what, int32_t answer) {
@@ -69,6 +86,11 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
+  json followers = json::array();
+  for (const ObjectModes& follower : state.followers)
+    followers.push_back(
+        {{"object", follower.object}, {"editor", follower.editor}, {"render", follower.render}});
+  line["followers"] = std::move(followers);
   out_ << Line(line) << '\n';
 }
 
@@ -102,8 +124,10 @@ void JsonOutput::Tracks(const TracksView& view) {
   for (const hostsim::TrackView& track : view.tracks) {
     json keys = json::array();
     for (const hostsim::KeyView& key : track.keys) {
-      keys.push_back(
-          {{"time", TimeJson(key.time)}, {"value", key.has_value ? json(key.value) : json(nullptr)}});
+      const std::optional<int64_t> frame = WholeFrameOf(key.time, view.frame_rate);
+      keys.push_back({{"time", TimeJson(key.time)},
+                      {"frame", frame ? json(*frame) : json(nullptr)},
+                      {"value", key.has_value ? json(key.value) : json(nullptr)}});
     }
     out_ << Line(json{{"kind", "object_track"},
                       {"object", view.object},
@@ -114,8 +138,23 @@ void JsonOutput::Tracks(const TracksView& view) {
   }
 }
 
+void JsonOutput::Tags(const TagListView& view) {
+  json tags = json::array();
+  for (const TagEntry& tag : view.tags)
+    tags.push_back({{"name", tag.name}, {"object", tag.object.empty() ? json(nullptr) : json(tag.object)}});
+  out_ << Line(json{{"kind", "tag_list"}, {"document", view.document}, {"tags", std::move(tags)}}) << '\n';
+}
+
 void JsonOutput::Text(std::string_view text) {
   out_ << Line(json{{"kind", "help"}, {"text", text}}) << '\n';
+}
+
+void JsonOutput::Error(int line, std::string_view action, std::string_view message) {
+  out_ << Line(json{{"kind", "error"}, {"line", line}, {"action", action}, {"message", message}}) << '\n';
+}
+
+void JsonOutput::Stopped(int line) {
+  out_ << Line(json{{"kind", "end"}, {"exit_status", 1}, {"stopped_at_line", line}}) << '\n';
 }
 
 void JsonOutput::Report(const EndReport& report) {
@@ -124,6 +163,8 @@ void JsonOutput::Report(const EndReport& report) {
     blocks.push_back({{"file", block.file}, {"line", block.line}, {"size", block.size}});
   const hostsim::PluginObjectCounts& left = report.plugin_objects;
   out_ << Line(json{{"kind", "end"},
+                    {"exit_status", report.Clean() ? 0 : 1},
+                    {"stopped_at_line", nullptr},
                     {"clean", report.Clean()},
                     {"live_blocks", std::move(blocks)},
                     {"host_objects",

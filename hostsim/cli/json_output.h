@@ -1,7 +1,8 @@
 // The run for machines: one JSON object per line. Effects keep the host's
-// JSON form; what the CLI adds carries its own "kind" ("action", "answer",
-// "tag_state", "panel", "panel_parameter", "timeline_row", "object_track", "help",
-// "end").
+// JSON form; what the CLI adds carries its own "kind" ("action", "frame",
+// "answer", "tag_state", "tag_list", "panel", "panel_parameter",
+// "timeline_row", "object_track", "help", "error", "end"). README.md has the
+// fields of each.
 #ifndef KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 #define KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 
@@ -16,14 +17,17 @@ class JsonOutput : public ScriptOutput {
   explicit JsonOutput(std::ostream& out) : out_(out) {}
 
   void Action(int line, std::string_view text) override;
-  void Effects(std::span<const hostsim::Effect> effects, bool playback) override;
+  void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
   void Panel(std::string_view tag, const hostsim::Panel& panel) override;
   void Timeline(const kestrove_cli::Timeline& timeline) override;
   void Tracks(const TracksView& tracks) override;
+  void Tags(const TagListView& tags) override;
   void Text(std::string_view text) override;
+  void Error(int line, std::string_view action, std::string_view message) override;
   void Report(const EndReport& report) override;
+  void Stopped(int line) override;
 
  private:
   std::ostream& out_;

@@ -1,6 +1,7 @@
 // kestrove-host: the stand-in host's command-line program. Runs a script of
 // host actions (or reads them from standard input) and prints what the host
 // saw, as text or as JSON lines; with --svg also draws its timelines.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// A terminal that tells nothing of its width.
+constexpr size_t kTerminalColumns = 80;
 
 int UsageError(const std::string& message) {
   std::cerr << "kestrove-host: " << message << " (see --help)\n";
@@ -38,6 +41,20 @@ kestrove_cli::TimelineGlyphs TerminalGlyphs() {
       (terminal != nullptr && std::strcmp(terminal, "dumb") == 0))
     return kestrove_cli::TimelineGlyphs::kUnicode;
   return kestrove_cli::TimelineGlyphs::kColour;
+}
+
+// How wide timelines may be: in files and pipes always the same, so output
+// stays comparable; at a terminal as wide as it says it is.
+size_t OutputColumns() {
+  if (isatty(STDOUT_FILENO) != 1) return kestrove_cli::TextOutput::kFileColumns;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    char* end = nullptr;
+    const long parsed = std::strtol(columns, &end, 10);
+    if (end != columns && *end == '\0' && parsed > 0 && parsed <= 10000) return static_cast<size_t>(parsed);
+  }
+  return kTerminalColumns;
 }
 
 // The program as main runs it, exceptions aside.
@@ -87,8 +104,8 @@ int Run(int argc, char** argv) {
   if (json) {
     output = std::make_unique<kestrove_cli::JsonOutput>(std::cout);
   } else {
-    output =
-        std::make_unique<kestrove_cli::TextOutput>(std::cout, TerminalGlyphs(), /*echo_actions=*/!at_prompt);
+    output = std::make_unique<kestrove_cli::TextOutput>(std::cout, TerminalGlyphs(),
+                                                        /*echo_actions=*/!at_prompt, OutputColumns());
   }
   kestrove_cli::TimelineRecorder recorder(*output);
   kestrove_cli::ScriptSession session(recorder, KESTROVE_DEFAULT_PLUGIN);

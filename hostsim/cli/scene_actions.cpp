@@ -27,15 +27,24 @@ ActionError CreateObject(ScriptSession& session, const ActionArguments& argument
 }
 
 // The tag type is the one the plug-in registered; the host reports it when
-// allocate or init refuse, and the name then stays unbound.
+// allocate or init refuse, and then no tag has the name.
 ActionError CreateTag(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.CheckNewTagName(arguments[0])) return error;
   if (ActionError error = session.Object(arguments[1], &object)) return error;
   const std::vector<const hostsim::RegisteredPlugin*> plugins = session.host().Plugins();
   if (plugins.empty()) return "a registered tag type (run 'load', 'message 1' and 'start' first)";
-  if (HostNode* tag = session.host().CreateTag(object, plugins.front()->id))
-    session.NameTag(arguments[0], tag);
+  session.host().CreateTag(object, plugins.front()->id, arguments[0]);
+  return std::nullopt;
+}
+
+ActionError ListTags(ScriptSession& session, const ActionArguments&) {
+  HostNode* document = nullptr;
+  if (ActionError error = session.Document(&document)) return error;
+  TagListView view{document->name, {}};
+  for (const HostNode* tag : session.Tags())
+    view.tags.push_back({tag->name, tag->object != nullptr ? tag->object->name : std::string()});
+  session.output().Tags(view);
   return std::nullopt;
 }
 

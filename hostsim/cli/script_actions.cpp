@@ -44,8 +44,9 @@ constexpr ScriptAction kActions[] = {
     {"document", "NAME", "document Scene",
      "Creates document NAME, or returns to it; later actions work in it.", UseDocument},
     {"object", "NAME", "object Cube", "Creates object NAME in the document.", CreateObject},
-    {"tag", "NAME OBJECT", "tag blink Cube", "Puts a new tag on OBJECT; later actions call it NAME.",
-     CreateTag},
+    {"tag", "NAME OBJECT", "tag blink Cube",
+     "Puts a new tag named NAME on OBJECT; the name is the document's, saved and copied with it.", CreateTag},
+    {"tags", "", "tags", "Lists the document's tags with their objects.", ListTags},
     {"delete-object", "OBJECT", "delete-object Lamp", "Deletes OBJECT with its tags and tracks.",
      DeleteObject},
     {"delete-tag", "TAG", "delete-tag blink", "Deletes the tag.", DeleteTag},
@@ -69,7 +70,8 @@ constexpr ScriptAction kActions[] = {
      "Evaluates frames FIRST to LAST (at most 1000000 frames) in turn and draws each object's editor and "
      "render modes.",
      PlayFrames},
-    {"tracks", "OBJECT", "tracks Cube", "Lists OBJECT's tracks and their keys (times as reduced fractions).",
+    {"tracks", "OBJECT", "tracks Cube",
+     "Lists OBJECT's tracks and their keys: each key's time as a reduced fraction and its frame.",
      ShowTracks},
     // ---- the tag ----
     {"set", "TAG PARAMETER VALUE", "set blink KESTROVE_FRAME 10",
@@ -77,7 +79,8 @@ constexpr ScriptAction kActions[] = {
      "parameter takes only values within its description's MIN and MAX.",
      SetParameter},
     {"state", "TAG", "state blink",
-     "Shows the tag's parameters as the host holds them, and its object's modes.", ShowState},
+     "Shows the tag's parameters as the host holds them, and the modes of its object and followers.",
+     ShowState},
     {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",
      "Presses BUTTON, a button of the description (a symbol or a number).", PressButton},
     {"bake", "TAG", "bake blink", "Presses KESTROVE_CONVERT: the switching becomes keyframes.", Bake},
@@ -85,14 +88,15 @@ constexpr ScriptAction kActions[] = {
      "Builds the tag's attribute panel (or only PARAMETER's part) and shows every parameter.", ShowPanel},
     // ---- copies, document files and renders ----
     {"duplicate", "OBJECT NAME", "duplicate Cube Cube.1",
-     "Copies OBJECT with its tracks and tags as NAME; each tag copy gets the plug-in's copy_to.",
+     "Copies OBJECT with its tracks and tags as NAME; each tag copy gets the plug-in's copy_to and is "
+     "named TAG.1 after its tag (or .2, ...: the first number free).",
      DuplicateObject},
     {"save", "PATH", "save scene.ksdf",
      "Saves the document, every tag's private data with it, to PATH; a save that cannot write stops the run.",
      SaveDocument},
     {"open", "PATH NAME", "open scene.ksdf Loaded",
-     "Loads the document file PATH as document NAME and works in it; a file that is missing, unreadable or "
-     "damaged loads nothing and stops the run.",
+     "Loads the document file PATH as document NAME and works in it; its tags keep the names they were "
+     "saved with. A file that is missing, unreadable or damaged loads nothing and stops the run.",
      OpenDocument},
     {"render", "FIRST LAST [CHUNK]", "render 0 100 7",
      "Renders frames FIRST to LAST (at most 1000000 frames) on a copy of the document and draws each "

@@ -19,6 +19,13 @@
 
 namespace kestrove_cli {
 
+// An object's editor (901) and render (902) modes as the host holds them.
+struct ObjectModes {
+  std::string object;
+  int32_t editor = HOST_SHOW_DEFAULT;
+  int32_t render = HOST_SHOW_DEFAULT;
+};
+
 struct TagStateView {
   std::string tag;
   std::string object;  // empty when the tag sits on no object
@@ -26,6 +33,36 @@ struct TagStateView {
   std::vector<hostsim::PanelParameter> parameters;
   int32_t editor = HOST_SHOW_DEFAULT;
   int32_t render = HOST_SHOW_DEFAULT;
+  // The objects of the tag's include lists that still exist, in list order.
+  std::vector<ObjectModes> followers;
+};
+
+struct TagEntry {
+  std::string name;
+  std::string object;
+};
+
+struct TagListView {
+  std::string document;
+  std::vector<TagEntry> tags;  // in object order, each object's tags in order
+};
+
+// A frame a play or render evaluated, and which of the effects shown with it
+// happened while it was evaluated.
+struct FrameMark {
+  int32_t frame = 0;
+  std::string document;     // the one evaluated: a render's is its copy
+  size_t first_effect = 0;  // index into the effects shown
+  size_t effect_count = 0;
+};
+
+struct EffectContext {
+  // The parameter writes are the ones the timeline draws.
+  bool playback = false;
+  // The document the script works in; text names the document of effects
+  // only when it is another.
+  std::string document;
+  std::vector<FrameMark> frames;
 };
 
 struct TracksView {
@@ -45,17 +82,21 @@ class ScriptOutput {
  public:
   virtual ~ScriptOutput() = default;
   virtual void Action(int line, std::string_view text) = 0;
-  // playback: the parameter writes are the ones the timeline draws.
-  virtual void Effects(std::span<const hostsim::Effect> effects, bool playback) = 0;
+  virtual void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) = 0;
   // The answer of the plug-in's entry point or hook.
   virtual void Answer(std::string_view what, int32_t answer) = 0;
   virtual void State(const TagStateView& state) = 0;
   virtual void Panel(std::string_view tag, const hostsim::Panel& panel) = 0;
   virtual void Timeline(const kestrove_cli::Timeline& timeline) = 0;
   virtual void Tracks(const TracksView& tracks) = 0;
+  virtual void Tags(const TagListView& tags) = 0;
   // Free text an action shows (help).
   virtual void Text(std::string_view text) = 0;
+  // A bad line; message says what was expected ("expected ...").
+  virtual void Error(int line, std::string_view action, std::string_view message) = 0;
   virtual void Report(const EndReport& report) = 0;
+  // The run stopped at a bad line: no end report follows.
+  virtual void Stopped(int line) = 0;
 };
 
 }  // namespace kestrove_cli

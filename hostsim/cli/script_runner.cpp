@@ -51,9 +51,14 @@ int RunActions(LineSource& lines, ScriptSession& session, std::ostream& out, std
     if (!parsed.line) continue;
     const ActionError error = parsed.error.empty() ? RunLine(*parsed.line, session) : parsed.error;
     if (!error) continue;
+    session.output().Error(number, parsed.line->action, "expected " + *error);
     out.flush();
     errors << "line " << number << ": " << parsed.line->action << ": expected " << *error << std::endl;
-    if (!lines.Interactive()) return 1;
+    if (!lines.Interactive()) {
+      session.output().Stopped(number);
+      out.flush();
+      return 1;
+    }
   }
   if (session.plugin_open()) {
     session.output().Action(number, "shutdown (end of script)");

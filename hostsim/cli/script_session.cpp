@@ -1,5 +1,8 @@
 #include "hostsim/cli/script_session.h"
 
+#include <algorithm>
+#include <set>
+
 #include "hostsim/scene/datum.h"
 #include "hostsim/scene/scene.h"
 
@@ -28,7 +31,15 @@ HostNode* Resolve(const std::map<std::string, HostNodeRef, std::less<>>& names, 
 }  // namespace
 
 ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin)
-    : output_(output), default_plugin_(std::move(default_plugin)) {}
+    : output_(output), default_plugin_(std::move(default_plugin)) {
+  frame_marker_.before = [this](const HostNode& document, int32_t frame) {
+    frames_.push_back({frame, document.name, host_.effects().all().size() - effects_shown_, 0});
+  };
+  frame_marker_.after = [this](const HostNode&, int32_t) {
+    FrameMark& mark = frames_.back();
+    mark.effect_count = host_.effects().all().size() - effects_shown_ - mark.first_effect;
+  };
+}
 
 ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
   std::string error;
@@ -58,7 +69,6 @@ void ScriptSession::Shutdown() {
   shut_down_ = true;
   documents_.clear();
   current_document_.clear();
-  tags_.clear();
 }
 
 ActionError ScriptSession::ParameterId(std::string_view text, int32_t* id) const {
@@ -135,24 +145,64 @@ ActionError ScriptSession::CheckNewObjectName(const HostNode* document, std::str
 
 ActionError ScriptSession::CheckNewTagName(std::string_view name) const {
   if (ActionError error = EmptyName(name, "tag")) return error;
-  if (Resolve(tags_, name) == nullptr) return std::nullopt;
+  HostNode* tag = nullptr;
+  if (Tag(name, &tag)) return std::nullopt;
   return "a new tag name, but a tag called " + Quoted(name) + " exists";
 }
 
-void ScriptSession::NameTag(const std::string& name, HostNode* tag) {
-  tags_[name] = hostsim::ReferenceTo(tag);
+ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
+  *tag = nullptr;
+  HostNode* document = nullptr;
+  if (ActionError error = Document(&document)) return error;
+  for (HostNode* candidate : Tags()) {
+    if (candidate->name == name) {
+      *tag = candidate;
+      return std::nullopt;
+    }
+  }
+  return "a tag of document " + current_document_ + " ('tags' lists them), but there is none called " +
+         Quoted(name);
 }
 
-ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
-  *tag = Resolve(tags_, name);
-  if (*tag != nullptr) return std::nullopt;
-  return "a tag made with 'tag NAME OBJECT', but there is none called " + Quoted(name);
+std::vector<HostNode*> ScriptSession::Tags() const {
+  std::vector<HostNode*> tags;
+  HostNode* document = Resolve(documents_, current_document_);
+  if (document == nullptr) return tags;
+  for (HostNode* object : host_.Objects(document)) {
+    for (HostNode* tag : host_.Tags(object)) tags.push_back(tag);
+  }
+  return tags;
+}
+
+std::string ScriptSession::FreeCopyName(std::string_view base,
+                                        const std::vector<std::string>& reserved) const {
+  const std::vector<HostNode*> tags = Tags();
+  for (int64_t number = 1;; ++number) {
+    std::string name = std::string(base) + "." + hostsim::IntegerText(number);
+    const bool taken =
+        std::any_of(tags.begin(), tags.end(), [&](const HostNode* tag) { return tag->name == name; });
+    if (!taken && std::find(reserved.begin(), reserved.end(), name) == reserved.end()) return name;
+  }
+}
+
+void ScriptSession::MakeTagNamesUnique() {
+  std::set<std::string, std::less<>> seen;
+  for (HostNode* tag : Tags()) {
+    if (tag->name.empty() || seen.contains(tag->name))
+      tag->name = FreeCopyName(tag->name.empty() ? "tag" : tag->name);
+    seen.insert(tag->name);
+  }
 }
 
 void ScriptSession::ShowNewEffects(bool playback) {
   const std::vector<hostsim::Effect>& all = host_.effects().all();
-  if (effects_shown_ > all.size()) effects_shown_ = 0;  // the log was cleared
-  output_.Effects(std::span(all).subspan(effects_shown_), playback);
+  if (effects_shown_ > all.size()) {  // the log was cleared
+    effects_shown_ = 0;
+    frames_.clear();
+  }
+  EffectContext context{playback, current_document_, std::move(frames_)};
+  frames_.clear();
+  output_.Effects(std::span(all).subspan(effects_shown_), context);
   effects_shown_ = all.size();
 }
 

@@ -1,6 +1,8 @@
 // What a script run holds between its lines: the host, the names the script
-// gave its documents and tags, the document it works in, the symbols of the
-// plug-in's description, and how far the host's effects have been shown.
+// gave its documents, the document it works in, the symbols of the plug-in's
+// description, and how far the host's effects have been shown. A tag's name
+// is its node's name in the host, so it goes wherever the document goes:
+// into files, copies and renders.
 #ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_SESSION_H
 #define KESTROVE_HOSTSIM_CLI_SCRIPT_SESSION_H
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostsim/cli/script_output.h"
 #include "hostsim/cli/script_values.h"
@@ -57,11 +60,22 @@ class ScriptSession {
   ActionError Object(std::string_view name, HostNode** object) const;
   // Object names are unique within their document.
   ActionError CheckNewObjectName(const HostNode* document, std::string_view name) const;
+  // Tag names are the current document's.
   ActionError CheckNewTagName(std::string_view name) const;
-  void NameTag(const std::string& name, HostNode* tag);
   ActionError Tag(std::string_view name, HostNode** tag) const;
+  // The current document's tags, in object order.
+  std::vector<HostNode*> Tags() const;
+  // The first of base.1, base.2, ... that no tag of the current document
+  // has and reserved does not hold.
+  std::string FreeCopyName(std::string_view base, const std::vector<std::string>& reserved = {}) const;
+  // Renames the current document's tags that have the name of an earlier
+  // one as copies of that name, so that each can be reached.
+  void MakeTagNamesUnique();
 
   // ---- showing the run ----
+  // Marks the frames the host evaluates until the next ShowNewEffects, so
+  // that their effects are shown frame by frame.
+  const hostsim::FrameObserver& FrameMarker() const { return frame_marker_; }
   // Shows the effects recorded since the last call.
   void ShowNewEffects(bool playback = false);
   // The effects of the call, then its answer.
@@ -80,8 +94,9 @@ class ScriptSession {
   std::string description_error_;
   std::map<std::string, HostNodeRef, std::less<>> documents_;
   std::string current_document_;
-  std::map<std::string, HostNodeRef, std::less<>> tags_;
   size_t effects_shown_ = 0;
+  std::vector<FrameMark> frames_;  // since effects_shown_
+  hostsim::FrameObserver frame_marker_;
   bool quit_requested_ = false;
 };
 

@@ -53,6 +53,26 @@ ActionError CheckDeclaredRange(const ScriptSession& session, int32_t id, std::st
          std::string(text) + "'";
 }
 
+ObjectModes ModesOf(ScriptSession& session, const HostNode& object) {
+  return {object.name,
+          session.host().IntParameter(&object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+          session.host().IntParameter(&object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
+}
+
+// The objects of the tag's include lists that are still in its document.
+std::vector<ObjectModes> Followers(ScriptSession& session, const HostNode& tag) {
+  std::vector<ObjectModes> followers;
+  for (const int32_t id : tag.data.Keys()) {
+    const HostIncludeList* list = tag.data.IncludeList(id);
+    if (list == nullptr) continue;
+    for (size_t index = 0; index < list->entries.size(); ++index) {
+      const HostNode* object = hostsim::IncludedObjectAt(*list, tag.document, static_cast<int32_t>(index));
+      if (object != nullptr) followers.push_back(ModesOf(session, *object));
+    }
+  }
+  return followers;
+}
+
 ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
   HostNode* tag = nullptr;
   int32_t id = 0;
@@ -90,12 +110,12 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
   state.tag = arguments[0];
   state.parameters = ContainerParameters(session, *tag);
   if (tag->object != nullptr) {
-    state.object = tag->object->name;
-    state.editor =
-        session.host().IntParameter(tag->object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT);
-    state.render =
-        session.host().IntParameter(tag->object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT);
+    const ObjectModes modes = ModesOf(session, *tag->object);
+    state.object = modes.object;
+    state.editor = modes.editor;
+    state.render = modes.render;
   }
+  state.followers = Followers(session, *tag);
   session.output().State(state);
   return std::nullopt;
 }

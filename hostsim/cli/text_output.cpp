@@ -1,10 +1,11 @@
 #include "hostsim/cli/text_output.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "hostsim/cli/effect_lines.h"
+#include "hostsim/cli/key_times.h"
 #include "hostsim/cli/script_values.h"
+#include "hostsim/cli/visibility_modes.h"
 #include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {
@@ -14,18 +15,6 @@ namespace {
 using hostsim::IntegerText;
 using hostsim::PanelParameter;
 using hostsim::ParameterKind;
-
-const char* ModeName(int32_t mode) {
-  switch (mode) {
-    case HOST_SHOW_ON:
-      return "shown";
-    case HOST_SHOW_OFF:
-      return "hidden";
-    case HOST_SHOW_DEFAULT:
-      return "default";
-  }
-  return "unknown";
-}
 
 std::string Padded(std::string text, size_t width) {
   text.resize(std::max(width, text.size()), ' ');
@@ -48,19 +37,19 @@ std::string ValueText(const PanelParameter& p) {
   return names + "]";
 }
 
-std::string KeyText(const hostsim::KeyView& key, int32_t frame_rate) {
-  std::string text = ReducedTimeText(key.time);
-  const double frame = key.time.numerator * frame_rate / key.time.denominator;
-  // Only a whole frame inside the 64-bit range is named: a time from a file
-  // may be anything a double holds.
-  if (frame_rate > 0 && std::isfinite(frame) && std::fabs(frame) < 9.0e18 &&
-      frame == static_cast<double>(static_cast<int64_t>(frame)))
-    text += " (frame " + IntegerText(static_cast<int64_t>(frame)) + ")";
-  return text + " = " + (key.has_value ? IntegerText(key.value) : std::string("-"));
+std::string KeyText(const hostsim::KeyView& key, int32_t parameter_id, int32_t frame_rate) {
+  std::string text = KeyTimeText(key.time, frame_rate) + " = ";
+  if (!key.has_value) return text + "-";
+  return text + IntegerText(key.value) + ModeSuffix(parameter_id, key.value);
+}
+
+std::string ModesText(const ObjectModes& modes) {
+  return modes.object + ": editor " + ModeName(modes.editor) + ", render " + ModeName(modes.render);
 }
 
 // Where effects start when actions are echoed: past most actions' text.
 constexpr size_t kEffectColumn = 38;
+constexpr std::string_view kTimelineIndent = "  ";
 
 }  // namespace
 
@@ -92,7 +81,7 @@ void TextOutput::Line(std::string_view text, int indent) {
 // printable where the rows are drawn.
 void TextOutput::TimelineLine(std::string_view text) {
   FlushEcho();
-  out_ << "  " << text << '\n';
+  out_ << kTimelineIndent << text << '\n';
 }
 
 void TextOutput::Action(int, std::string_view text) {
@@ -100,8 +89,8 @@ void TextOutput::Action(int, std::string_view text) {
   if (echo_actions_) pending_echo_ = "> " + Printable(text);
 }
 
-void TextOutput::Effects(std::span<const hostsim::Effect> effects, bool playback) {
-  for (const std::string& line : EffectLines(effects, playback)) EffectLine(line);
+void TextOutput::Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) {
+  for (const std::string& line : EffectLines(effects, context)) EffectLine(line);
 }
 
 void TextOutput::Answer(std::string_view what, int32_t answer) {
@@ -112,9 +101,9 @@ void TextOutput::State(const TagStateView& state) {
   if (state.object.empty()) {
     Line(state.tag + " on no object");
   } else {
-    Line(state.tag + " on " + state.object + ": editor " + ModeName(state.editor) + ", render " +
-         ModeName(state.render));
+    Line(state.tag + " on " + ModesText({state.object, state.editor, state.render}));
   }
+  for (const ObjectModes& follower : state.followers) Line("follower " + ModesText(follower), 2);
   size_t width = 0;
   for (const PanelParameter& p : state.parameters) width = std::max(width, p.symbol.size());
   for (const PanelParameter& p : state.parameters)
@@ -165,7 +154,8 @@ void TextOutput::Timeline(const kestrove_cli::Timeline& timeline) {
     Line("no object to draw");
     return;
   }
-  for (const std::string& line : TimelineText(timeline, glyphs_)) TimelineLine(line);
+  for (const std::string& line : TimelineText(timeline, glyphs_, columns_ - kTimelineIndent.size()))
+    TimelineLine(line);
 }
 
 void TextOutput::Tracks(const TracksView& view) {
@@ -181,9 +171,18 @@ void TextOutput::Tracks(const TracksView& view) {
       line += "no key";
     }
     for (size_t index = 0; index < track.keys.size(); ++index)
-      line += (index == 0 ? "" : ", ") + KeyText(track.keys[index], view.frame_rate);
+      line += (index == 0 ? "" : ", ") + KeyText(track.keys[index], track.parameter_id, view.frame_rate);
     Line(line);
   }
+}
+
+void TextOutput::Tags(const TagListView& view) {
+  if (view.tags.empty()) {
+    Line("no tag in " + view.document);
+    return;
+  }
+  for (const TagEntry& tag : view.tags)
+    Line(tag.name + " on " + (tag.object.empty() ? std::string("no object") : tag.object));
 }
 
 void TextOutput::Text(std::string_view text) {
@@ -191,6 +190,13 @@ void TextOutput::Text(std::string_view text) {
   out_ << text;
   if (!text.empty() && text.back() != '\n') out_ << '\n';
 }
+
+// Standard error says what went wrong; the echo shows the line it went wrong on.
+void TextOutput::Error(int, std::string_view, std::string_view) {
+  FlushEcho();
+}
+
+void TextOutput::Stopped(int) {}
 
 void TextOutput::Report(const EndReport& report) {
   FlushEcho();

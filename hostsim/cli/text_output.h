@@ -17,18 +17,25 @@ namespace kestrove_cli {
 class TextOutput : public ScriptOutput {
  public:
   // echo_actions: false when a person types the actions at a prompt.
-  TextOutput(std::ostream& out, TimelineGlyphs glyphs, bool echo_actions)
-      : out_(out), glyphs_(glyphs), echo_actions_(echo_actions) {}
+  // columns: the longest a timeline's lines may be.
+  TextOutput(std::ostream& out, TimelineGlyphs glyphs, bool echo_actions, size_t columns = kFileColumns)
+      : out_(out), glyphs_(glyphs), echo_actions_(echo_actions), columns_(columns) {}
+
+  // The width of output that goes to a file or a pipe.
+  static constexpr size_t kFileColumns = 100;
 
   void Action(int line, std::string_view text) override;
-  void Effects(std::span<const hostsim::Effect> effects, bool playback) override;
+  void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
   void Panel(std::string_view tag, const hostsim::Panel& panel) override;
   void Timeline(const kestrove_cli::Timeline& timeline) override;
   void Tracks(const TracksView& tracks) override;
+  void Tags(const TagListView& tags) override;
   void Text(std::string_view text) override;
+  void Error(int line, std::string_view action, std::string_view message) override;
   void Report(const EndReport& report) override;
+  void Stopped(int line) override;
 
  private:
   // An effect or an answer: beside the echoed action, or under the one before.
@@ -41,6 +48,7 @@ class TextOutput : public ScriptOutput {
   std::ostream& out_;
   TimelineGlyphs glyphs_;
   bool echo_actions_;
+  size_t columns_;
   std::string pending_echo_;
 };
 

@@ -7,8 +7,8 @@ void TimelineRecorder::Action(int line, std::string_view text) {
   shown_.Action(line, text);
 }
 
-void TimelineRecorder::Effects(std::span<const hostsim::Effect> effects, bool playback) {
-  shown_.Effects(effects, playback);
+void TimelineRecorder::Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) {
+  shown_.Effects(effects, context);
 }
 
 void TimelineRecorder::Answer(std::string_view what, int32_t answer) {
@@ -32,12 +32,24 @@ void TimelineRecorder::Tracks(const TracksView& tracks) {
   shown_.Tracks(tracks);
 }
 
+void TimelineRecorder::Tags(const TagListView& tags) {
+  shown_.Tags(tags);
+}
+
 void TimelineRecorder::Text(std::string_view text) {
   shown_.Text(text);
 }
 
+void TimelineRecorder::Error(int line, std::string_view action, std::string_view message) {
+  shown_.Error(line, action, message);
+}
+
 void TimelineRecorder::Report(const EndReport& report) {
   shown_.Report(report);
+}
+
+void TimelineRecorder::Stopped(int line) {
+  shown_.Stopped(line);
 }
 
 }  // namespace kestrove_cli

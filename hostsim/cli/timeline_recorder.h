@@ -14,14 +14,17 @@ class TimelineRecorder : public ScriptOutput {
   explicit TimelineRecorder(ScriptOutput& shown) : shown_(shown) {}
 
   void Action(int line, std::string_view text) override;
-  void Effects(std::span<const hostsim::Effect> effects, bool playback) override;
+  void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
   void Panel(std::string_view tag, const hostsim::Panel& panel) override;
   void Timeline(const kestrove_cli::Timeline& timeline) override;
   void Tracks(const TracksView& tracks) override;
+  void Tags(const TagListView& tags) override;
   void Text(std::string_view text) override;
+  void Error(int line, std::string_view action, std::string_view message) override;
   void Report(const EndReport& report) override;
+  void Stopped(int line) override;
 
   // In the order the actions drew them, each titled "line N: ACTION".
   const std::vector<TitledTimeline>& timelines() const { return timelines_; }

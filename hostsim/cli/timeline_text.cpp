@@ -60,13 +60,20 @@ std::string Coloured(const char* colour, const std::string& text, const Colours&
   return colour + text + colours.reset;
 }
 
-// The cells of a row, a run of equal modes in one colour.
-std::string Cells(const TimelineRow& row, const Glyphs& glyphs, const Colours& colours) {
+// The columns [first, first + count) of the timeline: one band of its rows.
+struct Band {
+  int32_t first = 0;
+  int32_t count = 0;
+};
+
+// The cells of a row in the band, a run of equal modes in one colour.
+std::string Cells(const TimelineRow& row, Band band, const Glyphs& glyphs, const Colours& colours) {
   std::string line;
-  for (size_t start = 0; start < row.modes.size();) {
+  const size_t last = std::min(row.modes.size(), static_cast<size_t>(band.first) + band.count);
+  for (size_t start = band.first; start < last;) {
     size_t end = start;
     std::string run;
-    while (end < row.modes.size() && row.modes[end] == row.modes[start]) {
+    while (end < last && row.modes[end] == row.modes[start]) {
       run += StyleOf(glyphs, colours, row.modes[end]).glyph;
       ++end;
     }
@@ -76,12 +83,14 @@ std::string Cells(const TimelineRow& row, const Glyphs& glyphs, const Colours& c
   return line;
 }
 
-// A mark under the ruler at each frame where a mode switches.
-std::string SwitchMarks(const Timeline& timeline, const Glyphs& glyphs, const Colours& colours) {
+// A mark under the ruler at each frame of the band where a mode switches.
+std::string SwitchMarks(const Timeline& timeline, const std::vector<int32_t>& switches, Band band,
+                        const Glyphs& glyphs, const Colours& colours) {
   std::string line;
-  int32_t column = 0;
-  for (const int32_t frame : SwitchFrames(timeline)) {
+  int32_t column = band.first;
+  for (const int32_t frame : switches) {
     const int32_t at = frame - timeline.first_frame;
+    if (at < band.first || at >= band.first + band.count) continue;
     line += std::string(static_cast<size_t>(at - column), ' ');
     line += Coloured(colours.switch_mark, glyphs.switch_mark, colours);
     column = at + 1;
@@ -93,18 +102,20 @@ bool IsTen(int64_t frame) {
   return frame % 10 == 0;
 }
 
-// The ruler: '+' every fifth frame, and over it the frame numbers, each
-// starting in its frame's column: every tenth frame, and the first one when
-// its number does not run into the next.
-std::string Ruler(const Timeline& timeline) {
+// The band's ruler: '+' every fifth frame, and over it the frame numbers,
+// each starting in its frame's column: every tenth frame, and the first one
+// when its number does not run into the next. A number that would run past
+// width is left out.
+std::string Ruler(const Timeline& timeline, Band band, size_t width) {
   std::string line;
-  for (int32_t column = 0; column < timeline.frame_count; ++column) {
-    const int64_t frame = static_cast<int64_t>(timeline.first_frame) + column;
+  for (int32_t column = 0; column < band.count; ++column) {
+    const int64_t frame = static_cast<int64_t>(timeline.first_frame) + band.first + column;
     line += frame % 5 == 0 ? '+' : '-';
   }
-  for (int32_t column = 0; column < timeline.frame_count; ++column) {
-    const int64_t frame = static_cast<int64_t>(timeline.first_frame) + column;
+  for (int32_t column = 0; column < band.count; ++column) {
+    const int64_t frame = static_cast<int64_t>(timeline.first_frame) + band.first + column;
     const std::string number = hostsim::IntegerText(frame);
+    if (static_cast<size_t>(column) + number.size() > width) continue;
     bool labelled = IsTen(frame);
     if (column == 0 && !labelled) {
       labelled = true;
@@ -136,7 +147,10 @@ std::string Padded(std::string text, size_t width) {
 
 }  // namespace
 
-std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs kind) {
+// Fewest frames a band has, however long the names beside it.
+constexpr size_t kFewestBandFrames = 10;
+
+std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs kind, size_t columns) {
   const Glyphs glyphs = GlyphsOf(kind);
   const Colours colours = ColoursOf(kind);
   const std::string switches_label = "switches";
@@ -144,14 +158,23 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
   for (const TimelineRow& row : timeline.rows)
     label_width = std::max(label_width, Printable(row.object).size() + 1 + row.parameter.size());
   const std::string margin(label_width + 2, ' ');
+  // Bands of whole tens, so that every band's ruler starts on a numbered frame.
+  const size_t room = std::max(kFewestBandFrames, columns > margin.size() ? columns - margin.size() : 0);
+  const auto band_frames = static_cast<int32_t>(room / 10 * 10);
+  const std::vector<int32_t> switches = SwitchFrames(timeline);
   std::vector<std::string> lines;
-  lines.push_back(margin + Ruler(timeline));
-  std::string marks = Padded(switches_label, label_width + 2) + SwitchMarks(timeline, glyphs, colours);
-  while (marks.back() == ' ') marks.pop_back();
-  lines.push_back(std::move(marks));
-  for (const TimelineRow& row : timeline.rows)
-    lines.push_back(Padded(Printable(row.object) + " " + row.parameter, label_width + 2) +
-                    Cells(row, glyphs, colours));
+  for (int64_t first = 0; first == 0 || first < timeline.frame_count; first += band_frames) {
+    const Band band{static_cast<int32_t>(first),
+                    static_cast<int32_t>(std::min<int64_t>(band_frames, timeline.frame_count - first))};
+    lines.push_back(margin + Ruler(timeline, band, room));
+    std::string marks =
+        Padded(switches_label, label_width + 2) + SwitchMarks(timeline, switches, band, glyphs, colours);
+    while (marks.back() == ' ') marks.pop_back();
+    lines.push_back(std::move(marks));
+    for (const TimelineRow& row : timeline.rows)
+      lines.push_back(Padded(Printable(row.object) + " " + row.parameter, label_width + 2) +
+                      Cells(row, band, glyphs, colours));
+  }
   lines.push_back("legend: " + Coloured(colours.shown, glyphs.shown, colours) + " shown  " +
                   Coloured(colours.hidden, glyphs.hidden, colours) + " hidden  " +
                   Coloured(colours.host_default, glyphs.host_default, colours) + " default  " +

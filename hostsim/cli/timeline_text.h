@@ -1,6 +1,8 @@
 // The timeline drawn as text: a frame ruler, a row marking the frames where
 // a mode switches, one row per object and parameter with one column per
-// frame, and a legend.
+// frame, and a legend. A timeline wider than the lines may be is cut into
+// bands of whole tens of frames, one under the other, each with its own
+// ruler and switch marks.
 //
 //                0----+----10---+----20
 //   switches               v         v
@@ -9,6 +11,7 @@
 #ifndef KESTROVE_HOSTSIM_CLI_TIMELINE_TEXT_H
 #define KESTROVE_HOSTSIM_CLI_TIMELINE_TEXT_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,9 @@ enum class TimelineGlyphs {
   kColour,   // the same in colour, for a terminal that shows it
 };
 
-std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs glyphs);
+// columns: the longest a line may be. Names so long that fewer than ten
+// frames would fit beside them get ten frames a band all the same.
+std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs glyphs, size_t columns);
 
 }  // namespace kestrove_cli
 

@@ -127,12 +127,11 @@ bool TagFromRecord(HostState& state, const TagRecord& record, HostNode& object,
     *error = {record.position, what + "no plug-in is registered as " + IntegerText(record.plugin_id)};
     return false;
   }
-  HostNode* tag = CreateTag(state, &object, record.plugin_id);
+  HostNode* tag = CreateTag(state, &object, record.plugin_id, record.name);
   if (tag == nullptr) {
     *error = {record.position, what + "the host could not create its instance"};
     return false;
   }
-  tag->name = record.name;
   ContainerFromRecord(record.container, tag->data, objects);
   int64_t stopped_at = 0;
   const int64_t size = static_cast<int64_t>(record.private_data.size());
@@ -271,7 +270,8 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
 
 }  // namespace
 
-HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, std::string* error) {
+HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, const std::string& name,
+                           std::string* error) {
   HostNode* document = nullptr;
   try {
     std::string reason;
@@ -282,7 +282,7 @@ HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, 
     }
     DocumentFileError damage;
     const std::optional<DocumentRecord> record = DecodeDocumentFile(*bytes, &damage);
-    document = record ? state.scene.CreateDocument(record->name) : nullptr;
+    document = record ? state.scene.CreateDocument(name.empty() ? record->name : name) : nullptr;
     if (document != nullptr && DocumentFromRecord(state, *record, *document, &damage)) return document;
     if (document != nullptr) DeleteNode(state, document);
     Fail(state,

@@ -23,12 +23,14 @@ bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesyste
 // The largest document file the host opens: 256 MiB.
 inline constexpr std::uintmax_t kLargestDocumentFile = std::uintmax_t{256} << 20;
 
-// The loaded document, or null with error and a host message: "PATH: byte N:
+// The loaded document, called name (empty: the name the file holds), or
+// null with error and a host message: "PATH: byte N:
 // what" when the file is damaged or a tag refuses its data; "PATH: what" when
 // it is no regular file, is larger than kLargestDocumentFile (neither is
 // read), cannot be read, or the host runs out of memory. A failed load leaves
 // nothing behind: every object and tag instance it made is deleted.
-HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, std::string* error);
+HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, const std::string& name,
+                           std::string* error);
 
 }  // namespace hostsim
 

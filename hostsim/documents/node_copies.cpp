@@ -25,17 +25,16 @@ void CopyTracks(HostState& state, const HostNode& source, HostNode& copy) {
 }
 
 // False with error when the host cannot make the tag's instance or the
-// plug-in's copy_to entry refuses.
+// plug-in's copy_to entry refuses. The copy is called name.
 bool CopyTag(HostState& state, HostNode& tag, HostNode& copy, const CopiedObjects& copied,
-             std::string* error) {
+             const std::string& name, std::string* error) {
   const std::string what = "tag \"" + tag.name + "\" of object \"" + tag.object->name + "\"";
   const RegisteredPlugin* plugin = state.plugins.Find(tag.plugin_id);
-  HostNode* copied_tag = plugin != nullptr ? CreateTag(state, &copy, tag.plugin_id) : nullptr;
+  HostNode* copied_tag = plugin != nullptr ? CreateTag(state, &copy, tag.plugin_id, name) : nullptr;
   if (copied_tag == nullptr) {
     *error = what + ": the host could not create its new instance";
     return false;
   }
-  copied_tag->name = tag.name;
   CopyContainer(tag.data, copied_tag->data, copied);
   if (plugin->record.copy_to != nullptr &&
       plugin->record.copy_to(tag.instance, copied_tag->instance, &tag, copied_tag, 0) == 0) {
@@ -45,13 +44,16 @@ bool CopyTag(HostState& state, HostNode& tag, HostNode& copy, const CopiedObject
   return true;
 }
 
-// Fills copy, a new object, from source.
+// Fills copy, a new object, from source. Its tags are named as tag_names
+// says, in source's order; those past its end keep their names.
 bool CopyObjectContents(HostState& state, const HostNode& source, HostNode& copy, const CopiedObjects& copied,
-                        std::string* error) {
+                        const std::vector<std::string>& tag_names, std::string* error) {
   CopyContainer(source.data, copy.data, copied);
   CopyTracks(state, source, copy);
-  for (const std::unique_ptr<HostNode>& tag : source.tags) {
-    if (!CopyTag(state, *tag, copy, copied, error)) return false;
+  for (size_t index = 0; index < source.tags.size(); ++index) {
+    HostNode& tag = *source.tags[index];
+    const std::string& name = index < tag_names.size() ? tag_names[index] : tag.name;
+    if (!CopyTag(state, tag, copy, copied, name, error)) return false;
   }
   return true;
 }
@@ -86,10 +88,11 @@ void CopyContainer(const HostContainer& from, HostContainer& to, const CopiedObj
   }
 }
 
-HostNode* DuplicateObject(HostState& state, HostNode& object, const std::string& name, std::string* error) {
+HostNode* DuplicateObject(HostState& state, HostNode& object, const std::string& name,
+                          const std::vector<std::string>& tag_names, std::string* error) {
   HostNode* copy = state.scene.CreateObject(*object.document, name);
   std::string reason;
-  if (!CopyObjectContents(state, object, *copy, {}, &reason)) {
+  if (!CopyObjectContents(state, object, *copy, {}, tag_names, &reason)) {
     return Refuse(state, copy, "copy of object \"" + object.name + "\"", reason, error);
   }
   return copy;
@@ -108,7 +111,7 @@ HostNode* CopyDocument(HostState& state, HostNode& document, const std::string& 
   CopyContainer(document.data, copy->data, copied);
   std::string reason;
   for (const std::unique_ptr<HostNode>& object : document.objects) {
-    if (!CopyObjectContents(state, *object, *copied[object.get()], copied, &reason)) {
+    if (!CopyObjectContents(state, *object, *copied[object.get()], copied, {}, &reason)) {
       return Refuse(state, copy, "copy of document \"" + document.name + "\"", reason, error);
     }
   }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "hostsim/scene/scene.h"
 
@@ -22,12 +23,15 @@ using CopiedObjects = std::map<const HostNode*, HostNode*>;
 // Replaces to's elements with a deep copy of from's (to keeps its owner).
 void CopyContainer(const HostContainer& from, HostContainer& to, const CopiedObjects& copied);
 
-// A copy of object named name at the end of its document. Null, with error
-// and a host message, when a tag's copy fails; nothing of the copy stays.
-HostNode* DuplicateObject(HostState& state, HostNode& object, const std::string& name, std::string* error);
+// A copy of object named name at the end of its document, its tags named
+// tag_names in the order of object's tags (a tag past its end keeps the name
+// of the tag it copies). Null, with error and a host message, when a tag's
+// copy fails; nothing of the copy stays.
+HostNode* DuplicateObject(HostState& state, HostNode& object, const std::string& name,
+                          const std::vector<std::string>& tag_names, std::string* error);
 
 // A new document named name holding a copy of every object of document, with
-// its time and frame rate. Null as DuplicateObject.
+// its time and frame rate; the tags keep their names. Null as DuplicateObject.
 HostNode* CopyDocument(HostState& state, HostNode& document, const std::string& name, std::string* error);
 
 }  // namespace hostsim

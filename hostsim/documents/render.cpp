@@ -34,7 +34,8 @@ std::vector<Slice> SlicesLastFirst(int32_t first, int32_t last, int32_t chunk) {
 }  // namespace
 
 std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
-                                                        int32_t last, int32_t chunk, std::string* error) {
+                                                        int32_t last, int32_t chunk, std::string* error,
+                                                        const FrameObserver* observer) {
   std::string reason;
   if (document.frame_rate <= 0) {
     reason =
@@ -51,7 +52,7 @@ std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNo
       if (error != nullptr) *error = reason;
       return std::nullopt;
     }
-    const std::vector<ObjectTimeline> played = PlayFrames(state, copy, slice.first, slice.last);
+    const std::vector<ObjectTimeline> played = PlayFrames(state, copy, slice.first, slice.last, observer);
     for (size_t index = 0; index < played.size() && index < rendered.size(); ++index) {
       for (const FrameVisibility& frame : played[index].frames)
         rendered[index].frames.push_back({frame.frame, frame.render});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/abi/tables.h"
+#include "hostsim/abi/object_timeline.h"
 
 struct HostNode;
 
@@ -33,9 +34,10 @@ struct RenderedObject {
 // rendered as a farm renders it: in slices of chunk frames, each on a fresh
 // copy of its own, the last slice first. Nothing, with error and a host
 // message, when the document cannot be copied or its frame rate is not
-// positive.
+// positive. observer, when given, is told of each frame as it is rendered.
 std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
-                                                        int32_t last, int32_t chunk, std::string* error);
+                                                        int32_t last, int32_t chunk, std::string* error,
+                                                        const FrameObserver* observer = nullptr);
 
 }  // namespace hostsim
 

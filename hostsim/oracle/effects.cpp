@@ -142,6 +142,7 @@ std::string EffectJson(const Effect& e) {
       json["value"] = e.number;
       break;
   }
+  if (!e.document.empty()) json["document"] = e.document;
   // Node names come from scripts and files: bytes that are not UTF-8 become U+FFFD.
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

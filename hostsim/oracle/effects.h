@@ -37,6 +37,12 @@ struct Effect {
   std::string text;
   std::string file;
   int32_t line = 0;
+  // The document of node, for effects on a document's node; empty otherwise
+  // (and for a track not yet inserted).
+  std::string document;
+  // Track and key changes: the frame rate of that document, to give a key its
+  // frame; 0 when the track is in none.
+  int32_t frame_rate = 0;
 };
 
 // Stable name of a kind, such as "parameter_write"; the "kind" of the JSON form.
@@ -44,7 +50,8 @@ std::string EffectKindName(EffectKind kind);
 // One human-readable line, such as "write Cube 901 = 1 (set_parameter)".
 std::string EffectText(const Effect& effect);
 // One JSON object on one line, such as
-// {"kind":"parameter_write","node":"Cube","id":901,"value":1,"route":"set_parameter"}.
+// {"kind":"parameter_write","node":"Cube","id":901,"value":1,"route":"set_parameter"};
+// with "document" when the effect has one.
 std::string EffectJson(const Effect& effect);
 
 class EffectLog {
