@@ -277,6 +277,50 @@ INSTANTIATE_TEST_SUITE_P(Options, AskedRefusalTest,
                            return std::string(info.param.name);
                          });
 
+// The JSON records of a run, the action records left out: what the host and
+// the plug-in did, in order.
+std::vector<nlohmann::json> EffectRecords(const std::string& out) {
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    nlohmann::json record = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (record.is_object() && record["kind"] != "action") records.push_back(std::move(record));
+  }
+  return records;
+}
+
+TEST(CliLaunchTest, LaunchIsLoadThenMessageOneThenStart) {
+  const std::string scene = "document Scene\nobject Cube\ntag blink Cube\nstate blink\n";
+  const HostRun stepwise = RunHost("--json -", "load\nmessage 1\nstart\n" + scene);
+  const HostRun launched = RunHost("--json -", "launch\n" + scene);
+  ASSERT_EQ(stepwise.status, 0) << stepwise.err;
+  ASSERT_EQ(launched.status, 0) << launched.err;
+  EXPECT_EQ(launched.err, "");
+  std::vector<nlohmann::json> expected = EffectRecords(stepwise.out);
+  std::vector<nlohmann::json> found = EffectRecords(launched.out);
+  // The end record says where the run stopped, two lines apart.
+  ASSERT_FALSE(expected.empty());
+  ASSERT_FALSE(found.empty());
+  expected.back().erase("stopped_at_line");
+  found.back().erase("stopped_at_line");
+  EXPECT_EQ(found, expected);
+}
+
+// A load that answers no: the host sends no message and no start.
+TEST(CliLaunchTest, LoadThatAnswersNoStartsNothing) {
+  const HostRun asked = RunHost("-", "interface-version 15999\nlaunch\nhelp quit\n");
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(asked.out.find("message 1 answered"), std::string::npos) << asked.out;
+  EXPECT_EQ(asked.out.find("start answered"), std::string::npos) << asked.out;
+  EXPECT_NE(asked.out.find("> help quit"), std::string::npos) << asked.out;
+
+  const HostRun twice = RunHost("-", "launch\nlaunch\nhelp quit\n");
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.err, "line 2: launch: expected no plug-in loaded yet (a run loads it once)\n");
+  EXPECT_EQ(twice.out.find("> help quit"), std::string::npos) << twice.out;
+}
+
 // The other side of each limit the bad lines cross.
 TEST(CliTest, ValuesAtTheLimitsAreTaken) {
   const HostRun run = RunHost("-", std::string(kStarted) +
@@ -388,7 +432,7 @@ TEST(CliTest, JsonLinesAreJsonObjects) {
     objects.push_back(object);
   }
   ASSERT_FALSE(objects.empty());
-  EXPECT_EQ(objects.front(), (nlohmann::json{{"kind", "action"}, {"line", 5}, {"text", "load"}}));
+  EXPECT_EQ(objects.front(), (nlohmann::json{{"kind", "action"}, {"line", 5}, {"text", "launch"}}));
   EXPECT_EQ(objects.back()["kind"], "end");
   EXPECT_EQ(objects.back()["clean"], true);
   // Every effect is shown, also the parameter writes that text playback only counts.
@@ -963,7 +1007,7 @@ TEST(CliTest, SvgOfTheDemoIsAWellFormedSelfContainedPicture) {
   const SvgPicture picture = ParseSvg(bytes);
   ASSERT_EQ(picture.root, "http://www.w3.org/2000/svg svg") << bytes;
   EXPECT_EQ(picture.outside_refs, std::vector<std::string>{});
-  for (const char* text : {"line 29: play 0 40", "line 32: render 0 40", "line 37: play 0 40", "Cube", "Lamp",
+  for (const char* text : {"line 27: play 0 40", "line 30: render 0 40", "line 35: play 0 40", "Cube", "Lamp",
                            "editor", "render", "shown", "hidden", "switches at frames 10, 20 and 30"}) {
     EXPECT_TRUE(HasText(picture, text)) << text;
   }
