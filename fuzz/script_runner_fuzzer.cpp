@@ -6,7 +6,7 @@
 // outside a folder of their own:
 // - at most kMostLines lines of at most kLongestLine bytes;
 // - 'play' and 'render' over more than kMostFrames frames are left out;
-// - 'load' opens only this build's plug-in, whatever path is given;
+// - 'load' and 'launch' open only this build's plug-in, whatever path is given;
 // - the paths of 'save', 'open' and 'startup-folder' are put into the run's
 //   own temporary folder, which is emptied before each input.
 #include <stdlib.h>
@@ -83,7 +83,7 @@ std::optional<std::string> Limited(std::string_view text) {
   if (!parsed.line || !parsed.error.empty()) return std::string(text);
   const std::string& action = parsed.line->action;
   const std::vector<std::string>& arguments = parsed.line->arguments;
-  if (action == "load") return arguments.size() <= 1 ? "load" : std::string(text);
+  if (action == "load" || action == "launch") return arguments.size() <= 1 ? action : std::string(text);
   // A wrong argument count stops these before they touch a file: kept as written.
   if (action == "save" && arguments.size() == 1) return "save " + SandboxPath(arguments[0]);
   if (action == "startup-folder" && arguments.size() == 1)
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     kestrove_cli::ScriptSession session(recorder, KESTROVE_PLUGIN_PATH);
     std::istringstream input(script);
-    InteractiveLines lines(input);
+    kestrove_fuzz::InteractiveLines lines(input);
     kestrove_cli::RunActions(lines, session, shown, errors);
   }
   shown << kestrove_cli::TimelineSvg("fuzz", recorder.timelines());
