@@ -784,13 +784,14 @@ void ExpectFields(const nlohmann::json& record, const Schema& schema) {
 // Scripts that together make every kind of record.
 const char* const kEveryKind[] = {
     // Frames, states, panels, tracks, help, a host message, faults and the clean end.
-    "load\nmessage 1\nstart\ndocument Scene\nrate 25\nobject Cube\nobject Lamp\ntag blink Cube\n"
-    "include-set blink Lamp\nset blink KESTROVE_FRAME 10\npress blink KESTROVE_ADD_FRAME\ntags\nstate blink\n"
-    "panel blink\nplay 0 12\nrender 0 12 5\nfault track_allocate 1\nbake blink\nbake blink\ntracks Cube\n"
-    "help play\nopen /nonexistent/kestrove.ksdf Missing\n",
+    ("load\nmessage 1\nstart\ndocument Scene\nrate 25\nobject Cube\nobject Lamp\ntag blink Cube\n"
+     "include-set blink Lamp\nset blink KESTROVE_FRAME 10\npress blink KESTROVE_ADD_FRAME\n"
+     "tags\nstate blink\npanel blink\nplay 0 12\nrender 0 12 5\nfault track_allocate 1\n"
+     "bake blink\nbake blink\ntracks Cube\n"
+     "help play\nopen /nonexistent/kestrove.ksdf Missing\n"),
     // An allocation that fails and breaches of the lifecycle.
-    "load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\nfault allocation 1\n"
-    "press blink KESTROVE_ADD_FRAME\ndelete-tag blink\nend\nend\n",
+    ("load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\nfault allocation 1\n"
+     "press blink KESTROVE_ADD_FRAME\ndelete-tag blink\nend\nend\n"),
     // A bad line: its error, and the end of a run it stopped.
     "document Scene\nplay 0\n",
 };
