@@ -16,13 +16,13 @@ if(NOT differ EQUAL 0)
   message(FATAL_ERROR "two runs of cpack made different bytes")
 endif()
 
-# The entries expected: both libraries, and res/ without README files.
-set(expected Kestrove/Kestrove.cdl64 Kestrove/Kestrove.dylib)
+# The entries expected: the install note, both libraries, and res/ without README files.
+set(expected INSTALL.txt Kestrove/Kestrove.cdl64 Kestrove/Kestrove.dylib)
 file(GLOB_RECURSE resources RELATIVE ${RESOURCES} ${RESOURCES}/*)
 list(FILTER resources EXCLUDE REGEX "(^|/)(README[^/]*|\\.[^/]*)$")
 list(SORT resources)
 list(TRANSFORM resources PREPEND Kestrove/res/)
-# In byte order the libraries ("Kestrove/K...") come before "Kestrove/res/".
+# In byte order the note comes first, and the libraries ("Kestrove/K...") before "Kestrove/res/".
 list(APPEND expected ${resources})
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${WORK}/first/${PACKAGE}
@@ -47,7 +47,7 @@ file(MAKE_DIRECTORY ${WORK}/unpacked)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK}/first/${PACKAGE} WORKING_DIRECTORY ${WORK}/unpacked)
 list(GET TREES 0 windows_tree)
 list(GET TREES 1 macos_tree)
-set(originals ${windows_tree}/Kestrove/Kestrove.cdl64 ${macos_tree}/Kestrove/Kestrove.dylib)
+set(originals ${windows_tree}/INSTALL.txt ${windows_tree}/Kestrove/Kestrove.cdl64 ${macos_tree}/Kestrove/Kestrove.dylib)
 foreach(resource IN LISTS resources)
   string(REPLACE "Kestrove/res/" "${RESOURCES}/" original ${resource})
   list(APPEND originals ${original})
@@ -59,5 +59,11 @@ foreach(entry original IN ZIP_LISTS expected originals)
     message(FATAL_ERROR "${entry} in the package is not ${original}")
   endif()
 endforeach()
+# The note's title is the zip's name: "Kestrove 1.0.0" for Kestrove-1.0.0.zip.
+file(STRINGS ${WORK}/unpacked/INSTALL.txt title LIMIT_COUNT 1)
+string(REPLACE " " "-" title_as_name "${title}")
+if(NOT "${title_as_name}.zip" STREQUAL "${PACKAGE}")
+  message(FATAL_ERROR "INSTALL.txt begins '${title}', which is not the version of ${PACKAGE}")
+endif()
 list(LENGTH entries count)
 message(STATUS "${PACKAGE}: ${count} files, the same bytes twice")
