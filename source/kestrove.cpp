@@ -306,7 +306,7 @@ void Kestrove::AddPatternFrames(HostNode* tag) {
   if (!pattern.IsValid()) {
     host::PrintLine(host::String("Pattern needs From <= To and Every >= 1"));
   } else if (unlisted > kMostPatternFrames) {
-    PrintCountLine("Pattern would add ", unlisted, "; at most 100000 can be added at once");
+    PrintCountLine("Pattern would add ", unlisted, " frames; at most 100000 can be added at once");
   } else if (!frames.AddUnlisted(pattern)) {
     PrintCountLine("Not enough memory to add ", unlisted, " frames; nothing was added");
   } else {
