@@ -12,6 +12,7 @@ set(KESTROVE_PLUGIN_SOURCES
   ${KESTROVE_PLUGIN_ROOT}/host/registration.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/frame_list.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/frame_order.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/frame_pattern.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/kestrove.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/kestrove_plugin.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/time_value.cpp

@@ -19,6 +19,30 @@ int64_t FrameList::LastAtOrBelow(int64_t frame) {
   return position < storage_.count && storage_.items[position] == frame ? position : position - 1;
 }
 
+int64_t FrameList::CountUnlisted(const FramePattern& pattern) {
+  Sort();
+  int64_t listed = 0;
+  for (int64_t i = LowerBound(storage_.items, storage_.count, pattern.from);
+       i < storage_.count && storage_.items[i] <= pattern.to; ++i) {
+    if (pattern.Contains(storage_.items[i])) ++listed;
+  }
+  return pattern.Count() - listed;
+}
+
+int64_t FrameList::Lowest() const {
+  int64_t lowest = storage_.items[0];
+  for (int64_t i = 1; i < storage_.count; ++i)
+    lowest = storage_.items[i] < lowest ? storage_.items[i] : lowest;
+  return lowest;
+}
+
+int64_t FrameList::Highest() const {
+  int64_t highest = storage_.items[0];
+  for (int64_t i = 1; i < storage_.count; ++i)
+    highest = storage_.items[i] > highest ? storage_.items[i] : highest;
+  return highest;
+}
+
 bool FrameList::Add(int64_t frame) {
   return storage_.Append(frame, __FILE__, __LINE__);
 }
@@ -28,6 +52,31 @@ bool FrameList::AddAbove(int64_t frame) {
   if (storage_.count > 0 && frame <= storage_.items[storage_.count - 1]) return false;
   if (!storage_.Append(frame, __FILE__, __LINE__)) return false;
   sortedCount_ = storage_.count;
+  return true;
+}
+
+bool FrameList::AddUnlisted(const FramePattern& pattern) {
+  const int64_t listed = storage_.count;
+  if (!storage_.Reserve(listed + CountUnlisted(pattern), __FILE__, __LINE__)) return false;
+  // The listed frames are ascending now and the pattern is: one walk through
+  // both finds those listed already.
+  int64_t next = LowerBound(storage_.items, listed, pattern.from);
+  for (int64_t i = 0; i < pattern.Count(); ++i) {
+    const int64_t frame = pattern.At(i);
+    while (next < listed && storage_.items[next] < frame) ++next;
+    if (next < listed && storage_.items[next] == frame) continue;
+    storage_.items[storage_.count++] = frame;
+  }
+  // Frames appended above every listed one leave the whole list ascending.
+  if (listed == 0 || (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {
+    sortedCount_ = storage_.count;
+  }
+  return true;
+}
+
+bool FrameList::ShiftBy(int64_t offset) {
+  if (storage_.count == 0 || offset == 0) return false;
+  for (int64_t i = 0; i < storage_.count; ++i) storage_.items[i] += offset;
   return true;
 }
 

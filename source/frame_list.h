@@ -5,6 +5,7 @@
 #define KESTROVE_SOURCE_FRAME_LIST_H
 
 #include "host/host_array.h"
+#include "source/frame_pattern.h"
 
 class FrameList {
  public:
@@ -21,6 +22,12 @@ class FrameList {
   // The position of the last listed frame at or below frame, or -1 when
   // every listed frame lies above it.
   int64_t LastAtOrBelow(int64_t frame);
+  // How many frames of pattern are not listed.
+  int64_t CountUnlisted(const FramePattern& pattern);
+  // The lowest and the highest listed frame, read without sorting; the list
+  // must not be empty.
+  int64_t Lowest() const;
+  int64_t Highest() const;
 
   // Appends frame; false (and nothing changed) when the host has no memory
   // for it. The caller keeps the frames distinct.
@@ -29,6 +36,13 @@ class FrameList {
   // ascending comes in; false (and nothing changed) when it does not or the
   // host has no memory for it.
   bool AddAbove(int64_t frame);
+  // Appends the frames of pattern that are not listed, ascending, with one
+  // request for memory: all of them, or none (false) when the host has no
+  // memory for them.
+  bool AddUnlisted(const FramePattern& pattern);
+  // Moves every frame by offset in place, keeping the stored order; false
+  // when nothing moved. The caller keeps the frames in range.
+  bool ShiftBy(int64_t offset);
   // Removes the frame at position; false when no frame is there.
   bool RemoveAt(int64_t position);
   // Empties the list, keeping its storage; false when it was empty.

@@ -5,6 +5,8 @@
 #include "host/include_list.h"
 #include "host/node.h"
 #include "host/stream.h"
+#include "source/frame_pattern.h"
+#include "source/parameter_defaults.h"
 #include "source/time_value.h"
 
 namespace {
@@ -50,6 +52,8 @@ bool Kestrove::Init(HostNode* node) {
   host::Container data = host::DataContainer(node);
   data.SetInt32(KESTROVE_FRAME, 0);
   data.SetInt32(KESTROVE_START_HIDDEN, 0);
+  for (const ParameterDefault& parameter : kLaterParameterDefaults)
+    data.SetInt32(parameter.id, parameter.value);
   cachedStartHidden = 0;
   return true;
 }
@@ -246,6 +250,12 @@ bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
     AddOrRefuse(node, FrameOfTime(time, rate));
   } else if (button == KESTROVE_REMOVE_FRAME) {
     RemoveSelectedFrame(node);
+  } else if (button == KESTROVE_ADD_PATTERN) {
+    AddPatternFrames(node);
+  } else if (button == KESTROVE_SHIFT_FRAMES) {
+    ShiftFrames(node);
+  } else if (button == KESTROVE_REMOVE_ALL) {
+    RemoveAllFrames(node);
   }
   return true;
 }
@@ -272,6 +282,77 @@ void Kestrove::RemoveSelectedFrame(HostNode* tag) {
   pendingSelectionReset = 1;
 }
 
+namespace {
+
+// A bigger pattern is far more likely a typing mistake than a wish.
+constexpr int64_t kMostPatternFrames = 100000;
+
+void PrintCountLine(const char* before, int64_t count, const char* after) {
+  host::String line(before);
+  line.Append(host::String::FromInt64(count));
+  line.Append(host::String(after));
+  host::PrintLine(line);
+}
+
+}  // namespace
+
+// All or nothing: a pattern that cannot be added whole adds no frame.
+void Kestrove::AddPatternFrames(HostNode* tag) {
+  host::Container data = host::DataContainer(tag);
+  const FramePattern pattern = {data.GetInt32(KESTROVE_PATTERN_FROM, kPatternFromDefault),
+                                data.GetInt32(KESTROVE_PATTERN_TO, kPatternToDefault),
+                                data.GetInt32(KESTROVE_PATTERN_STEP, kPatternStepDefault)};
+  const int64_t unlisted = pattern.IsValid() ? frames.CountUnlisted(pattern) : 0;
+  if (!pattern.IsValid()) {
+    host::PrintLine(host::String("Pattern needs From <= To and Every >= 1"));
+  } else if (unlisted > kMostPatternFrames) {
+    PrintCountLine("Pattern would add ", unlisted, "; at most 100000 can be added at once");
+  } else if (!frames.AddUnlisted(pattern)) {
+    PrintCountLine("Not enough memory to add ", unlisted, " frames; nothing was added");
+  } else {
+    if (unlisted > 0) MarkFramesChanged();
+    host::String line("Added ");
+    line.Append(host::String::FromInt64(unlisted));
+    line.Append(host::String(" frames"));
+    const int64_t listed = pattern.Count() - unlisted;
+    if (listed > 0) {
+      line.Append(host::String(", "));
+      line.Append(host::String::FromInt64(listed));
+      line.Append(host::String(" already defined"));
+    }
+    host::PrintLine(line);
+  }
+  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+}
+
+// A shift that would take any frame out of the frame range moves none; the
+// frame named is the one furthest in the shift's direction.
+void Kestrove::ShiftFrames(HostNode* tag) {
+  const int32_t offset = host::DataContainer(tag).GetInt32(KESTROVE_SHIFT_BY, kShiftByDefault);
+  if (frames.Count() > 0 && offset != 0) {
+    const int64_t furthest = offset < 0 ? frames.Lowest() : frames.Highest();
+    if (!IsFrameNumber(furthest + offset)) {
+      host::String line("Shift by ");
+      line.Append(host::String::FromInt64(offset));
+      line.Append(host::String(" would take frame "));
+      line.Append(host::String::FromInt64(furthest));
+      line.Append(host::String(" out of the frame range"));
+      host::PrintLine(line);
+    } else if (frames.ShiftBy(offset)) {
+      MarkFramesChanged();
+    }
+  }
+  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+}
+
+// As the remove button: the selection goes back to the first entry.
+void Kestrove::RemoveAllFrames(HostNode* tag) {
+  if (frames.Count() == 0) return;
+  ClearFrames();
+  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
+  pendingSelectionReset = 1;
+}
+
 // ---- bake -------------------------------------------------------------------------
 
 bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
@@ -281,9 +362,24 @@ bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
     host::PrintLine(host::String("Bake left both visibilities unchanged: the tag is on no object"));
     return true;
   }
+  BakeObject(document, object);
+  host::Container data = host::DataContainer(tag);
+  const HostIncludeList* followers = data.IncludeList(KESTROVE_OBJECTS);
+  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeFollowersDefault) == 0 || !followers) return true;
+  const host::IncludeList list(followers);
+  const int32_t count = list.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    HostNode* follower = list.ObjectAt(document, i);
+    // An object listed twice is baked at its first entry only.
+    if (follower && follower != object && list.PositionOf(document, follower) == i)
+      BakeObject(document, follower);
+  }
+  return true;
+}
+
+void Kestrove::BakeObject(HostNode* document, HostNode* object) {
   BakeParameter(document, object, HOST_OBJECT_SHOW_IN_EDITOR);
   BakeParameter(document, object, HOST_OBJECT_SHOW_IN_RENDER);
-  return true;
 }
 
 namespace {
@@ -393,6 +489,18 @@ void ReportUnknownVersion(int32_t version) {
   host::PrintLine(line);
 }
 
+// A scene saved before the later parameters lacks them: the host put its
+// container in place of the one the init hook filled. A parameter that
+// answers both fallbacks is not there.
+void FillMissingParameters(host::Container data) {
+  for (const ParameterDefault& parameter : kLaterParameterDefaults) {
+    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN &&
+        data.GetInt32(parameter.id, INT32_MAX) == INT32_MAX) {
+      data.SetInt32(parameter.id, parameter.value);
+    }
+  }
+}
+
 }  // namespace
 
 // A tag written by a version that wrote no data of its own has none at all.
@@ -411,7 +519,8 @@ bool Kestrove::Write(HostNode*, HostStream* stream) {
 // Data of another version, a list that is truncated, out of order, out of
 // the frame range, longer or shorter than the data holds fails the read and
 // leaves the list empty.
-bool Kestrove::Read(HostNode*, HostStream* stream, int32_t) {
+bool Kestrove::Read(HostNode* node, HostStream* stream, int32_t) {
+  FillMissingParameters(host::DataContainer(node));
   ClearFrames();
   if (host::RemainingBytes(stream) == 0) return true;
   int32_t version;

@@ -53,6 +53,10 @@ class Kestrove : public host::TagData {
   void WriteFrameEntries(HostDescription* description);
   void AddOrRefuse(HostNode* tag, int32_t frame);
   void RemoveSelectedFrame(HostNode* tag);
+  void AddPatternFrames(HostNode* tag);
+  void ShiftFrames(HostNode* tag);
+  void RemoveAllFrames(HostNode* tag);
+  void BakeObject(HostNode* document, HostNode* object);
   void BakeParameter(HostNode* document, HostNode* object, int32_t parameter);
   HostNode* BuildTrack(HostNode* document, HostNode* object, int32_t parameter, const char** refusal);
 

@@ -2,12 +2,14 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/resources/description_resource.h"
@@ -67,13 +69,15 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
   EXPECT_EQ(resource.container_symbol, "KESTROVE_DESCRIPTION");
   EXPECT_EQ(resource.container_id, 1039815);
 
-  ASSERT_EQ(resource.groups.size(), 3u);
+  ASSERT_EQ(resource.groups.size(), 4u);
   EXPECT_EQ(resource.groups[0].id, 2000);
   EXPECT_EQ(resource.groups[0].label, "Visibility");
   EXPECT_EQ(resource.groups[1].id, 2001);
   EXPECT_EQ(resource.groups[1].label, "Switch frames");
-  EXPECT_EQ(resource.groups[2].id, 2002);
-  EXPECT_EQ(resource.groups[2].label, "Keyframes");
+  EXPECT_EQ(resource.groups[2].id, 2003);
+  EXPECT_EQ(resource.groups[2].label, "Pattern");
+  EXPECT_EQ(resource.groups[3].id, 2002);
+  EXPECT_EQ(resource.groups[3].label, "Keyframes");
 
   const std::vector<ExpectedParameter> expected = {
       {1008, "KESTROVE_START_HIDDEN", ParameterKind::kBoolean, "Start hidden", 2000},
@@ -83,7 +87,15 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
       {1012, "KESTROVE_ADD_CURRENT", ParameterKind::kButton, "Add current frame", 2001},
       {1013, "KESTROVE_FRAME_LIST", ParameterKind::kCycle, "Frames", 2001},
       {1011, "KESTROVE_REMOVE_FRAME", ParameterKind::kButton, "Remove frame", 2001},
+      {1027, "KESTROVE_REMOVE_ALL", ParameterKind::kButton, "Remove all frames", 2001},
+      {1021, "KESTROVE_PATTERN_FROM", ParameterKind::kInteger, "From", 2003},
+      {1022, "KESTROVE_PATTERN_TO", ParameterKind::kInteger, "To", 2003},
+      {1023, "KESTROVE_PATTERN_STEP", ParameterKind::kInteger, "Every", 2003},
+      {1024, "KESTROVE_ADD_PATTERN", ParameterKind::kButton, "Add frames", 2003},
+      {1025, "KESTROVE_SHIFT_BY", ParameterKind::kInteger, "Shift by", 2003},
+      {1026, "KESTROVE_SHIFT_FRAMES", ParameterKind::kButton, "Shift frames", 2003},
       {1014, "KESTROVE_CONVERT", ParameterKind::kButton, "Convert to keyframes", 2002},
+      {1028, "KESTROVE_BAKE_FOLLOWERS", ParameterKind::kBoolean, "Bake the objects too", 2002},
   };
   ASSERT_EQ(resource.parameters.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -96,10 +108,19 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
     EXPECT_EQ(parameter.group_id, expected[i].group_id);
     EXPECT_EQ(resource.symbols.at(parameter.symbol), parameter.id);
   }
-  EXPECT_EQ(resource.parameters[2].minimum, -1000000);
-  EXPECT_EQ(resource.parameters[2].maximum, 1000000);
-  EXPECT_FALSE(resource.parameters[0].minimum.has_value());
-  EXPECT_EQ(resource.symbols.size(), 12u);
+  // The limits of each integer, in the order above.
+  const std::vector<std::pair<int32_t, int32_t>> limits = {
+      {-1000000, 1000000}, {-1000000, 1000000}, {-1000000, 1000000}, {1, 1000000}, {-1000000, 1000000}};
+  std::vector<std::pair<int32_t, int32_t>> declared;
+  for (const hostsim::DescriptionParameter& parameter : resource.parameters) {
+    if (parameter.kind == ParameterKind::kInteger) {
+      declared.emplace_back(parameter.minimum.value_or(INT32_MIN), parameter.maximum.value_or(INT32_MAX));
+    } else {
+      EXPECT_FALSE(parameter.minimum.has_value() || parameter.maximum.has_value()) << parameter.symbol;
+    }
+  }
+  EXPECT_EQ(declared, limits);
+  EXPECT_EQ(resource.symbols.size(), 21u);
 }
 
 TEST(RepositoryResources, IconDecodesToA32By32ImageWithClearCorners) {

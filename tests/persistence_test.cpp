@@ -554,8 +554,11 @@ TEST_F(PersistenceTest, DamagedFilesNameTheirFaultAndPosition) {
   cases.push_back({"trailing byte", trailing, "byte " + std::to_string(whole.size()) + ": 1 bytes follow"});
 
   hostsim::DocumentRecord edited = record;
-  std::get<hostsim::IncludeListRecord>(edited.objects[0].tags[0].container.elements.back().value).objects = {
-      1};
+  std::vector<hostsim::ContainerElementRecord>& tag_elements = edited.objects[0].tags[0].container.elements;
+  const auto include_list = std::find_if(tag_elements.begin(), tag_elements.end(),
+                                         [](const auto& element) { return element.id == KESTROVE_OBJECTS; });
+  ASSERT_NE(include_list, tag_elements.end());
+  std::get<hostsim::IncludeListRecord>(include_list->value).objects = {1};
   cases.push_back({"include entry past the objects", hostsim::EncodeDocumentFile(edited),
                    "include list entry 1 names no object of the 1"});
   edited = record;
