@@ -41,6 +41,10 @@ mutations=(
   'source/kestrove.cpp|  if (!curve) {\n    *refusal = "the host gave the track no curve";\n    host::RemoveTrack(track);\n    return nullptr;\n  }\n||a missing curve used anyway'
   'source/kestrove.cpp|  return value >= INT32_MIN && value <= INT32_MAX;|  return value >= INT32_MIN && value <= static_cast<int64_t>(INT32_MAX) + 1;|frame-number cap off by one at 2^31'
   'source/kestrove.cpp|  const char* refusal = nullptr;\n  HostNode* track = BuildTrack(|  const char* refusal = nullptr;\n  if (old_track) host::RemoveTrack(old_track);\n  old_track = nullptr;\n  HostNode* track = BuildTrack(|the old track removed before the new one is built'
+  'source/kestrove.cpp|  } else if (unlisted > kMostPatternFrames) {|  } else if (pattern.Count() > kMostPatternFrames) {|pattern limit counts frames listed already'
+  'source/kestrove.cpp|    if (first < 0 \|\| first >= i) BakeObject(document, follower);|    if (first < 0 \|\| first >= 0) BakeObject(document, follower);|a follower listed twice baked twice'
+  'source/kestrove.cpp|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN &&\n        data.GetInt32(parameter.id, INT32_MAX) == INT32_MAX) {|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN) {|a saved value at one fallback taken for missing'
+  'source/frame_list.cpp|  if (listed == 0 \|\| (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {|  if (listed >= 0) {|pattern frames taken as sorted among the listed'
   'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
 )
 

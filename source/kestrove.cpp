@@ -306,7 +306,7 @@ void Kestrove::AddPatternFrames(HostNode* tag) {
   if (!pattern.IsValid()) {
     host::PrintLine(host::String("Pattern needs From <= To and Every >= 1"));
   } else if (unlisted > kMostPatternFrames) {
-    PrintCountLine("Pattern would add ", unlisted, "; at most 100000 can be added at once");
+    PrintCountLine("Pattern would add ", unlisted, " frames; at most 100000 can be added at once");
   } else if (!frames.AddUnlisted(pattern)) {
     PrintCountLine("Not enough memory to add ", unlisted, " frames; nothing was added");
   } else {
@@ -370,9 +370,11 @@ bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
   const int32_t count = list.Count();
   for (int32_t i = 0; i < count; ++i) {
     HostNode* follower = list.ObjectAt(document, i);
-    // An object listed twice is baked at its first entry only.
-    if (follower && follower != object && list.PositionOf(document, follower) == i)
-      BakeObject(document, follower);
+    if (!follower || follower == object) continue;
+    // An object listed twice is baked at its first entry only; one the host
+    // cannot place is baked rather than left out.
+    const int32_t first = list.PositionOf(document, follower);
+    if (first < 0 || first >= i) BakeObject(document, follower);
   }
   return true;
 }

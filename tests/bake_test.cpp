@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -313,6 +314,192 @@ TEST_F(BakeTest, ATagOnNoObjectChangesNothingAndSaysSo) {
   EXPECT_EQ(TrackChanges(), std::vector<std::string>{});
   EXPECT_EQ(host().effects().Count(EffectKind::kKeyChange), 0u);
 }
+
+// ---- the objects of the include list ---------------------------------------
+
+class FollowerBakeTest : public BakeTest {
+ protected:
+  void SetUp() override {
+    BakeTest::SetUp();
+    for (const char* name : {"Lamp", "Fan", "Gone"}) objects[name] = host().CreateObject(document, name);
+    objects["Cube"] = cube;
+  }
+
+  // The tag's include list of the named objects; "Gone" is deleted after.
+  void Follow(const std::vector<std::string>& names, bool bake_them) {
+    std::vector<HostNode*> list;
+    for (const std::string& name : names) list.push_back(objects.at(name));
+    host().SetIncludeList(tag, list);
+    host().DeleteNode(objects.at("Gone"));
+    host().SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, bake_them ? 1 : 0);
+  }
+
+  std::vector<std::string> TracksOf(const std::string& name) {
+    std::vector<std::string> texts;
+    for (const hostsim::TrackView& track : host().Tracks(objects.at(name))) texts.push_back(TrackText(track));
+    return texts;
+  }
+
+  // "Lamp inserted 901", in the order the host saw them.
+  std::vector<std::string> ChangesByObject() {
+    std::vector<std::string> changes;
+    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kTrackChange)) {
+      changes.push_back(effect.node + " " + effect.text + " " + std::to_string(effect.id));
+    }
+    return changes;
+  }
+
+  std::map<std::string, HostNode*> objects;
+};
+
+struct FollowerCase {
+  const char* name;
+  bool bake_them;
+  std::vector<std::string> list;
+  std::vector<std::string> changes;
+};
+
+void PrintTo(const FollowerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FollowerListBakeTest : public FollowerBakeTest, public testing::WithParamInterface<FollowerCase> {};
+
+TEST_P(FollowerListBakeTest, EachFollowerThatExistsGetsTheObjectsTracksOnce) {
+  const FollowerCase& c = GetParam();
+  AddFrame(10);
+  AddFrame(25);
+  Follow(c.list, c.bake_them);
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(ChangesByObject(), c.changes);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  EXPECT_EQ(TracksOf("Cube"), BothTracks(" 0/1=0 2/5=1 1/1=0"));
+  for (const char* follower : {"Lamp", "Fan"}) {
+    const bool baked = std::find(c.changes.begin(), c.changes.end(),
+                                 std::string(follower) + " inserted 901") != c.changes.end();
+    EXPECT_EQ(TracksOf(follower), baked ? TracksOf("Cube") : std::vector<std::string>{}) << follower;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FollowerListBakeTest,
+    testing::Values(
+        FollowerCase{"Off", false, {"Lamp", "Fan"}, {"Cube inserted 901", "Cube inserted 902"}},
+        FollowerCase{"InListOrder",
+                     true,
+                     {"Fan", "Lamp"},
+                     {"Cube inserted 901", "Cube inserted 902", "Fan inserted 901", "Fan inserted 902",
+                      "Lamp inserted 901", "Lamp inserted 902"}},
+        FollowerCase{"ListedTwice",
+                     true,
+                     {"Lamp", "Fan", "Lamp"},
+                     {"Cube inserted 901", "Cube inserted 902", "Lamp inserted 901", "Lamp inserted 902",
+                      "Fan inserted 901", "Fan inserted 902"}},
+        FollowerCase{"TheTagsOwnObject",
+                     true,
+                     {"Cube", "Lamp", "Cube"},
+                     {"Cube inserted 901", "Cube inserted 902", "Lamp inserted 901", "Lamp inserted 902"}},
+        FollowerCase{"ADeletedFollower",
+                     true,
+                     {"Gone", "Fan"},
+                     {"Cube inserted 901", "Cube inserted 902", "Fan inserted 901", "Fan inserted 902"}},
+        FollowerCase{"AnEmptyList", true, {}, {"Cube inserted 901", "Cube inserted 902"}}),
+    [](const testing::TestParamInfo<FollowerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FollowerBakeTest, ARebakeReplacesTheFollowersTracksAndAnEmptyListRemovesThem) {
+  AddFrame(10);
+  Follow({"Lamp"}, true);
+  Bake();
+  AddFrame(25);
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(TracksOf("Lamp"), BothTracks(" 0/1=0 2/5=1 1/1=0"));
+  EXPECT_EQ(ChangesByObject(),
+            (std::vector<std::string>{"Cube removed 901", "Cube inserted 901", "Cube removed 902",
+                                      "Cube inserted 902", "Lamp removed 901", "Lamp inserted 901",
+                                      "Lamp removed 902", "Lamp inserted 902"}));
+  ASSERT_EQ(host().PressButton(tag, KESTROVE_REMOVE_ALL), 1);
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(ChangesByObject(), (std::vector<std::string>{"Cube removed 901", "Cube removed 902",
+                                                         "Lamp removed 901", "Lamp removed 902"}));
+  EXPECT_TRUE(TracksOf("Lamp").empty());
+}
+
+// The host answers the count, then Lamp at entry 0, then fails to place it.
+TEST_F(FollowerBakeTest, AFollowerTheHostCannotPlaceIsBakedAnyway) {
+  AddFrame(10);
+  Follow({"Lamp"}, true);
+  host().effects().Clear();
+  host().faults().Arm(FaultPoint::kIncludeList, 3);
+  Bake();
+  EXPECT_EQ(host().faults().Failures(FaultPoint::kIncludeList), 1);
+  EXPECT_EQ(TracksOf("Lamp"), TracksOf("Cube"));
+  EXPECT_EQ(TracksOf("Lamp"), BothTracks(" 0/1=0 2/5=1"));
+}
+
+// The follower's step the host refuses keeps that follower's old track, as
+// for the tag's object; the others are baked.
+TEST_F(FollowerBakeTest, ARefusedKeyOfAFollowerKeepsItsOldTrackAndSaysSo) {
+  AddFrame(10);
+  Follow({"Lamp", "Fan"}, true);
+  Bake();
+  AddFrame(25);
+  host().effects().Clear();
+  // Three keys for each of Cube's tracks; the seventh is Lamp's first.
+  host().faults().Arm(FaultPoint::kKeyAdd, 7);
+  Bake();
+  EXPECT_EQ(host().faults().Failures(FaultPoint::kKeyAdd), 1);
+  EXPECT_EQ(ConsoleLines(),
+            (std::vector<std::string>{"ConvertToKeyframes.",
+                                      "Bake left the editor visibility unchanged: the host refused a key"}));
+  const std::string new_keys = " 0/1=0 2/5=1 1/1=0";
+  EXPECT_EQ(TracksOf("Cube"), BothTracks(new_keys));
+  std::vector<std::string> lamp = TracksOf("Lamp");
+  std::sort(lamp.begin(), lamp.end());
+  EXPECT_EQ(lamp, (std::vector<std::string>{"901: 0/1=0 2/5=1", "902:" + new_keys}));
+  EXPECT_EQ(TracksOf("Fan"), BothTracks(new_keys));
+}
+
+// Each object's modes at every frame of a play, one line per object.
+std::vector<std::string> PlayedModes(const std::vector<hostsim::ObjectTimeline>& timelines) {
+  std::vector<std::string> lines;
+  for (const hostsim::ObjectTimeline& timeline : timelines) {
+    std::string line = timeline.object + ":";
+    for (const hostsim::FrameVisibility& frame : timeline.frames) {
+      line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class FollowerReplayTest : public FollowerBakeTest, public testing::WithParamInterface<bool> {};
+
+// The hand-over to a render farm or an exporter: bake, delete the tag, play.
+// Only with the objects baked too do the followers play as with the tag.
+TEST_P(FollowerReplayTest, AfterTheTagIsDeletedTheFollowersPlayAsBeforeOnlyWhenBaked) {
+  const bool bake_them = GetParam();
+  StartHidden();
+  for (int32_t frame : {12, 3, 20, 7}) AddFrame(frame);
+  Follow({"Lamp", "Gone", "Fan", "Lamp"}, bake_them);
+  const std::vector<std::string> with_tag = PlayedModes(host().PlayFrames(document, -5, 30));
+  Bake();
+  host().DeleteNode(tag);
+  tag = nullptr;
+  const std::vector<std::string> baked = PlayedModes(host().PlayFrames(document, -5, 30));
+  ASSERT_EQ(with_tag.size(), 3u);
+  EXPECT_EQ(baked[0], with_tag[0]) << "Cube";
+  EXPECT_EQ(baked[1] == with_tag[1], bake_them) << with_tag[1] << "\n" << baked[1];
+  EXPECT_EQ(baked[2] == with_tag[2], bake_them) << with_tag[2] << "\n" << baked[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(BakeTheObjectsToo, FollowerReplayTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "On" : "Off");
+                         });
 
 // ---- the baked tracks replay the tag --------------------------------------
 

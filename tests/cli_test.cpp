@@ -214,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
             "SetBelowTheDescriptionsMin", std::string(kStarted) + "set blink 1009 -1000001\n",
             "line 7: set: expected a value from -1000000 to 1000000 for KESTROVE_FRAME (its description's "
             "limits), got '-1000001'"},
+        BadLine{
+            "SetEveryBelowItsMin", std::string(kStarted) + "set blink KESTROVE_PATTERN_STEP 0\n",
+            "line 7: set: expected a value from 1 to 1000000 for KESTROVE_PATTERN_STEP (its description's "
+            "limits), got '0'"},
         BadLine{"PressOfAParameterThatIsNoButton", std::string(kStarted) + "press blink KESTROVE_FRAME\n",
                 "line 7: press: expected a button of the description for BUTTON, but KESTROVE_FRAME is a "
                 "parameter of kind integer"},
@@ -406,6 +410,40 @@ TEST(CliTest, LifecycleBreachMakesTheExitNonZero) {
   EXPECT_NE(run.out.find("BREACH: "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("end of run: 0 host blocks left, 0 host objects left, 1 breach\n"),
             std::string::npos);
+}
+
+// What follows the first play: its timeline, the render's and the end.
+std::string FromFirstPlay(const std::string& out) {
+  const size_t play = out.find("> play ");
+  return play == std::string::npos ? "no play in:\n" + out : out.substr(play);
+}
+
+// A lamp that blinks every 4 frames from 0 to 100: three set lines and one
+// press give the timeline that 26 typed frames and presses give.
+TEST(CliTest, ThePatternButtonGivesTheTimelineOfEveryFrameTyped) {
+  const std::string shown = "play 0 100\nrender 0 100\n";
+  const HostRun by_pattern =
+      RunHost("-", std::string(kStarted) +
+                       "set blink KESTROVE_PATTERN_FROM 0\nset blink KESTROVE_PATTERN_TO 100\n"
+                       "set blink KESTROVE_PATTERN_STEP 4\npress blink KESTROVE_ADD_PATTERN\n"
+                       "panel blink\n" +
+                       shown);
+  std::string typed = kStarted;
+  for (int frame = 0; frame <= 100; frame += 4) {
+    typed += "set blink KESTROVE_FRAME " + std::to_string(frame) + "\npress blink KESTROVE_ADD_FRAME\n";
+  }
+  const HostRun by_hand = RunHost("-", typed + shown);
+  ASSERT_EQ(by_pattern.status, 0) << by_pattern.err;
+  ASSERT_EQ(by_hand.status, 0) << by_hand.err;
+  EXPECT_NE(by_pattern.out.find("> press blink KESTROVE_ADD_PATTERN    console: Added 26 frames\n"
+                                "                                      dirty blink flags 64\n"),
+            std::string::npos)
+      << by_pattern.out;
+  EXPECT_NE(by_pattern.out.find("    Pattern\n      1021 KESTROVE_PATTERN_FROM   \"From\""),
+            std::string::npos)
+      << by_pattern.out;
+  EXPECT_EQ(FromFirstPlay(by_pattern.out), FromFirstPlay(by_hand.out));
+  EXPECT_NE(by_hand.out.find("  Cube editor  ....####....####....####"), std::string::npos) << by_hand.out;
 }
 
 // Without a terminal, standard input runs exactly like the script file.

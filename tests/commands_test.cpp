@@ -1,6 +1,12 @@
 // The tag's buttons as the host sends them, the frame list they edit, and
 // the document's time and rate that the add-current button reads.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +18,42 @@ namespace {
 
 using hostsim::EffectKind;
 using hostsim::FaultPoint;
+
+// kFailNextAllocation presses nothing: the host refuses the next block the
+// plug-in asks for.
+enum class Press { kTyped, kCurrent, kRemove, kPattern, kShift, kRemoveAll, kFailNextAllocation };
+
+struct Step {
+  Press press;
+  int32_t value = 0;  // the typed frame, the selection or the shift
+  HostTime time{0, 1};
+  int32_t rate = 25;
+  int32_t from = 0;  // the pattern's From, To and Every
+  int32_t to = 0;
+  int32_t every = 0;
+};
+
+Step Typed(int32_t frame) {
+  return {Press::kTyped, frame};
+}
+Step Current(HostTime time, int32_t rate) {
+  return {Press::kCurrent, 0, time, rate};
+}
+Step Remove(int32_t selection) {
+  return {Press::kRemove, selection};
+}
+Step Pattern(int32_t from, int32_t to, int32_t every) {
+  return {Press::kPattern, 0, {0, 1}, 25, from, to, every};
+}
+Step Shift(int32_t by) {
+  return {Press::kShift, by};
+}
+Step RemoveAll() {
+  return {Press::kRemoveAll};
+}
+Step FailNextAllocation() {
+  return {Press::kFailNextAllocation};
+}
 
 class CommandsTest : public PluginHostTest {
  protected:
@@ -31,26 +73,37 @@ class CommandsTest : public PluginHostTest {
     host().SetFrameRate(document, frame_rate);
     EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_CURRENT), 1);
   }
+
+  void Run(const Step& step) {
+    switch (step.press) {
+      case Press::kTyped:
+        AddFrame(step.value);
+        break;
+      case Press::kCurrent:
+        AddCurrentAt(step.time, step.rate);
+        break;
+      case Press::kRemove:
+        RemoveSelected(step.value);
+        break;
+      case Press::kPattern:
+        host().SetTagParameter(tag, KESTROVE_PATTERN_FROM, step.from);
+        host().SetTagParameter(tag, KESTROVE_PATTERN_TO, step.to);
+        host().SetTagParameter(tag, KESTROVE_PATTERN_STEP, step.every);
+        EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_PATTERN), 1);
+        break;
+      case Press::kShift:
+        host().SetTagParameter(tag, KESTROVE_SHIFT_BY, step.value);
+        EXPECT_EQ(host().PressButton(tag, KESTROVE_SHIFT_FRAMES), 1);
+        break;
+      case Press::kRemoveAll:
+        EXPECT_EQ(host().PressButton(tag, KESTROVE_REMOVE_ALL), 1);
+        break;
+      case Press::kFailNextAllocation:
+        host().faults().Arm(FaultPoint::kAllocation, 1);
+        break;
+    }
+  }
 };
-
-enum class Press { kTyped, kCurrent, kRemove };
-
-struct Step {
-  Press press;
-  int32_t value = 0;  // the typed frame or the selection
-  HostTime time{0, 1};
-  int32_t rate = 25;
-};
-
-Step Typed(int32_t frame) {
-  return {Press::kTyped, frame};
-}
-Step Current(HostTime time, int32_t rate) {
-  return {Press::kCurrent, 0, time, rate};
-}
-Step Remove(int32_t selection) {
-  return {Press::kRemove, selection};
-}
 
 struct ButtonCase {
   const char* name;
@@ -66,22 +119,20 @@ void PrintTo(const ButtonCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ButtonTest : public CommandsTest, public testing::WithParamInterface<ButtonCase> {
- protected:
-  void Run(const Step& step) {
-    switch (step.press) {
-      case Press::kTyped:
-        AddFrame(step.value);
-        break;
-      case Press::kCurrent:
-        AddCurrentAt(step.time, step.rate);
-        break;
-      case Press::kRemove:
-        RemoveSelected(step.value);
-        break;
-    }
-  }
-};
+class ButtonTest : public CommandsTest, public testing::WithParamInterface<ButtonCase> {};
+
+// Typed one by one, in the order given.
+std::vector<Step> TypedFrames(std::initializer_list<int32_t> frames) {
+  std::vector<Step> steps;
+  for (int32_t frame : frames) steps.push_back(Typed(frame));
+  return steps;
+}
+
+std::vector<int64_t> Range(int64_t from, int64_t to, int64_t every) {
+  std::vector<int64_t> frames;
+  for (int64_t frame = from; frame <= to; frame += every) frames.push_back(frame);
+  return frames;
+}
 
 TEST_P(ButtonTest, ButtonsEditTheListAndMarkTheTag) {
   const ButtonCase& c = GetParam();
@@ -138,6 +189,198 @@ INSTANTIATE_TEST_SUITE_P(
         // list keeps it so and marks nothing.
         ButtonCase{"RemoveOnAnEmptyList", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    AddFrames, ButtonTest,
+    testing::Values(
+        ButtonCase{
+            "TheDefaultPattern", {}, Pattern(0, 100, 10), Range(0, 100, 10), {"Added 11 frames"}, 1, false},
+        ButtonCase{"NeverPastTo", {}, Pattern(-7, 5, 4), {-7, -3, 1, 5}, {"Added 4 frames"}, 1, false},
+        ButtonCase{"EveryWiderThanTheRange", {}, Pattern(3, 9, 50), {3}, {"Added 1 frames"}, 1, false},
+        // Frames off the pattern and outside it do not count as already defined.
+        ButtonCase{"DuplicatesSkipped",
+                   TypedFrames({40, 25, 20, -10, 60}),
+                   Pattern(0, 40, 10),
+                   {-10, 0, 10, 20, 25, 30, 40, 60},
+                   {"Added 3 frames, 2 already defined"},
+                   1,
+                   false},
+        ButtonCase{"EveryFrameListedAlready",
+                   TypedFrames({10, 0, 5}),
+                   Pattern(0, 10, 5),
+                   {0, 5, 10},
+                   {"Added 0 frames, 3 already defined"},
+                   1,
+                   false},
+        ButtonCase{"FromAboveTo",
+                   TypedFrames({5}),
+                   Pattern(10, 9, 1),
+                   {5},
+                   {"Pattern needs From <= To and Every >= 1"},
+                   1,
+                   false},
+        ButtonCase{
+            "EveryZero", {}, Pattern(0, 10, 0), {}, {"Pattern needs From <= To and Every >= 1"}, 1, false},
+        ButtonCase{"EveryNegative",
+                   {},
+                   Pattern(0, 10, -2),
+                   {},
+                   {"Pattern needs From <= To and Every >= 1"},
+                   1,
+                   false},
+        ButtonCase{"AtMostAHundredThousand",
+                   {},
+                   Pattern(0, 99999, 1),
+                   Range(0, 99999, 1),
+                   {"Added 100000 frames"},
+                   1,
+                   false},
+        // Frames listed already do not count against the limit.
+        ButtonCase{"AHundredThousandBesideOneListed",
+                   TypedFrames({3}),
+                   Pattern(0, 100000, 1),
+                   Range(0, 100000, 1),
+                   {"Added 100000 frames, 1 already defined"},
+                   1,
+                   false},
+        ButtonCase{"OneTooMany",
+                   TypedFrames({-3}),
+                   Pattern(0, 100000, 1),
+                   {-3},
+                   {"Pattern would add 100001 frames; at most 100000 can be added at once"},
+                   1,
+                   false},
+        ButtonCase{"TheWholeRange",
+                   {},
+                   Pattern(-1000000, 1000000, 1),
+                   {},
+                   {"Pattern would add 2000001 frames; at most 100000 can be added at once"},
+                   1,
+                   false},
+        ButtonCase{"ListFull",
+                   {Typed(5), FailNextAllocation()},
+                   Pattern(0, 100, 10),
+                   {5},
+                   {"Not enough memory to add 11 frames; nothing was added"},
+                   1,
+                   false}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ShiftFrames, ButtonTest,
+    testing::Values(
+        ButtonCase{"Later", TypedFrames({30, 10, 20}), Shift(12), {22, 32, 42}, {}, 1, false},
+        ButtonCase{"EarlierPastZero", TypedFrames({10, 3}), Shift(-15), {-12, -5}, {}, 1, false},
+        ButtonCase{"ByZero", TypedFrames({10}), Shift(0), {10}, {}, 1, false},
+        ButtonCase{"AnEmptyList", {}, Shift(5), {}, {}, 1, false},
+        ButtonCase{
+            "UpToTheLastFrame", TypedFrames({INT32_MAX - 5, 0}), Shift(5), {5, INT32_MAX}, {}, 1, false},
+        ButtonCase{
+            "DownToTheFirstFrame", TypedFrames({0, INT32_MIN + 5}), Shift(-5), {INT32_MIN, -5}, {}, 1, false},
+        ButtonCase{"PastTheLastFrame",
+                   TypedFrames({INT32_MAX - 4, 0, INT32_MAX - 9}),
+                   Shift(5),
+                   {0, INT32_MAX - 9, INT32_MAX - 4},
+                   {"Shift by 5 would take frame 2147483643 out of the frame range"},
+                   1,
+                   false},
+        ButtonCase{"BeforeTheFirstFrame",
+                   TypedFrames({7, INT32_MIN + 2, INT32_MIN + 9}),
+                   Shift(-3),
+                   {INT32_MIN + 2, INT32_MIN + 9, 7},
+                   {"Shift by -3 would take frame -2147483646 out of the frame range"},
+                   1,
+                   false}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RemoveAllFrames, ButtonTest,
+    testing::Values(ButtonCase{"ThreeFrames", TypedFrames({20, 10, 30}), RemoveAll(), {}, {}, 1, true},
+                    ButtonCase{"AnEmptyList", {}, RemoveAll(), {}, {}, 0, false},
+                    ButtonCase{"AfterAPattern", {Pattern(0, 50, 5)}, RemoveAll(), {}, {}, 1, true}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+struct ShortcutCase {
+  const char* name;
+  Step press;
+  std::vector<std::string> writes;  // at the next evaluation at the same frame
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnlistedFrameShortcutTest : public CommandsTest, public testing::WithParamInterface<ShortcutCase> {};
+
+// The document stays on frame 5, found unlisted: evaluations there write
+// nothing until a press changes the list.
+TEST_P(UnlistedFrameShortcutTest, AChangedListShowsAtTheSameFrame) {
+  const ShortcutCase& c = GetParam();
+  AddFrame(0);
+  EvaluateAt(5);
+  host().effects().Clear();
+  EvaluateAt(5);
+  ASSERT_EQ(Writes(), std::vector<std::string>{});
+  Run(c.press);
+  host().effects().Clear();
+  EvaluateAt(5);
+  EXPECT_EQ(Writes(), c.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, UnlistedFrameShortcutTest,
+    testing::Values(ShortcutCase{"PatternAddsTheFrame", Pattern(5, 5, 1), {"Cube 901 = 0", "Cube 902 = 0"}},
+                    ShortcutCase{"PatternAddsNothing", Pattern(0, 0, 1), {}},
+                    ShortcutCase{"ShiftOntoTheFrame", Shift(5), {"Cube 901 = 1", "Cube 902 = 1"}},
+                    ShortcutCase{"ShiftByZero", Shift(0), {}}),
+    [](const testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
+
+// A fixed seed keeps the suite repeatable; another can be tried by setting it.
+uint32_t PropertySeed() {
+  if (const char* given = std::getenv("KESTROVE_PROPERTY_SEED"))
+    return static_cast<uint32_t>(std::stoul(given));
+  return 1039815;
+}
+
+// Whatever the list held and in whatever order it was typed, Add frames
+// leaves it the union of the old list and the pattern, and counts both parts.
+TEST_F(CommandsTest, AddFramesLeavesTheUnionOfTheListAndThePattern) {
+  const uint32_t seed = PropertySeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set KESTROVE_PROPERTY_SEED to repeat)");
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> length(0, 25);
+  std::uniform_int_distribution<int32_t> frame(-150, 150);
+  std::uniform_int_distribution<int32_t> every(1, 40);
+  const auto budget = std::chrono::milliseconds(1000);
+  const auto started = std::chrono::steady_clock::now();
+  int cases = 0;
+  while (std::chrono::steady_clock::now() - started < budget) {
+    ++cases;
+    Run(RemoveAll());
+    std::set<int64_t> old_list;
+    for (int i = length(random); i > 0; --i) {
+      const int32_t typed = frame(random);
+      AddFrame(typed);
+      old_list.insert(typed);
+    }
+    const int32_t from = frame(random);
+    const int32_t to = std::max(from, frame(random));
+    const int32_t step = every(random);
+    host().effects().Clear();
+    Run(Pattern(from, to, step));
+    std::set<int64_t> expected = old_list;
+    int64_t added = 0;
+    for (int64_t f = from; f <= to; f += step) added += expected.insert(f).second ? 1 : 0;
+    const int64_t listed = (to - from) / step + 1 - added;
+    const std::string line = "Added " + std::to_string(added) + " frames" +
+                             (listed > 0 ? ", " + std::to_string(listed) + " already defined" : "");
+    ASSERT_EQ(SavedFrames(tag), std::vector<int64_t>(expected.begin(), expected.end()))
+        << "case " << cases << ": list " << testing::PrintToString(old_list) << ", From " << from << " To "
+        << to << " Every " << step;
+    ASSERT_EQ(ConsoleLines(), std::vector<std::string>{line}) << "case " << cases;
+  }
+  std::cout << "pattern property: seed " << seed << ", " << cases << " cases\n";
+}
 
 TEST_F(CommandsTest, TheTypedFrameStaysForTheNextPress) {
   host().effects().Clear();

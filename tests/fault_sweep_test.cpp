@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,10 +74,11 @@ size_t Reports(hostsim::Host& host, const std::vector<std::string>& prefixes) {
 }
 
 // Actions that are all or nothing, part by part: a bake for each of its two
-// parameters, a copy, a save, a load. When the injected failure falls inside
+// parameters of each object it bakes, a copy, a save, a load. When the injected failure falls inside
 // one, each part must be as it was before or as the clean run's full result,
 // and where it stays as it was though the clean run changed it, the console
-// or the host says so.
+// or the host says so. Parts from unreported_from on need no word: an include
+// list the host does not give holds no follower to bake, as in an evaluation.
 class AllOrNothing {
  public:
   AllOrNothing(hostsim::Host& host, const ScenarioResult* clean, ScenarioResult& result)
@@ -84,8 +86,8 @@ class AllOrNothing {
 
   // report: how the reports of this action's failures begin.
   template <class Snapshot, class Action>
-  void Run(const std::string& name, const std::vector<std::string>& report, Snapshot snapshot,
-           Action action) {
+  void Run(const std::string& name, const std::vector<std::string>& report, Snapshot snapshot, Action action,
+           size_t unreported_from = SIZE_MAX) {
     const std::vector<std::string> before = snapshot();
     const int64_t failures = FailuresSoFar(host_);
     const size_t reports = Reports(host_, report);
@@ -101,7 +103,7 @@ class AllOrNothing {
       if (after[part] != before[part] && after[part] != full[part]) {
         result_.faults.push_back(name + " half applied:\n    before " + before[part] + "\n    after  " +
                                  after[part] + "\n    full   " + full[part]);
-      } else if (after[part] == before[part] && before[part] != full[part] &&
+      } else if (after[part] == before[part] && before[part] != full[part] && part < unreported_from &&
                  Reports(host_, report) == reports) {
         result_.faults.push_back(name + " failed without a word");
       }
@@ -182,6 +184,12 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
 
   if (tag) {
     for (int32_t frame : {9, 2, 5, 5, -1}) PressTyped(host, tag, frame);
+    host.SetTagParameter(tag, KESTROVE_PATTERN_FROM, 1);
+    host.SetTagParameter(tag, KESTROVE_PATTERN_TO, 40);
+    host.SetTagParameter(tag, KESTROVE_PATTERN_STEP, 4);
+    host.PressButton(tag, KESTROVE_ADD_PATTERN);
+    host.SetTagParameter(tag, KESTROVE_SHIFT_BY, -2);
+    host.PressButton(tag, KESTROVE_SHIFT_FRAMES);
     host.SetTime(document, HostTime{7, 25});
     host.PressButton(tag, KESTROVE_ADD_CURRENT);
     host.PressButton(tag, KESTROVE_ADD_CURRENT);
@@ -194,16 +202,19 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.PressButton(tag, KESTROVE_REMOVE_FRAME);
     host.BuildPanel(tag, KESTROVE_START_HIDDEN);
     host.BuildPanel(tag);
-    host.SetIncludeList(tag, {cone});
+    host.SetIncludeList(tag, {cone, cube, cone});
+    host.SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, 1);
     host.Evaluate(document);
     for (const char* bake : {"first bake", "second bake"}) {
       all_or_nothing.Run(
           bake, {"Bake left ", "Kestrove could not tell which button was pressed"},
           [&] {
             return std::vector<std::string>{TrackText(host, cube, HOST_OBJECT_SHOW_IN_EDITOR),
-                                            TrackText(host, cube, HOST_OBJECT_SHOW_IN_RENDER)};
+                                            TrackText(host, cube, HOST_OBJECT_SHOW_IN_RENDER),
+                                            TrackText(host, cone, HOST_OBJECT_SHOW_IN_EDITOR),
+                                            TrackText(host, cone, HOST_OBJECT_SHOW_IN_RENDER)};
           },
-          [&] { host.PressButton(tag, KESTROVE_CONVERT); });
+          [&] { host.PressButton(tag, KESTROVE_CONVERT); }, /*unreported_from=*/2);
     }
     if (copy) {
       std::vector<uint8_t> bytes;

@@ -282,6 +282,79 @@ TEST_F(FrameListTest, RefusedMemoryChangesNothing) {
   memory.refuse = false;
 }
 
+// A pattern's unlisted frames go after the listed ones, ascending, with at
+// most one request for memory; the list sorts them in at its next read.
+TEST_F(FrameListTest, APatternAppendsItsUnlistedFramesAscending) {
+  struct Case {
+    const char* what;
+    std::vector<int64_t> added;
+    FramePattern pattern;
+    int64_t unlisted;
+    std::vector<int64_t> stored;
+    std::vector<int64_t> ascending;
+  };
+  const Case cases[] = {
+      {"onto an empty list", {}, {0, 20, 10}, 3, {0, 10, 20}, {0, 10, 20}},
+      {"between listed frames",
+       {40, 0, 15},
+       {0, 30, 10},
+       3,
+       {0, 15, 40, 10, 20, 30},
+       {0, 10, 15, 20, 30, 40}},
+      {"above every listed frame", {5, -5}, {10, 30, 10}, 3, {-5, 5, 10, 20, 30}, {-5, 5, 10, 20, 30}},
+      {"below every listed frame", {50}, {0, 20, 10}, 3, {50, 0, 10, 20}, {0, 10, 20, 50}},
+      {"frames off the pattern are not its own",
+       {12, 0, 5, 10},
+       {0, 12, 4},
+       2,
+       {0, 5, 10, 12, 4, 8},
+       {0, 4, 5, 8, 10, 12}},
+      {"every frame listed", {10, 0}, {0, 10, 10}, 0, {0, 10}, {0, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list.Release();
+    for (int64_t frame : c.added) list.Add(frame);
+    EXPECT_EQ(list.CountUnlisted(c.pattern), c.unlisted);
+    const int64_t requests = memory.requests;
+    EXPECT_TRUE(list.AddUnlisted(c.pattern));
+    EXPECT_LE(memory.requests - requests, 1);
+    EXPECT_EQ(Stored(list), c.stored);
+    EXPECT_EQ(list.CountUnlisted(c.pattern), 0);
+    EXPECT_EQ(Ascending(list), c.ascending);
+  }
+}
+
+TEST_F(FrameListTest, APatternWithoutMemoryAddsNothing) {
+  for (int64_t frame : {30, 10}) list.Add(frame);
+  memory.refuse = true;
+  EXPECT_FALSE(list.AddUnlisted({0, 100, 10}));
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(Ascending(list), (std::vector<int64_t>{10, 30}));
+  EXPECT_TRUE(list.AddUnlisted({10, 30, 20})) << "nothing to add needs no memory";
+  memory.refuse = false;
+}
+
+// The ends are read and the frames moved without sorting: the stored order stays.
+TEST_F(FrameListTest, AShiftMovesEveryFrameInTheStoredOrder) {
+  EXPECT_FALSE(list.ShiftBy(5)) << "an empty list";
+  for (int64_t frame : {10, 20}) list.Add(frame);
+  list.Ascending();
+  for (int64_t frame : {30, -10, 25}) list.Add(frame);
+  EXPECT_EQ(list.Lowest(), -10);
+  EXPECT_EQ(list.Highest(), 30);
+  EXPECT_FALSE(list.ShiftBy(0));
+  EXPECT_TRUE(list.ShiftBy(-7));
+  EXPECT_EQ(Stored(list), (std::vector<int64_t>{3, 13, 23, -17, 18}));
+  EXPECT_EQ(list.Lowest(), -17);
+  EXPECT_EQ(list.Highest(), 23);
+  EXPECT_EQ(Ascending(list), (std::vector<int64_t>{-17, 3, 13, 18, 23}));
+  // A sorted list stays sorted, and a frame added after it still sorts in.
+  EXPECT_TRUE(list.ShiftBy(100));
+  list.Add(100);
+  EXPECT_EQ(Ascending(list), (std::vector<int64_t>{83, 100, 103, 113, 118, 123}));
+}
+
 // A reader of saved data asks for its room once; the frames it then adds,
 // and a clear, ask for nothing more.
 TEST_F(FrameListTest, ReservedRoomTakesTheFramesWithoutFurtherRequests) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "hostsim/documents/document_file.h"
@@ -303,6 +304,134 @@ TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
   EXPECT_TRUE(host().effects().OfKind(EffectKind::kHostMessage).empty());
   host().Evaluate(loaded);
   EXPECT_EQ(Mode(host().FindObject(loaded, "Cube"), HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+}
+
+// ---- the parameters added after the first release ---------------------------
+
+constexpr int32_t kLaterParameters[] = {KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO, KESTROVE_PATTERN_STEP,
+                                        KESTROVE_SHIFT_BY, KESTROVE_BAKE_FOLLOWERS};
+
+struct OlderSceneCase {
+  const char* name;
+  std::map<int32_t, int32_t> kept;       // of the later parameters, those the file holds
+  std::vector<int32_t> loaded;           // the five after the load, in the order above
+  std::vector<std::string> read_writes;  // what the load writes into the tag's container
+};
+
+void PrintTo(const OlderSceneCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OlderSceneTest : public PersistenceTest, public testing::WithParamInterface<OlderSceneCase> {};
+
+// A scene saved before the later parameters holds none of them: the tag's
+// read entry fills each one missing with its default and leaves the others.
+TEST_P(OlderSceneTest, ATagLoadsWithTheDefaultsOfTheParametersItsFileLacks) {
+  const OlderSceneCase& c = GetParam();
+  StartList({4, 8}, 1);
+  hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  std::vector<hostsim::ContainerElementRecord>& elements = record.objects.at(0).tags.at(0).container.elements;
+  std::erase_if(elements, [](const hostsim::ContainerElementRecord& element) {
+    return element.id >= KESTROVE_PATTERN_FROM && element.id <= KESTROVE_BAKE_FOLLOWERS;
+  });
+  for (const auto& [id, value] : c.kept) elements.push_back({id, value});
+  const fs::path older = File("older.ksdf");
+  WriteBytes(older, hostsim::EncodeDocumentFile(record));
+
+  host().effects().Clear();
+  HostNode* loaded = Load(older);
+  ASSERT_NE(loaded, nullptr);
+  HostNode* loaded_tag = TagOf(loaded, "Cube");
+  std::vector<int32_t> values;
+  for (int32_t id : kLaterParameters) values.push_back(host().IntParameter(loaded_tag, id).value_or(-1));
+  EXPECT_EQ(values, c.loaded);
+  std::vector<std::string> writes;
+  for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
+    if (effect.node == loaded_tag->name)
+      writes.push_back(std::to_string(effect.id) + " = " + hostsim::DatumText(effect.value));
+  }
+  // The init hook's seven writes, then the read's.
+  ASSERT_GE(writes.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(writes.begin() + 7, writes.end()), c.read_writes);
+  EXPECT_EQ(SavedFrames(loaded_tag), (std::vector<int64_t>{4, 8}));
+  EXPECT_EQ(host().IntParameter(loaded_tag, KESTROVE_START_HIDDEN), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OlderSceneTest,
+    testing::Values(OlderSceneCase{"NoneOfThem",
+                                   {},
+                                   {0, 100, 10, 0, 0},
+                                   {"1021 = 0", "1022 = 100", "1023 = 10", "1025 = 0", "1028 = 0"}},
+                    OlderSceneCase{"SomeOfThem",
+                                   {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_FOLLOWERS, 1}},
+                                   {7, 100, 10, 0, 1},
+                                   {"1022 = 100", "1023 = 10", "1025 = 0"}},
+                    // Each answers one of the two fallbacks the read tries, and is there.
+                    OlderSceneCase{"ValuesAtTheEndsOfTheRange",
+                                   {{KESTROVE_PATTERN_FROM, INT32_MIN},
+                                    {KESTROVE_PATTERN_TO, INT32_MAX},
+                                    {KESTROVE_PATTERN_STEP, INT32_MAX},
+                                    {KESTROVE_SHIFT_BY, INT32_MIN},
+                                    {KESTROVE_BAKE_FOLLOWERS, INT32_MAX}},
+                                   {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX},
+                                   {}},
+                    OlderSceneCase{"AllOfThem",
+                                   {{KESTROVE_PATTERN_FROM, -3},
+                                    {KESTROVE_PATTERN_TO, 9},
+                                    {KESTROVE_PATTERN_STEP, 4},
+                                    {KESTROVE_SHIFT_BY, 6},
+                                    {KESTROVE_BAKE_FOLLOWERS, 1}},
+                                   {-3, 9, 4, 6, 1},
+                                   {}}),
+    [](const testing::TestParamInfo<OlderSceneCase>& info) { return std::string(info.param.name); });
+
+// The older scene's tag then works with the defaults: Add frames makes 0 to 100 every 10.
+TEST_F(PersistenceTest, AnOlderScenesTagAddsTheDefaultPattern) {
+  StartList({5}, 0);
+  hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  std::erase_if(record.objects.at(0).tags.at(0).container.elements,
+                [](const hostsim::ContainerElementRecord& element) { return element.id > KESTROVE_OBJECTS; });
+  const fs::path older = File("older.ksdf");
+  WriteBytes(older, hostsim::EncodeDocumentFile(record));
+  HostNode* loaded = Load(older);
+  ASSERT_NE(loaded, nullptr);
+  HostNode* loaded_tag = TagOf(loaded, "Cube");
+  host().effects().Clear();
+  ASSERT_EQ(host().PressButton(loaded_tag, KESTROVE_ADD_PATTERN), 1);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Added 11 frames"});
+  EXPECT_EQ(SavedFrames(loaded_tag), (std::vector<int64_t>{0, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+// The new parameters live in the container and the frames they make in the
+// list: both go into files and copies, and the loaded tag's buttons use them.
+TEST_F(PersistenceTest, ThePatternAndItsFramesGoIntoFilesAndCopies) {
+  StartScene();
+  const std::map<int32_t, int32_t> set = {{KESTROVE_PATTERN_FROM, -20},
+                                          {KESTROVE_PATTERN_TO, 20},
+                                          {KESTROVE_PATTERN_STEP, 8},
+                                          {KESTROVE_SHIFT_BY, 3},
+                                          {KESTROVE_BAKE_FOLLOWERS, 1}};
+  for (const auto& [id, value] : set) host().SetTagParameter(tag, id, value);
+  ASSERT_EQ(host().PressButton(tag, KESTROVE_ADD_PATTERN), 1);
+  ASSERT_EQ(host().PressButton(tag, KESTROVE_SHIFT_FRAMES), 1);
+  const std::vector<int64_t> frames = {-17, -9, -1, 7, 15, 23};
+  ASSERT_EQ(SavedFrames(tag), frames);
+
+  HostNode* loaded = Load(Save());
+  ASSERT_NE(loaded, nullptr);
+  std::string error;
+  HostNode* copy_object = host().DuplicateObject(cube, "Cube copy", &error);
+  ASSERT_NE(copy_object, nullptr) << error;
+  for (HostNode* other : {TagOf(loaded, "Cube"), host().Tags(copy_object).at(0)}) {
+    for (const auto& [id, value] : set) EXPECT_EQ(host().IntParameter(other, id), value) << id;
+    EXPECT_EQ(SavedFrames(other), frames);
+    // Shift by 3 once more, and the pattern again beside the shifted frames.
+    ASSERT_EQ(host().PressButton(other, KESTROVE_SHIFT_FRAMES), 1);
+    ASSERT_EQ(host().PressButton(other, KESTROVE_ADD_PATTERN), 1);
+    EXPECT_EQ(SavedFrames(other), (std::vector<int64_t>{-20, -14, -12, -6, -4, 2, 4, 10, 12, 18, 20, 26}));
+  }
+  EXPECT_EQ(SavedFrames(tag), frames) << "the original stays as it was";
 }
 
 // The file cut short anywhere: the format itself no longer adds up.
