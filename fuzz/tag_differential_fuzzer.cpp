@@ -2,6 +2,7 @@
 // real plug-in through the stand-in host, and on the reference model. Any
 // difference in the recorded effects, the panel or the tracks aborts, as does
 // a host rule broken or a host block or object left behind.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,10 @@ namespace {
 constexpr int32_t kTagType = 1039815;
 constexpr size_t kMostObjects = 8;
 constexpr size_t kMostActions = 96;
+constexpr uint8_t kActions = 24;
+// A pattern may list up to 100000 frames; baking that many (for each follower)
+// takes seconds, so longer lists are not baked here.
+constexpr size_t kMostBakedFrames = 2048;
 
 // Reads the input a byte at a time; past the end every read is 0.
 class InputReader {
@@ -40,6 +45,34 @@ class InputReader {
     static const int32_t kEdges[] = {INT32_MIN,   INT32_MIN + 1, INT32_MAX,   INT32_MAX - 1, 2147483520,
                                      -2147483520, 2147483519,    -2147483519, 1000000,       -1000000,
                                      2147483640,  -2147483640,   600,         -600,          86400};
+    if (pick < 240) return kEdges[pick % (sizeof(kEdges) / sizeof(kEdges[0]))];
+    return Word();
+  }
+  // Mostly a short span after from, so that a pattern adds a few frames;
+  // sometimes any frame, before from or far enough to pass the limit of a press.
+  int32_t PatternEnd(int32_t from) {
+    const uint8_t pick = Byte();
+    if (pick < 192)
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{from} + pick % 64 - 4, INT32_MIN, INT32_MAX));
+    return Frame();
+  }
+  // Mostly a few frames; sometimes none, backwards, or steps around the limit
+  // of a press over -1000000..1000000 (20 gives 100001 frames).
+  int32_t PatternStep() {
+    const uint8_t pick = Byte();
+    if (pick < 208) return static_cast<int32_t>(pick % 12) + 1;
+    static const int32_t kEdges[] = {0, -1, -10, INT32_MIN, INT32_MAX, 20, 1000, 1000000, 1000001};
+    if (pick < 240) return kEdges[pick % (sizeof(kEdges) / sizeof(kEdges[0]))];
+    return Word();
+  }
+  // Mostly a short move either way; sometimes one that takes small frames
+  // just to, or past, the ends of the range.
+  int32_t Shift() {
+    const uint8_t pick = Byte();
+    if (pick < 208) return static_cast<int32_t>(pick % 41) - 20;
+    static const int32_t kEdges[] = {INT32_MIN,      INT32_MAX,     INT32_MIN + 1,  INT32_MAX - 1,
+                                     INT32_MAX - 43, INT32_MIN + 8, INT32_MAX - 44, INT32_MIN + 9,
+                                     1000000,        -1000000};
     if (pick < 240) return kEdges[pick % (sizeof(kEdges) / sizeof(kEdges[0]))];
     return Word();
   }
@@ -200,10 +233,12 @@ class Session {
     const uint8_t code = input.Byte();
     const std::vector<int> tags = LiveTags();
     const std::vector<int> objects = LiveObjects();
-    const int tag = tags.empty() ? -1 : tags[(code / 21) % tags.size()];
+    const uint8_t action = code % kActions;
+    const int tag = tags.empty() ? -1 : tags[(code / kActions) % tags.size()];
     const auto pick_object = [&] { return objects[input.Byte() % objects.size()]; };
-    if (tag < 0 && code % 21 < 16) return;
-    switch (code % 21) {
+    // Actions 16 to 20 are the document's; the others need a tag.
+    if (tag < 0 && (action < 16 || action > 20)) return;
+    switch (action) {
       case 0:
         SetParameter(tag, 1009, input.Frame());
         break;
@@ -225,7 +260,7 @@ class Session {
         Press(tag, 1011);
         break;
       case 6:
-        Press(tag, 1014);
+        if (model_.tags()[tag].frames.size() <= kMostBakedFrames) Press(tag, 1014);
         break;
       case 7: {
         static const int32_t kStates[] = {0, 1, 1, 0, 2, -1};
@@ -352,6 +387,35 @@ class Session {
           host_.DeleteNode(nodes_[object]);
           model_.DeleteObject(object);
         }
+        break;
+      }
+      case 21: {
+        static const int32_t kStates[] = {0, 1, 1, 0, 2, -1};
+        const uint8_t which = input.Byte();
+        if (which % 5 == 0) SetParameter(tag, 1021, input.Frame());
+        if (which % 5 == 1) SetParameter(tag, 1022, input.Frame());
+        if (which % 5 == 2) SetParameter(tag, 1023, input.PatternStep());
+        if (which % 5 == 3) SetParameter(tag, 1025, input.Shift());
+        if (which % 5 == 4) SetParameter(tag, 1028, kStates[input.Byte() % 6]);
+        break;
+      }
+      case 22: {
+        const int32_t from = input.Frame();
+        SetParameter(tag, 1021, from);
+        SetParameter(tag, 1022, input.PatternEnd(from));
+        SetParameter(tag, 1023, input.PatternStep());
+        Press(tag, 1024);
+        break;
+      }
+      case 23: {
+        const uint8_t which = input.Byte();
+        if (which % 4 == 0) Press(tag, 1024);
+        if (which % 4 == 1) Press(tag, 1026);
+        if (which % 4 == 2) {
+          SetParameter(tag, 1025, input.Shift());
+          Press(tag, 1026);
+        }
+        if (which % 4 == 3) Press(tag, 1027);
         break;
       }
     }

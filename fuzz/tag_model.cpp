@@ -12,6 +12,10 @@ namespace {
 const char* const kTagName = "Kestrove";
 constexpr int32_t kStartHidden = 1008, kFrame = 1009, kAddFrame = 1010, kRemoveFrame = 1011,
                   kAddCurrent = 1012, kFrameList = 1013, kConvert = 1014;
+constexpr int32_t kPatternFrom = 1021, kPatternTo = 1022, kPatternStep = 1023, kAddPattern = 1024,
+                  kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeFollowers = 1028;
+// One press of Add frames adds at most this many frames.
+constexpr int64_t kMostPatternFrames = 100000;
 constexpr int32_t kEditor = 901, kRender = 902;
 constexpr int32_t kShown = 0, kHidden = 1, kDefault = 2;
 
@@ -87,6 +91,11 @@ int TagModel::CreateTag(int object) {
   tags_.push_back(tag);
   effects_.push_back(WriteLine(kTagName, kFrame, 0, "container"));
   effects_.push_back(WriteLine(kTagName, kStartHidden, 0, "container"));
+  effects_.push_back(WriteLine(kTagName, kPatternFrom, 0, "container"));
+  effects_.push_back(WriteLine(kTagName, kPatternTo, 100, "container"));
+  effects_.push_back(WriteLine(kTagName, kPatternStep, 10, "container"));
+  effects_.push_back(WriteLine(kTagName, kShiftBy, 0, "container"));
+  effects_.push_back(WriteLine(kTagName, kBakeFollowers, 0, "container"));
   return static_cast<int>(tags_.size()) - 1;
 }
 
@@ -108,6 +117,11 @@ void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   if (id == kStartHidden) t.startHidden = value;
   if (id == kFrame) t.typedFrame = value;
   if (id == kFrameList) t.selection = value;
+  if (id == kPatternFrom) t.patternFrom = value;
+  if (id == kPatternTo) t.patternTo = value;
+  if (id == kPatternStep) t.patternStep = value;
+  if (id == kShiftBy) t.shiftBy = value;
+  if (id == kBakeFollowers) t.bakeFollowers = value;
   effects_.push_back(WriteLine(kTagName, id, value, "user"));
 }
 
@@ -128,7 +142,8 @@ void TagModel::Mark(int tag) {
 }
 
 void TagModel::SortFrames(ModelTag& tag) {
-  std::sort(tag.frames.begin(), tag.frames.end());
+  // Patterns make lists of up to 100000 frames, mostly sorted already.
+  if (!std::is_sorted(tag.frames.begin(), tag.frames.end())) std::sort(tag.frames.begin(), tag.frames.end());
 }
 
 // ---- commands ----------------------------------------------------------------
@@ -151,6 +166,12 @@ void TagModel::PressButton(int tag, int32_t button) {
     }
     Mark(tag);
     t.pendingSelectionReset = true;
+  } else if (button == kAddPattern) {
+    AddPattern(tag);
+  } else if (button == kShiftFrames) {
+    ShiftFrames(tag);
+  } else if (button == kRemoveAll) {
+    RemoveAll(tag);
   }
 }
 
@@ -166,10 +187,85 @@ void TagModel::AddOrRefuse(int tag, int32_t frame) {
   Mark(tag);
 }
 
+// From, From+Every, ... up to To, less the frames listed already; all of them
+// or none.
+void TagModel::AddPattern(int tag) {
+  ModelTag& t = tags_[tag];
+  const int64_t from = t.patternFrom, to = t.patternTo, step = t.patternStep;
+  if (from > to || step < 1) {
+    effects_.push_back(ConsoleLine("Pattern needs From <= To and Every >= 1"));
+    Mark(tag);
+    return;
+  }
+  SortFrames(t);
+  const std::vector<int64_t> listed = t.frames;
+  const auto on_pattern = [&](int64_t frame) {
+    return frame >= from && frame <= to && (frame - from) % step == 0;
+  };
+  const int64_t defined = std::count_if(listed.begin(), listed.end(), on_pattern);
+  const int64_t added = (to - from) / step + 1 - defined;
+  if (added > kMostPatternFrames) {
+    effects_.push_back(ConsoleLine("Pattern would add " + std::to_string(added) +
+                                   " frames; at most 100000 can be added at once"));
+    Mark(tag);
+    return;
+  }
+  for (int64_t frame = from; frame <= to; frame += step) {
+    if (!std::binary_search(listed.begin(), listed.end(), frame)) t.frames.push_back(frame);
+  }
+  if (added > 0) t.lastFrameSkippable = false;
+  std::string line = "Added " + std::to_string(added) + " frames";
+  if (defined > 0) line += ", " + std::to_string(defined) + " already defined";
+  effects_.push_back(ConsoleLine(line));
+  Mark(tag);
+}
+
+// Every listed frame moves by Shift by, or none does when one would leave the
+// 32-bit frame range.
+void TagModel::ShiftFrames(int tag) {
+  ModelTag& t = tags_[tag];
+  const int64_t by = t.shiftBy;
+  if (!t.frames.empty() && by != 0) {
+    const auto [lowest, highest] = std::minmax_element(t.frames.begin(), t.frames.end());
+    const int64_t blocking = by < 0 ? *lowest : *highest;
+    if (blocking + by < INT32_MIN || blocking + by > INT32_MAX) {
+      effects_.push_back(ConsoleLine("Shift by " + std::to_string(by) + " would take frame " +
+                                     std::to_string(blocking) + " out of the frame range"));
+    } else {
+      for (int64_t& frame : t.frames) frame += by;
+      t.lastFrameSkippable = false;
+    }
+  }
+  Mark(tag);
+}
+
+void TagModel::RemoveAll(int tag) {
+  ModelTag& t = tags_[tag];
+  if (t.frames.empty()) return;
+  t.frames.clear();
+  t.lastFrameSkippable = false;
+  Mark(tag);
+  t.pendingSelectionReset = true;
+}
+
+// The tag's object, then with 1028 on each existing object of the include
+// list once, in list order, gets the same two tracks.
 void TagModel::Bake(int tag) {
   ModelTag& t = tags_[tag];
-  ModelObject& object = objects_[t.object];
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
+  BakeOnto(t, t.object);
+  if (t.bakeFollowers == 0 || !t.hasIncludeList) return;
+  std::vector<int> baked{t.object};
+  for (size_t i = 0; i < t.included.size(); ++i) {
+    const std::optional<int> follower = IncludedAt(t, i);
+    if (!follower || std::find(baked.begin(), baked.end(), *follower) != baked.end()) continue;
+    baked.push_back(*follower);
+    BakeOnto(t, *follower);
+  }
+}
+
+void TagModel::BakeOnto(ModelTag& t, int target) {
+  ModelObject& object = objects_[target];
   for (int32_t parameter : {kEditor, kRender}) {
     const auto old_track = [&] {
       return std::find_if(object.tracks.begin(), object.tracks.end(),
@@ -323,8 +419,8 @@ void TagModel::EvaluateTag(int tag) {
   const int32_t frame = *CurrentFrame();
   if (!(t.lastFrameSkippable && frame == t.lastFrame)) {
     SortFrames(t);
-    size_t at_or_below = 0;
-    while (at_or_below < t.frames.size() && t.frames[at_or_below] <= frame) ++at_or_below;
+    const size_t at_or_below =
+        static_cast<size_t>(std::upper_bound(t.frames.begin(), t.frames.end(), frame) - t.frames.begin());
     if (!t.frames.empty()) {
       const int32_t mode =
           at_or_below == 0 ? StartMode(t.cachedStartHidden) : ModeAt(at_or_below - 1, t.cachedStartHidden);

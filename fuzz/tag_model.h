@@ -40,9 +40,14 @@ struct ModelTag {
   int object = 0;  // index into the objects
   bool alive = true;
   // The tag's parameter container.
-  int32_t startHidden = 0;  // 1008
-  int32_t typedFrame = 0;   // 1009
-  int32_t selection = 0;    // 1013, absent until written: reads 0
+  int32_t startHidden = 0;    // 1008
+  int32_t typedFrame = 0;     // 1009
+  int32_t selection = 0;      // 1013, absent until written: reads 0
+  int32_t patternFrom = 0;    // 1021
+  int32_t patternTo = 100;    // 1022
+  int32_t patternStep = 10;   // 1023
+  int32_t shiftBy = 0;        // 1025
+  int32_t bakeFollowers = 0;  // 1028, on when not 0
   bool hasIncludeList = false;
   std::vector<int> included;  // object indexes, entries may name deleted objects
   // The instance.
@@ -99,7 +104,11 @@ class TagModel {
   void Mark(int tag);
   void SortFrames(ModelTag& tag);
   void AddOrRefuse(int tag, int32_t frame);
+  void AddPattern(int tag);
+  void ShiftFrames(int tag);
+  void RemoveAll(int tag);
   void Bake(int tag);
+  void BakeOnto(ModelTag& tag, int target);
   void EvaluateTag(int tag);
   void AnimateTracks();
   std::optional<int> IncludedAt(const ModelTag& tag, size_t position) const;
