@@ -74,7 +74,7 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
 // Named by the example's file, with '_' for '-' as test names need.
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values("start", "evaluation", "demo", "blinking", "followers",
-                                         "bake-and-replay", "save-load-render", "render-farm"),
+                                         "bake-and-replay", "save-load-render", "render-farm", "pattern"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
