@@ -26,6 +26,12 @@ constexpr uint8_t kActions = 24;
 // A pattern may list up to 100000 frames; baking that many (for each follower)
 // takes seconds, so longer lists are not baked here.
 constexpr size_t kMostBakedFrames = 2048;
+// A press of Add frames that would list more than this many frames, but no
+// more than the press's own limit, is left out: every later step would go
+// through tens of thousands of frames, and the run would make a few inputs a
+// second instead of hundreds. The refusals past the limit stay in: they add
+// nothing. The tests list exactly the limit.
+constexpr int64_t kMostPatternFrames = 4096;
 
 // Reads the input a byte at a time; past the end every read is 0.
 class InputReader {
@@ -168,9 +174,18 @@ class Session {
 
   void Press(int tag, int32_t button) {
     if (button == 1012 && !model_.CurrentFrame()) return;
+    if (button == 1024 && LongPattern(model_.tags()[tag])) return;
     Note("tag " + std::to_string(tag) + " press " + std::to_string(button));
     if (host_.PressButton(tag_nodes_[tag], button) != 1) Fail("a press answered false", trail_);
     model_.PressButton(tag, button);
+  }
+
+  // The pattern as the tag holds it has more frames than a run here lists,
+  // and not more than a press takes.
+  static bool LongPattern(const ModelTag& tag) {
+    if (tag.patternFrom > tag.patternTo || tag.patternStep < 1) return false;
+    const int64_t count = (int64_t{tag.patternTo} - tag.patternFrom) / tag.patternStep + 1;
+    return count > kMostPatternFrames && count <= 100000 + static_cast<int64_t>(tag.frames.size());
   }
 
   void SetTime(int64_t numerator, int64_t denominator) {

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_set>
 
 #include "hostsim/abi/host_options.h"
 #include "hostsim/abi/plugin_library.h"
@@ -60,7 +59,6 @@ struct HostState {
   HostFilename* library_path = nullptr;  // host-owned, in filenames
 
   size_t live_instances = 0;
-  std::unordered_set<const void*> released_instances;
 };
 
 // The live host's state; aborts with a message when no host lives.

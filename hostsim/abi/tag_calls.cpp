@@ -50,7 +50,6 @@ HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id, const std
     s.Message("tag " + plugin->name + " not created on " + object->name + ": allocate answered null");
     return nullptr;
   }
-  s.released_instances.erase(instance);
   ++s.live_instances;
   HostNode* tag = s.scene.AddTag(*object, name.empty() ? plugin->name : name, plugin_id, instance);
   if (plugin->record.init != nullptr && plugin->record.init(instance, tag) == 0) {
@@ -72,7 +71,6 @@ void ReleaseTag(HostState& s, HostNode* tag) {
     if (plugin->record.free != nullptr) plugin->record.free(tag->instance, tag);
     plugin->record.release(tag->instance);
   }
-  s.released_instances.insert(tag->instance);
   tag->instance = nullptr;
   --s.live_instances;
 }
@@ -150,7 +148,8 @@ const RegisteredPlugin* CallableTag(HostState& s, HostNode* tag, const char* act
     s.Breach(breach);
     return nullptr;
   }
-  if (tag->instance == nullptr || s.released_instances.contains(tag->instance)) {
+  // Each tag has an instance of its own, and its release clears it here.
+  if (tag->instance == nullptr) {
     s.Breach(std::string(action) + ": the tag's instance was released");
     return nullptr;
   }
