@@ -30,7 +30,7 @@ HostOptions& Host::options() {
 bool Host::OpenLibrary(const std::filesystem::path& path, std::string* error) {
   HostState& s = *state_;
   if (s.library.IsOpen()) CloseLibrary();
-  if (!s.library.Open(path, error)) return false;
+  if (!s.library.Open(path, s.options.debugger_attached, error)) return false;
   auto name = std::make_unique<HostFilename>();
   std::error_code absolute_error;
   name->path = std::filesystem::absolute(path, absolute_error);
@@ -38,6 +38,10 @@ bool Host::OpenLibrary(const std::filesystem::path& path, std::string* error) {
   s.library_path = s.filenames.Add(std::move(name));
   shut_down_ = false;
   return true;
+}
+
+const std::vector<std::string>& Host::LibraryLoadReport() const {
+  return state_->library.load_report();
 }
 
 int32_t Host::Load() {

@@ -64,8 +64,11 @@ class Host {
   HostOptions& options();
 
   // ---- the plug-in library ----
-  // Opens the library with the OS loader and finds c4d_main.
+  // Opens the library with the OS loader (a Mach-O dylib with the host's
+  // own loader) and finds c4d_main.
   bool OpenLibrary(const std::filesystem::path& path, std::string* error = nullptr);
+  // How the open library was loaded, a line a step; empty when none is open.
+  const std::vector<std::string>& LibraryLoadReport() const;
   // Action 1 with the table block (version word from the options) and the
   // library's path as p3 (null when the options say so). A plug-in that
   // answers -3 is called no more: later loads, messages, starts and ends
@@ -77,7 +80,7 @@ class Host {
   int32_t End();    // action 3
   // Any action, arguments as given, with no lifecycle bookkeeping.
   int32_t CallEntry(int32_t action, void* p1 = nullptr, void* p2 = nullptr, void* p3 = nullptr);
-  // dlclose. A breach while loads are not ended.
+  // Unloads the library. A breach while loads are not ended.
   void CloseLibrary();
   // As the real host quits: deletes every document (releasing tag instances),
   // ends every load not ended, unloads the library.

@@ -5,6 +5,8 @@
 #   tag_differential_fuzzer   the plug-in against the reference model of the tag
 #   script_runner_fuzzer      scripts through the command-line program's runner
 #   document_loader_fuzzer    bytes through the document loader
+#   macho_loader_fuzzer       bytes through the host's Mach-O loader, from the Kestrove.dylib
+#                             of build/deliverable-macos (built here when missing)
 # Exits non-zero on a crash, a hang (10 s for one input), a sanitizer report
 # or a finding of the fuzzer's own checks; the input is left in
 # build/fuzz/artifacts/ and replays with build/fuzz/fuzz/FUZZER FILE.
@@ -43,6 +45,15 @@ for fuzzer in "$@"; do
   work="build/fuzz/run-$fuzzer"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/tmp"
+  if [ "$fuzzer" = macho_loader_fuzzer ]; then
+    # The seed is the dylib as built, so that it follows every change of the plug-in.
+    dylib=build/deliverable-macos/Kestrove/Kestrove.dylib
+    [ -f "$dylib" ] || logged_step "Kestrove.dylib, the seed" build/logs/deliverable-macos.log \
+      cmake --workflow --preset deliverable-macos
+    seeds="$work/seeds"
+    mkdir -p "$seeds"
+    cp "$dylib" "$seeds/"
+  fi
   cp "$seeds"/* "$work/corpus/"
   started=$SECONDS
   run_status=0

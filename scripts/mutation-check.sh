@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Checks that the native suite catches faults: copies the tree to a temporary
-# folder, puts one small fault at a time into the plug-in's source there,
-# rebuilds and runs the suite (windows flavour) on it. Every fault must make
-# the suite fail; one that passes is a gap in the tests.
+# Checks that the suites catch faults: copies the tree to a temporary folder,
+# puts one small fault at a time into the plug-in's source there, rebuilds and
+# runs the suite (windows flavour) on it. The faults of the second list go into
+# Kestrove.dylib, cross-built in the copy, and the dylib suite of this tree
+# runs against that library. Every fault must make its suite fail; one that
+# passes is a gap in the tests.
 # Usage: scripts/mutation-check.sh            (MUTATION_JOBS=N sets the build and test jobs)
 # Prints a table (fault, caught, first failing test) and exits non-zero when a
 # fault survives, does not apply to the source as it is, or does not build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
-require_packages "${NATIVE_PACKAGES[@]}" python3
+require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" python3
 
 jobs="${MUTATION_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
 # A fault that makes a test hang is caught by this limit.
@@ -47,6 +49,10 @@ mutations=(
   'source/frame_list.cpp|  if (listed == 0 \|\| (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {|  if (listed >= 0) {|pattern frames taken as sorted among the listed'
   'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
 )
+# Faults built into Kestrove.dylib, for the suite against it.
+dylib_mutations=(
+  'source/kestrove.cpp|start_hidden == 0 ? position + 1 : position;|start_hidden == 0 ? position : position + 1;|Kestrove.dylib: parity of the switch rule flipped'
+)
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrove-mutation.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -65,11 +71,24 @@ started=$SECONDS
 }
 
 build() { cmake --build "$tree/build/windows" -j "$jobs" >"$work/build.log" 2>&1; }
+build_dylib() {
+  (cd "$tree" && cmake --preset deliverable-macos --log-level=WARNING &&
+    cmake --build --preset deliverable-macos -j "$jobs") >"$work/build.log" 2>&1
+}
+# The dylib suite of this tree, built when missing; it runs against the copy's library.
+dylib_suite="$PWD/build/dylib-suite"
+[ -f "$dylib_suite/CTestTestfile.cmake" ] || bash scripts/dylib-suite.sh >"$work/dylib-suite.log" 2>&1 || {
+  echo "mutation check: the dylib suite does not build or pass; see below" >&2
+  tail -n 40 "$work/dylib-suite.log" >&2
+  exit 1
+}
+export KESTROVE_TEST_PLUGIN="$tree/build/deliverable-macos/Kestrove/Kestrove.dylib"
 
-# Runs the suite; prints the first failing test, or nothing when all passed.
+# Runs the suite of a build folder (default the copy's); prints the first
+# failing test, or nothing when all passed.
 run_suite() {
-  local log="$work/test.log"
-  if ctest --test-dir "$tree/build/windows" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
+  local log="$work/test.log" folder="${1:-$tree/build/windows}"
+  if ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
     >"$log" 2>&1; then
     return 0
   fi
@@ -98,12 +117,12 @@ with open(path, "w") as f:
 EOF
 }
 
-if ! build; then
+if ! build || ! build_dylib; then
   echo "mutation check: the unchanged copy does not build" >&2
   tail -n 40 "$work/build.log" >&2
   exit 1
 fi
-if failing="$(run_suite)"; then :; else
+if failing="$(run_suite)" && failing="$(run_suite "$dylib_suite")"; then :; else
   echo "mutation check: the unchanged suite fails ($failing); no fault can be judged" >&2
   exit 1
 fi
@@ -111,7 +130,15 @@ echo "baseline: built and passed in $(( SECONDS - started )) s"
 
 rows=()
 survivors=0
-for entry in "${mutations[@]}"; do
+all=("${mutations[@]}" "${dylib_mutations[@]}")
+for index in "${!all[@]}"; do
+  entry="${all[$index]}"
+  builder=build
+  suite="$tree/build/windows"
+  if [ "$index" -ge "${#mutations[@]}" ]; then
+    builder=build_dylib
+    suite="$dylib_suite"
+  fi
   # Split at unescaped '|' only; '\|' stands for itself.
   IFS=$'\x1f' read -r file original replacement description < <(
     python3 -c 'import re,sys; print("\x1f".join(p.replace("\\|","|") for p in re.split(r"(?<!\\)\|", sys.argv[1])))' "$entry")
@@ -122,11 +149,11 @@ for entry in "${mutations[@]}"; do
     survivors=$(( survivors + 1 ))
     continue
   fi
-  if ! build; then
+  if ! "$builder"; then
     caught="does not build"
     first="$(grep -m 1 'error:' "$work/build.log" || true)"
     survivors=$(( survivors + 1 ))
-  elif first="$(run_suite)"; then
+  elif first="$(run_suite "$suite")"; then
     caught="NO"
     first="-"
     survivors=$(( survivors + 1 ))
@@ -137,8 +164,9 @@ for entry in "${mutations[@]}"; do
   cp "$work/original" "$tree/$file"
   rows+=("$description|$caught|$first|$(( SECONDS - mutation_started ))")
 done
-# Leave the copy's build as it was found, in case it is kept for a look.
+# Leave the copy's builds as they were found, in case they are kept for a look.
 build || true
+build_dylib || true
 
 echo
 printf '%-50s %-8s %-6s %s\n' "mutation" "caught" "time" "failing test (first reported)"
@@ -147,5 +175,5 @@ for row in "${rows[@]}"; do
   printf '%-50s %-8s %-6s %s\n' "$description" "$caught" "${seconds}s" "$first"
 done
 echo
-echo "mutation check: ${#mutations[@]} mutations, $(( ${#mutations[@]} - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"
+echo "mutation check: ${#all[@]} mutations, $(( ${#all[@]} - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"
 [ "$survivors" -eq 0 ]

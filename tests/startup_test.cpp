@@ -7,6 +7,7 @@
 #endif
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -344,8 +345,52 @@ std::vector<std::string> ExportedNames(const std::vector<char>& bytes) {
   return exports;
 }
 #else
+// The names in a Mach-O dylib's export trie, their leading underscore
+// dropped; the trie of the dyld info, as the dylib suite's library has it.
+std::vector<std::string> MachOExportedNames(const std::vector<char>& bytes) {
+  const auto u32 = [&](size_t at) {
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+  };
+  size_t trie = 0;
+  size_t trie_size = 0;
+  for (size_t i = 0, at = 32; i < u32(16) && at < bytes.size(); ++i, at += u32(at + 4)) {
+    if (u32(at) == 0x80000022) trie = u32(at + 40), trie_size = u32(at + 44);
+  }
+  if (trie == 0 || trie + trie_size > bytes.size()) return {"no export trie"};
+  const auto uleb = [&](size_t* at) {
+    uint64_t value = 0;
+    for (unsigned shift = 0; *at < trie + trie_size && shift < 64; shift += 7) {
+      const auto byte = static_cast<uint8_t>(bytes[(*at)++]);
+      value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    return value;
+  };
+  std::vector<std::string> exports;
+  std::vector<std::pair<size_t, std::string> > pending{{trie, ""}};
+  while (!pending.empty() && exports.size() < 100) {
+    auto [at, prefix] = pending.back();
+    pending.pop_back();
+    const uint64_t terminal = uleb(&at);
+    if (terminal != 0) exports.push_back(prefix.substr(prefix.empty() ? 0 : 1));
+    at += terminal;
+    if (at >= trie + trie_size) continue;
+    const auto children = static_cast<uint8_t>(bytes[at++]);
+    for (uint8_t c = 0; c < children && at < trie + trie_size; ++c) {
+      std::string label(bytes.data() + at, strnlen(bytes.data() + at, trie + trie_size - at));
+      at += label.size() + 1;
+      pending.push_back({trie + uleb(&at), prefix + label});
+    }
+  }
+  return exports;
+}
+
 // The defined global symbols of an ELF image's dynamic symbol table.
 std::vector<std::string> ExportedNames(const std::vector<char>& bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\xcf\xfa\xed\xfe", 4) == 0)
+    return MachOExportedNames(bytes);
   if (bytes.size() < sizeof(Elf64_Ehdr)) return {"not an ELF image"};
   const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
   const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);

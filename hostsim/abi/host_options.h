@@ -24,6 +24,9 @@ struct HostOptions {
   bool provide_include_list_library = true;
   // Every plug-in registration is answered 0.
   bool refuse_registrations = false;
+  // A Mach-O plug-in's query of its process record finds the traced flag
+  // set, as under a debugger.
+  bool debugger_attached = false;
   // What filenames.startup_folder answers; empty: the working folder when the host starts.
   std::filesystem::path startup_folder;
 };

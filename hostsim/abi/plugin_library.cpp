@@ -1,9 +1,16 @@
 #include "hostsim/abi/plugin_library.h"
 
+#include <fstream>
+#include <iterator>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+
+#include "hostsim/macho/macho_file.h"
+#include "hostsim/macho/macho_image.h"
+#include "hostsim/macho/macho_imports.h"
 #endif
 
 namespace hostsim {
@@ -50,10 +57,63 @@ std::string LoaderError() {
 }
 #endif
 
+#if !defined(_WIN32)
+// The first bytes of the file, to tell a Mach-O file from the system's own kind.
+bool StartsAsMachO(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[4] = {};
+  file.read(magic, sizeof magic);
+  return file.gcount() == sizeof magic &&
+         macho::IsMachO(std::span(reinterpret_cast<const uint8_t*>(magic), sizeof magic));
+}
+#endif
+
 }  // namespace
 
-bool PluginLibrary::Open(const std::filesystem::path& path, std::string* error) {
+PluginLibrary::PluginLibrary() = default;
+PluginLibrary::~PluginLibrary() {
   Close();
+}
+
+#if !defined(_WIN32)
+bool PluginLibrary::OpenMachO(const std::filesystem::path& path, bool traced, std::string* error) {
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  if (size_error || size > macho::kLargestImage) {
+    if (error != nullptr) {
+      *error = "cannot open " + path.string() + ": " +
+               (size_error ? size_error.message() : "larger than the host's Mach-O loader maps");
+    }
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof()) {
+    if (error != nullptr) *error = "cannot open " + path.string() + ": the read failed";
+    return false;
+  }
+  auto image = std::make_unique<macho::Image>();
+  std::string refusal;
+  if (!image->Map(bytes, std::string("_") + kEntryName, &refusal)) {
+    if (error != nullptr) *error = "cannot load " + path.string() + ": " + refusal;
+    return false;
+  }
+  macho::SetTracedFlag(traced);
+  image->RunInitializers();
+  load_report_ = image->report();
+  entry_ = reinterpret_cast<HostEntryPoint>(image->entry());
+  image_ = std::move(image);
+  path_ = path;
+  return true;
+}
+#endif
+
+bool PluginLibrary::Open(const std::filesystem::path& path, [[maybe_unused]] bool traced,
+                         std::string* error) {
+  Close();
+#if !defined(_WIN32)
+  if (StartsAsMachO(path)) return OpenMachO(path, traced, error);
+#endif
   void* handle = OpenNative(path);
   if (handle == nullptr) {
     if (error != nullptr) *error = "cannot open " + path.string() + ": " + LoaderError();
@@ -68,14 +128,19 @@ bool PluginLibrary::Open(const std::filesystem::path& path, std::string* error) 
   handle_ = handle;
   entry_ = reinterpret_cast<HostEntryPoint>(entry);
   path_ = path;
+  load_report_ = {"opened with the system's loader"};
   return true;
 }
 
 void PluginLibrary::Close() {
-  if (handle_ == nullptr) return;
-  CloseNative(handle_);
+  if (handle_ != nullptr) CloseNative(handle_);
+#if !defined(_WIN32)
+  // Its exit functions run and its pages go.
+  image_.reset();
+#endif
   handle_ = nullptr;
   entry_ = nullptr;
+  load_report_.clear();
 }
 
 }  // namespace hostsim

@@ -1,10 +1,15 @@
 #include "tests/support/plugin_host.h"
 
+#include <cstdlib>
+
 #include "hostsim/scene/streams.h"
 
 namespace kestrove_test {
 
 std::filesystem::path PluginPath() {
+  // The mutation check runs a built suite against a library with a planted fault.
+  if (const char* chosen = std::getenv("KESTROVE_TEST_PLUGIN"); chosen != nullptr && *chosen != '\0')
+    return chosen;
   return KESTROVE_PLUGIN_PATH;
 }
 

@@ -19,7 +19,8 @@ namespace kestrove_test {
 // The id the tag type registers under; saved scenes name their tags by it.
 inline constexpr int32_t KESTROVE_PLUGIN_ID = 1039815;
 
-// The built plug-in library, with its res/ folder beside it.
+// The built plug-in library, with its res/ folder beside it, or the library
+// that the environment variable KESTROVE_TEST_PLUGIN names.
 std::filesystem::path PluginPath();
 
 // The frames in a tag's saved data, in the order saved: version 1, the count,
