@@ -64,11 +64,6 @@ enum : uint32_t {
   kSectionLastThreadLocal = 0x15,
 };
 
-bool Fail(std::string* error, std::string message) {
-  *error = std::move(message);
-  return false;
-}
-
 uint32_t U32(std::span<const uint8_t> bytes, size_t at) {
   uint32_t value;
   std::memcpy(&value, bytes.data() + at, sizeof value);
@@ -150,8 +145,8 @@ struct Range {
 
 bool RangeInFile(const char* what, Range range, size_t file_size, std::string* error) {
   if (static_cast<uint64_t>(range.offset) + range.size > file_size) {
-    return Fail(error, std::string("the ") + what + " (" + Hex(range.offset) + ", " + Hex(range.size) +
-                           " bytes) lies beyond the file (" + Hex(file_size) + " bytes)");
+    return Refuse(error, std::string("the ") + what + " (" + Hex(range.offset) + ", " + Hex(range.size) +
+                             " bytes) lies beyond the file (" + Hex(file_size) + " bytes)");
   }
   return true;
 }
@@ -171,37 +166,37 @@ class Reader {
 
  private:
   bool Header() {
-    if (bytes_.size() < 4) return Fail(error_, "the file is shorter than a Mach-O header");
+    if (bytes_.size() < 4) return Refuse(error_, "the file is shorter than a Mach-O header");
     const uint32_t magic = U32(bytes_, 0);
     if (magic == kFatMagic || magic == kFat64Magic) {
-      return Fail(error_, "a universal (fat) file: give the loader its x86-64 dylib alone");
+      return Refuse(error_, "a universal (fat) file: give the loader its x86-64 dylib alone");
     }
     if (magic == kMagic32)
-      return Fail(error_, "a 32-bit Mach-O file; the loader takes 64-bit x86-64 dylibs only");
+      return Refuse(error_, "a 32-bit Mach-O file; the loader takes 64-bit x86-64 dylibs only");
     if (magic == kSwappedMagic64)
-      return Fail(error_, "a big-endian Mach-O file; the loader takes x86-64 dylibs only");
+      return Refuse(error_, "a big-endian Mach-O file; the loader takes x86-64 dylibs only");
     if (magic != kMagic64) {
       const bool elf = std::memcmp(bytes_.data(),
                                    "\x7f"
                                    "ELF",
                                    4) == 0;
-      return Fail(error_, elf ? "an ELF file, not a Mach-O dylib" : "not a 64-bit Mach-O file");
+      return Refuse(error_, elf ? "an ELF file, not a Mach-O dylib" : "not a 64-bit Mach-O file");
     }
-    if (bytes_.size() < kHeaderSize) return Fail(error_, "the file is shorter than a Mach-O header");
+    if (bytes_.size() < kHeaderSize) return Refuse(error_, "the file is shorter than a Mach-O header");
     if (const uint32_t cpu = U32(bytes_, 4); cpu != kCpuX86_64) {
-      return Fail(error_, "built for CPU type " + Hex(cpu) + ", not x86-64");
+      return Refuse(error_, "built for CPU type " + Hex(cpu) + ", not x86-64");
     }
     if (const uint32_t type = U32(bytes_, 12); type != kFileTypeDylib) {
-      return Fail(error_, "file type " + std::to_string(type) + ", not a dylib (6)");
+      return Refuse(error_, "file type " + std::to_string(type) + ", not a dylib (6)");
     }
     if ((U32(bytes_, 24) & kHeaderHasThreadLocals) != 0) {
-      return Fail(error_, "the file has thread-local variables, which the loader does not handle");
+      return Refuse(error_, "the file has thread-local variables, which the loader does not handle");
     }
     command_count_ = U32(bytes_, 16);
     commands_size_ = U32(bytes_, 20);
     if (commands_size_ > bytes_.size() - kHeaderSize) {
-      return Fail(error_,
-                  "the load commands (" + Hex(commands_size_) + " bytes) run past the end of the file");
+      return Refuse(error_,
+                    "the load commands (" + Hex(commands_size_) + " bytes) run past the end of the file");
     }
     return true;
   }
@@ -211,19 +206,19 @@ class Reader {
     const size_t end = kHeaderSize + commands_size_;
     for (uint32_t i = 0; i < command_count_; ++i) {
       if (end - at < 8)
-        return Fail(error_, "load command " + std::to_string(i) + " runs past the load commands");
+        return Refuse(error_, "load command " + std::to_string(i) + " runs past the load commands");
       const uint32_t command = U32(bytes_, at);
       const uint32_t size = U32(bytes_, at + 4);
       if (size < 8 || size % 8 != 0 || size > end - at) {
-        return Fail(error_, "load command " + std::to_string(i) + " (" + Hex(command) + ") has a size of " +
-                                std::to_string(size) + " bytes, which does not fit the load commands");
+        return Refuse(error_, "load command " + std::to_string(i) + " (" + Hex(command) + ") has a size of " +
+                                  std::to_string(size) + " bytes, which does not fit the load commands");
       }
       if (!Command(command, bytes_.subspan(at, size))) return false;
       at += size;
     }
-    if (file_->segments.empty()) return Fail(error_, "the file has no segment");
+    if (file_->segments.empty()) return Refuse(error_, "the file has no segment");
     if (!has_dyld_info_)
-      return Fail(error_, "the file has no LC_DYLD_INFO_ONLY (its fixups are not handled)");
+      return Refuse(error_, "the file has no LC_DYLD_INFO_ONLY (its fixups are not handled)");
     return true;
   }
 
@@ -232,11 +227,11 @@ class Reader {
     if (command == kDyldInfo || command == kDyldInfoOnly) return DyldInfoCommand(body);
     if (command == kLoadDylib) return LoadDylibCommand(body);
     if (IsIgnored(command)) return true;
-    return Fail(error_, "the file asks for " + Unhandled(command) + ", which the loader does not handle");
+    return Refuse(error_, "the file asks for " + Unhandled(command) + ", which the loader does not handle");
   }
 
   bool SegmentCommand(std::span<const uint8_t> body) {
-    if (body.size() < kSegmentCommandSize) return Fail(error_, "a segment command is too short");
+    if (body.size() < kSegmentCommandSize) return Refuse(error_, "a segment command is too short");
     Segment segment;
     segment.name = FixedName(body, 8);
     segment.address = U64(body, 24);
@@ -247,25 +242,25 @@ class Reader {
     const uint32_t sections = U32(body, 64);
     const std::string& name = segment.name;
     if (body.size() != kSegmentCommandSize + uint64_t{sections} * kSectionSize) {
-      return Fail(error_, "the segment command of " + name + " does not fit its " + std::to_string(sections) +
-                              " sections");
+      return Refuse(error_, "the segment command of " + name + " does not fit its " +
+                                std::to_string(sections) + " sections");
     }
     if (segment.file_size > segment.memory_size) {
-      return Fail(error_, "segment " + name + " holds more of the file than it maps");
+      return Refuse(error_, "segment " + name + " holds more of the file than it maps");
     }
     if (segment.file_offset > bytes_.size() || segment.file_size > bytes_.size() - segment.file_offset) {
-      return Fail(error_, "segment " + name + " (file " + Hex(segment.file_offset) + ", " +
-                              Hex(segment.file_size) + " bytes) lies beyond the file (" + Hex(bytes_.size()) +
-                              " bytes)");
+      return Refuse(error_, "segment " + name + " (file " + Hex(segment.file_offset) + ", " +
+                                Hex(segment.file_size) + " bytes) lies beyond the file (" +
+                                Hex(bytes_.size()) + " bytes)");
     }
     if (segment.address % kPageSize != 0 || segment.memory_size > kLargestImage ||
         segment.address > UINT64_MAX - kLargestImage) {
-      return Fail(error_, "segment " + name + " at " + Hex(segment.address) + " (" +
-                              Hex(segment.memory_size) +
-                              " bytes) is not a page-aligned range the loader can map");
+      return Refuse(error_, "segment " + name + " at " + Hex(segment.address) + " (" +
+                                Hex(segment.memory_size) +
+                                " bytes) is not a page-aligned range the loader can map");
     }
     if ((segment.protection & kProtectWrite) != 0 && (segment.protection & kProtectExecute) != 0) {
-      return Fail(error_, "segment " + name + " is writable and executable at once");
+      return Refuse(error_, "segment " + name + " is writable and executable at once");
     }
     const uint32_t index = static_cast<uint32_t>(file_->segments.size());
     for (uint32_t s = 0; s < sections; ++s) {
@@ -283,21 +278,21 @@ class Reader {
     const uint32_t type = U32(section, 64) & 0xFF;
     if (address < segment.address || address - segment.address > segment.memory_size ||
         size > segment.memory_size - (address - segment.address)) {
-      return Fail(error_, "section " + name + " lies outside its segment");
+      return Refuse(error_, "section " + name + " lies outside its segment");
     }
     if (type >= kSectionFirstThreadLocal && type <= kSectionLastThreadLocal) {
-      return Fail(error_,
-                  "section " + name + " holds thread-local variables, which the loader does not handle");
+      return Refuse(error_,
+                    "section " + name + " holds thread-local variables, which the loader does not handle");
     }
     if (type == kSectionTerminators) {
-      return Fail(error_,
-                  "section " + name + " holds terminator functions, which the loader does not handle");
+      return Refuse(error_,
+                    "section " + name + " holds terminator functions, which the loader does not handle");
     }
     if (type == kSectionInterposing) {
-      return Fail(error_, "section " + name + " interposes functions, which the loader does not handle");
+      return Refuse(error_, "section " + name + " interposes functions, which the loader does not handle");
     }
     if (type == kSectionInitializers) {
-      if (size % 8 != 0) return Fail(error_, "section " + name + " is not a whole number of pointers");
+      if (size % 8 != 0) return Refuse(error_, "section " + name + " is not a whole number of pointers");
       for (uint64_t offset = 0; offset < size; offset += 8) {
         file_->initializers.push_back(Slot{index, address - segment.address + offset});
       }
@@ -306,8 +301,8 @@ class Reader {
   }
 
   bool DyldInfoCommand(std::span<const uint8_t> body) {
-    if (has_dyld_info_) return Fail(error_, "the file has two LC_DYLD_INFO commands");
-    if (body.size() != 48) return Fail(error_, "the LC_DYLD_INFO command is not 48 bytes");
+    if (has_dyld_info_) return Refuse(error_, "the file has two LC_DYLD_INFO commands");
+    if (body.size() != 48) return Refuse(error_, "the LC_DYLD_INFO command is not 48 bytes");
     Range* ranges[] = {&info_.rebases, &info_.binds, &info_.weak_binds, &info_.lazy_binds, &info_.exports};
     const char* names[] = {"rebase stream", "bind stream", "weak bind stream", "lazy bind stream",
                            "export trie"};
@@ -320,10 +315,10 @@ class Reader {
   }
 
   bool LoadDylibCommand(std::span<const uint8_t> body) {
-    if (body.size() < 24) return Fail(error_, "a library load command is too short");
+    if (body.size() < 24) return Refuse(error_, "a library load command is too short");
     const uint32_t name_at = U32(body, 8);
     if (name_at < 24 || name_at >= body.size())
-      return Fail(error_, "a library load command's name lies outside it");
+      return Refuse(error_, "a library load command's name lies outside it");
     const char* name = reinterpret_cast<const char*>(body.data() + name_at);
     libraries_.emplace_back(name, strnlen(name, body.size() - name_at));
     return true;
@@ -335,7 +330,7 @@ class Reader {
     for (size_t i = 0; i < segments.size(); ++i) {
       for (size_t j = i + 1; j < segments.size(); ++j) {
         if (Overlap(segments[i], segments[j])) {
-          return Fail(error_, "segments " + segments[i].name + " and " + segments[j].name + " overlap");
+          return Refuse(error_, "segments " + segments[i].name + " and " + segments[j].name + " overlap");
         }
       }
       if (!header_mapped && segments[i].file_offset == 0 &&
@@ -344,7 +339,7 @@ class Reader {
         header_mapped = true;
       }
     }
-    if (!header_mapped) return Fail(error_, "no segment maps the file's header");
+    if (!header_mapped) return Refuse(error_, "no segment maps the file's header");
     uint64_t low = UINT64_MAX;
     uint64_t high = 0;
     for (const Segment& segment : segments) {
@@ -353,8 +348,8 @@ class Reader {
       high = std::max(high, segment.address + segment.memory_size);
     }
     if (high - low > kLargestImage) {
-      return Fail(error_, "the segments span " + Hex(high - low) + " bytes, more than the loader maps (" +
-                              Hex(kLargestImage) + ")");
+      return Refuse(error_, "the segments span " + Hex(high - low) + " bytes, more than the loader maps (" +
+                                Hex(kLargestImage) + ")");
     }
     return true;
   }
@@ -362,10 +357,11 @@ class Reader {
   bool Fixups() {
     const std::vector<Segment>& segments = file_->segments;
     if (info_.weak_binds.size != 0)
-      return Fail(error_, "the file has weak binds, which the loader does not handle");
+      return Refuse(error_, "the file has weak binds, which the loader does not handle");
     for (const Slot& slot : file_->initializers) {
       if (slot.offset + 8 > segments[slot.segment].file_size) {
-        return Fail(error_, "the initializer pointer at " + SlotName(segments, slot) + " is not in the file");
+        return Refuse(error_,
+                      "the initializer pointer at " + SlotName(segments, slot) + " is not in the file");
       }
     }
     return DecodeRebases(Stream(info_.rebases), segments, &file_->rebases, error_) &&
@@ -382,7 +378,7 @@ class Reader {
         return true;
       }
     }
-    return Fail(error_, "the export " + entry_symbol + " at " + Hex(address) + " lies outside the code");
+    return Refuse(error_, "the export " + entry_symbol + " at " + Hex(address) + " lies outside the code");
   }
 
   std::span<const uint8_t> Stream(Range range) const { return bytes_.subspan(range.offset, range.size); }

@@ -30,11 +30,6 @@ std::string ProtectionText(uint32_t protection) {
          ((protection & kProtectWrite) != 0 ? "w" : "-") + ((protection & kProtectExecute) != 0 ? "x" : "-");
 }
 
-bool Fail(std::string* error, std::string message) {
-  *error = std::move(message);
-  return false;
-}
-
 }  // namespace
 
 bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol, std::string* error) {
@@ -47,8 +42,8 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
   for (const Bind& bind : file.binds) {
     void* address = FindImport(bind.library, bind.symbol);
     if (address == nullptr) {
-      return Fail(error, "the file imports " + bind.symbol + " from " + bind.library +
-                             ", which the host does not provide");
+      return Refuse(error, "the file imports " + bind.symbol + " from " + bind.library +
+                               ", which the host does not provide");
     }
     imports.push_back(address);
   }
@@ -60,12 +55,12 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     low = std::min(low, segment.address);
     high = std::max(high, segment.address + segment.memory_size);
   }
-  if (low == UINT64_MAX) return Fail(error, "the file's segments map nothing");
+  if (low == UINT64_MAX) return Refuse(error, "the file's segments map nothing");
   const size_t length = PageUp(high - low);
   // Reserved inaccessible; each segment opens only its own pages.
   void* base = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED)
-    return Fail(error, "the host could not reserve " + Hex(length) + " bytes for the image");
+    return Refuse(error, "the host could not reserve " + Hex(length) + " bytes for the image");
   base_ = base;
   length_ = length;
   auto* const image = static_cast<uint8_t*>(base);
@@ -79,7 +74,7 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     uint8_t* start = image + (segment.address - low);
     if (mprotect(start, PageUp(segment.memory_size), PROT_READ | PROT_WRITE) != 0) {
       Unload();
-      return Fail(error, "the host could not open the pages of segment " + segment.name);
+      return Refuse(error, "the host could not open the pages of segment " + segment.name);
     }
     std::memcpy(start, bytes.data() + segment.file_offset, segment.file_size);
   }
@@ -108,7 +103,8 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     std::memcpy(&pointer, at(slot), sizeof pointer);
     if (!in_code(pointer)) {
       Unload();
-      return Fail(error, "the initializer at " + SlotName(file.segments, slot) + " points outside the code");
+      return Refuse(error,
+                    "the initializer at " + SlotName(file.segments, slot) + " points outside the code");
     }
     initializers_.push_back(reinterpret_cast<void (*)()>(pointer));
   }
@@ -118,7 +114,7 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     if (mprotect(image + (segment.address - low), PageUp(segment.memory_size),
                  SystemProtection(segment.protection)) != 0) {
       Unload();
-      return Fail(error, "the host could not protect segment " + segment.name);
+      return Refuse(error, "the host could not protect segment " + segment.name);
     }
     report_.push_back("mapped " + segment.name + " (" + ProtectionText(segment.protection) + ", " +
                       std::to_string(segment.memory_size) + " bytes)");

@@ -39,13 +39,17 @@ enum : uint8_t {
 constexpr uint8_t kTypePointer = 1;
 constexpr uint64_t kPointerSize = 8;
 
-bool Fail(std::string* error, std::string message) {
-  *error = std::move(message);
-  return false;
+// The next opcode: its high nibble, and the immediate below it.
+bool NextOpcode(Cursor& cursor, uint8_t* opcode, uint8_t* immediate) {
+  uint8_t byte;
+  if (!cursor.Byte(&byte)) return false;
+  *opcode = byte & 0xF0;
+  *immediate = byte & 0x0F;
+  return true;
 }
 
 bool Truncated(const char* stream, std::string* error) {
-  return Fail(error, std::string("the ") + stream + " stream ends inside an opcode");
+  return Refuse(error, std::string("the ") + stream + " stream ends inside an opcode");
 }
 
 }  // namespace
@@ -103,6 +107,11 @@ bool Cursor::String(std::string* value) {
   return false;
 }
 
+bool Refuse(std::string* error, std::string message) {
+  *error = std::move(message);
+  return false;
+}
+
 std::string Hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
@@ -117,17 +126,17 @@ std::string SlotName(const std::vector<Segment>& segments, const Slot& slot) {
 
 bool CheckSlot(const char* what, const std::vector<Segment>& segments, const Slot& slot, std::string* error) {
   if (slot.segment >= segments.size()) {
-    return Fail(error, std::string(what) + " in segment " + std::to_string(slot.segment) + " of " +
-                           std::to_string(segments.size()));
+    return Refuse(error, std::string(what) + " in segment " + std::to_string(slot.segment) + " of " +
+                             std::to_string(segments.size()));
   }
   const Segment& segment = segments[slot.segment];
   if (slot.offset > segment.memory_size || segment.memory_size - slot.offset < kPointerSize) {
-    return Fail(error, std::string(what) + " at " + SlotName(segments, slot) + " lies outside the segment (" +
-                           Hex(segment.memory_size) + " bytes)");
+    return Refuse(error, std::string(what) + " at " + SlotName(segments, slot) +
+                             " lies outside the segment (" + Hex(segment.memory_size) + " bytes)");
   }
   if ((segment.protection & kProtectWrite) == 0) {
-    return Fail(error, std::string(what) + " at " + SlotName(segments, slot) +
-                           " is in a segment that is not writable (text fixups are not handled)");
+    return Refuse(error, std::string(what) + " at " + SlotName(segments, slot) +
+                             " is in a segment that is not writable (text fixups are not handled)");
   }
   return true;
 }
@@ -140,20 +149,18 @@ bool DecodeRebases(std::span<const uint8_t> stream, const std::vector<Segment>& 
   // One rebase at the slot, then the slot moves on by step.
   const auto rebase = [&](uint64_t times, uint64_t step) {
     for (uint64_t i = 0; i < times; ++i) {
-      if (!placed) return Fail(error, "a rebase comes before its segment is set");
+      if (!placed) return Refuse(error, "a rebase comes before its segment is set");
       if (!CheckSlot("a rebase", segments, slot, error)) return false;
       if (rebases->size() >= kMostFixups)
-        return Fail(error, "more than " + std::to_string(kMostFixups) + " rebases");
+        return Refuse(error, "more than " + std::to_string(kMostFixups) + " rebases");
       rebases->push_back(slot);
       slot.offset += step;
     }
     return true;
   };
-  while (!cursor.AtEnd()) {
-    uint8_t byte;
-    cursor.Byte(&byte);
-    const uint8_t opcode = byte & 0xF0;
-    const uint8_t immediate = byte & 0x0F;
+  uint8_t opcode;
+  uint8_t immediate;
+  while (NextOpcode(cursor, &opcode, &immediate)) {
     uint64_t first = 0;
     uint64_t second = 0;
     switch (opcode) {
@@ -161,8 +168,8 @@ bool DecodeRebases(std::span<const uint8_t> stream, const std::vector<Segment>& 
         return true;
       case kRebaseSetType:
         if (immediate != kTypePointer) {
-          return Fail(error,
-                      "rebase type " + std::to_string(immediate) + " is not handled (only pointers are)");
+          return Refuse(error,
+                        "rebase type " + std::to_string(immediate) + " is not handled (only pointers are)");
         }
         break;
       case kRebaseSetSegmentAndOffset:
@@ -193,7 +200,7 @@ bool DecodeRebases(std::span<const uint8_t> stream, const std::vector<Segment>& 
         if (!rebase(first, second + kPointerSize)) return false;
         break;
       default:
-        return Fail(error, "rebase opcode " + Hex(byte) + " is not handled");
+        return Refuse(error, "rebase opcode " + Hex(opcode | immediate) + " is not handled");
     }
   }
   return true;
@@ -209,27 +216,25 @@ bool DecodeBinds(std::span<const uint8_t> stream, bool lazy, const std::vector<S
   bool placed = false;
   const auto emit = [&](uint64_t times, uint64_t step) {
     for (uint64_t i = 0; i < times; ++i) {
-      if (!placed) return Fail(error, std::string("a ") + name + " comes before its segment is set");
+      if (!placed) return Refuse(error, std::string("a ") + name + " comes before its segment is set");
       if (!CheckSlot(lazy ? "a lazy bind" : "a bind", segments, bind.slot, error)) return false;
-      if (bind.symbol.empty()) return Fail(error, std::string("a ") + name + " names no symbol");
+      if (bind.symbol.empty()) return Refuse(error, std::string("a ") + name + " names no symbol");
       if (ordinal < 1 || static_cast<uint64_t>(ordinal) > libraries.size()) {
-        return Fail(error, "the import " + bind.symbol + " is looked up in library ordinal " +
-                               std::to_string(ordinal) + ", which is not one of the " +
-                               std::to_string(libraries.size()) + " libraries the file loads");
+        return Refuse(error, "the import " + bind.symbol + " is looked up in library ordinal " +
+                                 std::to_string(ordinal) + ", which is not one of the " +
+                                 std::to_string(libraries.size()) + " libraries the file loads");
       }
       if (binds->size() >= kMostFixups)
-        return Fail(error, "more than " + std::to_string(kMostFixups) + " binds");
+        return Refuse(error, "more than " + std::to_string(kMostFixups) + " binds");
       bind.library = libraries[static_cast<size_t>(ordinal - 1)];
       binds->push_back(bind);
       bind.slot.offset += step;
     }
     return true;
   };
-  while (!cursor.AtEnd()) {
-    uint8_t byte;
-    cursor.Byte(&byte);
-    const uint8_t opcode = byte & 0xF0;
-    const uint8_t immediate = byte & 0x0F;
+  uint8_t opcode;
+  uint8_t immediate;
+  while (NextOpcode(cursor, &opcode, &immediate)) {
     uint64_t first = 0;
     uint64_t second = 0;
     switch (opcode) {
@@ -250,12 +255,13 @@ bool DecodeBinds(std::span<const uint8_t> stream, bool lazy, const std::vector<S
         break;
       case kBindSetSymbol:
         if (!cursor.String(&bind.symbol)) return Truncated(name, error);
-        if ((immediate & 0x1) != 0) return Fail(error, "the weak import " + bind.symbol + " is not handled");
+        if ((immediate & 0x1) != 0)
+          return Refuse(error, "the weak import " + bind.symbol + " is not handled");
         break;
       case kBindSetType:
         if (immediate != kTypePointer) {
-          return Fail(error, std::string(name) + " type " + std::to_string(immediate) +
-                                 " is not handled (only pointers are)");
+          return Refuse(error, std::string(name) + " type " + std::to_string(immediate) +
+                                   " is not handled (only pointers are)");
         }
         break;
       case kBindSetAddend:
@@ -285,7 +291,7 @@ bool DecodeBinds(std::span<const uint8_t> stream, bool lazy, const std::vector<S
         if (!emit(first, second + kPointerSize)) return false;
         break;
       default:
-        return Fail(error, std::string(name) + " opcode " + Hex(byte) + " is not handled");
+        return Refuse(error, std::string(name) + " opcode " + Hex(opcode | immediate) + " is not handled");
     }
   }
   return true;

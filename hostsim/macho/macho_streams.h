@@ -50,6 +50,9 @@ bool CheckSlot(const char* what, const std::vector<Segment>& segments, const Slo
 
 std::string Hex(uint64_t value);
 
+// Sets error to message and answers false: a refusal, the reader's one way out.
+bool Refuse(std::string* error, std::string message);
+
 }  // namespace hostsim::macho
 
 #endif
