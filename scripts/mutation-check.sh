@@ -82,13 +82,14 @@ dylib_suite="$PWD/build/dylib-suite"
   tail -n 40 "$work/dylib-suite.log" >&2
   exit 1
 }
-export KESTROVE_TEST_PLUGIN="$tree/build/deliverable-macos/Kestrove/Kestrove.dylib"
 
 # Runs the suite of a build folder (default the copy's); prints the first
-# failing test, or nothing when all passed.
+# failing test, or nothing when all passed. The dylib suite runs against the
+# copy's Kestrove.dylib.
 run_suite() {
-  local log="$work/test.log" folder="${1:-$tree/build/windows}"
-  if ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
+  local log="$work/test.log" folder="${1:-$tree/build/windows}" plugin=()
+  [ "$folder" = "$dylib_suite" ] && plugin=(env "KESTROVE_TEST_PLUGIN=$tree/build/deliverable-macos/Kestrove/Kestrove.dylib")
+  if "${plugin[@]}" ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
     >"$log" 2>&1; then
     return 0
   fi
