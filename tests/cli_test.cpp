@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{
             "SaveIntoAMissingFolder", "document Scene\nsave /nonexistent/folder/scene.ksdf\n",
             "line 2: save: expected a path the document can be saved to, but "
-            "/nonexistent/folder/scene.ksdf: not saved: cannot write /nonexistent/folder/scene.ksdf.saving"},
+            "/nonexistent/folder/scene.ksdf: not saved: cannot create a new file in /nonexistent/folder (No "
+            "such file or directory)"},
         // One host session per run: its library is gone and its registration stays.
         BadLine{
             "LoadAfterShutdown", "load\nmessage 1\nstart\nshutdown\nload\n",
