@@ -102,7 +102,7 @@ int WriteSvgFile(const std::string& svg_path, const std::string& title,
     return kUsageError;
   }
   const std::string picture = kestrove_cli::TimelineSvg(title, recorder.timelines());
-  const hostsim::FileReplacement written = hostsim::ReplaceFile(
+  const hostsim::FileReplacement written = hostsim::ReplaceFileWhole(
       svg_path, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
   if (written.outcome == hostsim::FileReplacementOutcome::kReplaced) return status;
   std::cerr << "kestrove-host: writing the SVG file '" << svg_path << "' failed: " << written.reason

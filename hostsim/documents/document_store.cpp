@@ -189,8 +189,8 @@ bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesyste
   const bool replacing = std::filesystem::exists(path, ignored);
   // Each chunk, the flush and the rename pass the fault point, as a disk
   // that fills or goes away would fail them.
-  const FileReplacement replacement =
-      ReplaceFile(path, EncodeDocumentFile(record), [&state] { return state.Fails(FaultPoint::kFileWrite); });
+  const FileReplacement replacement = ReplaceFileWhole(
+      path, EncodeDocumentFile(record), [&state] { return state.Fails(FaultPoint::kFileWrite); });
   switch (replacement.outcome) {
     case FileReplacementOutcome::kReplaced:
       return true;

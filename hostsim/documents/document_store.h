@@ -15,7 +15,7 @@ namespace hostsim {
 
 struct HostState;
 
-// Writes the file as ReplaceFile does (file_replacement.h): PATH holds the
+// Writes the file as ReplaceFileWhole does (file_replacement.h): PATH holds the
 // old file or the whole new one at every moment. False, with error ("PATH:
 // what") and a host message, when a write entry answers false or the file
 // cannot be written (the old file is kept), and when the new file is in place

@@ -38,10 +38,10 @@ inline constexpr size_t kReplacementChunk = 4096;
 // Writes bytes to path as above. step_fails, when given, is asked before each
 // chunk, the flush of the new file and the rename: true fails that step as a
 // full disk or a lost drive would.
-FileReplacement ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                            const std::function<bool()>& step_fails = {});
+FileReplacement ReplaceFileWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                 const std::function<bool()>& step_fails = {});
 
-// Whether ReplaceFile can put a file at path: a new file can be made in its
+// Whether ReplaceFileWhole can put a file at path: a new file can be made in its
 // folder (one is made and removed again) and path is no folder. False with
 // the reason otherwise.
 bool CanReplaceFile(const std::filesystem::path& path, std::string* reason);

@@ -94,8 +94,8 @@ class NewFile {
 
 }  // namespace
 
-FileReplacement ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                            const std::function<bool()>& step_fails) {
+FileReplacement ReplaceFileWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                 const std::function<bool()>& step_fails) {
   // An injected failure is what a lost drive answers.
   const auto fails = [&] {
     if (!step_fails || !step_fails()) return false;
