@@ -2,7 +2,8 @@
 // new one at every moment, even across a power loss, and nothing else is
 // touched. The new bytes go to a file of a fresh name beside the old one,
 // created exclusively (never through a link, never onto a name that exists),
-// with the old file's permission bits; that file is flushed to the disk,
+// with the old file's permission bits where the system keeps them (not on
+// Windows, where it takes its folder's); that file is flushed to the disk,
 // renamed over the path, and the folder flushed after it. Two replacements of
 // one path at once each leave their own file or the other's, whole. The host
 // writes document files and the CLI its pictures this way.
