@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -172,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{
             "SaveIntoAMissingFolder", "document Scene\nsave /nonexistent/folder/scene.ksdf\n",
             "line 2: save: expected a path the document can be saved to, but "
-            "/nonexistent/folder/scene.ksdf: not saved: cannot write /nonexistent/folder/scene.ksdf.saving"},
+            "/nonexistent/folder/scene.ksdf: not saved: cannot create a new file in /nonexistent/folder (No "
+            "such file or directory)"},
         // One host session per run: its library is gone and its registration stays.
         BadLine{
             "LoadAfterShutdown", "load\nmessage 1\nstart\nshutdown\nload\n",
@@ -1071,5 +1074,98 @@ TEST(CliTest, SvgEscapesNamesFromTheScript) {
   EXPECT_TRUE(HasText(picture, "R&D <lamp> \uFFFD")) << bytes;
   EXPECT_TRUE(HasText(picture, "Kestrove timeline: standard input"));
 }
+
+// --svg FILE never replaces a file the run reads or wrote: the script
+// (through a link too), the file standard input reads, a document a line
+// saves or opens. What is known before the run is refused before it starts.
+struct SvgOntoARunFile {
+  const char* name;
+  // Writes what the run needs into folder; the run's arguments and input.
+  std::function<std::pair<std::string, std::string>(const fs::path& folder)> prepare;
+  const char* file;  // FILE in folder (none: the file RunHost feeds standard input from)
+  std::string refusal;
+  bool runs;  // the script runs before the picture is refused
+};
+
+void PrintTo(const SvgOntoARunFile& svg, std::ostream* os) {
+  *os << svg.name;
+}
+
+class SvgOntoARunFileTest : public testing::TestWithParam<SvgOntoARunFile> {};
+
+TEST_P(SvgOntoARunFileTest, IsRefusedAndTheFileStays) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrove-svg-" + std::to_string(getpid()) + "-" + GetParam().name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto [arguments, input] = GetParam().prepare(folder);
+  const std::optional<fs::path> file =
+      GetParam().file == nullptr ? std::nullopt : std::optional<fs::path>(folder / GetParam().file);
+  const bool existed = file && fs::exists(*file);
+  const std::string before = file ? ReadFile(*file) : "";
+  const HostRun run = RunHost(arguments, input);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find(GetParam().refusal), std::string::npos) << run.err;
+  EXPECT_EQ(!run.out.empty(), GetParam().runs) << run.out;
+  if (file && existed) {
+    EXPECT_EQ(ReadFile(*file), before);
+  } else if (file) {
+    EXPECT_EQ(ReadFile(*file).rfind("KSDF", 0), 0u) << "the document the run saved";
+  }
+  fs::remove_all(folder);
+}
+
+// A path on the command line, and on a script's line.
+std::string Quote(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+std::string ScriptQuote(const fs::path& path) {
+  return "\"" + path.string() + "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SvgOntoARunFileTest,
+    testing::Values(SvgOntoARunFile{"TheScript",
+                                    [](const fs::path& folder) {
+                                      std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                                      return std::pair{"--svg " + Quote(folder / "run.kscript") + " " +
+                                                           Quote(folder / "run.kscript"),
+                                                       std::string()};
+                                    },
+                                    "run.kscript", "is the script", false},
+                    SvgOntoARunFile{"ALinkToTheScript",
+                                    [](const fs::path& folder) {
+                                      std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                                      fs::create_symlink(folder / "run.kscript", folder / "picture.svg");
+                                      return std::pair{"--svg " + Quote(folder / "picture.svg") + " " +
+                                                           Quote(folder / "run.kscript"),
+                                                       std::string()};
+                                    },
+                                    "picture.svg", "is the script", false},
+                    SvgOntoARunFile{"TheFileStandardInputReads",
+                                    [](const fs::path&) {
+                                      return std::pair{"--svg " + Quote(RunFolder() / "in") + " -",
+                                                       std::string(kStarted) + "play 0 3\n"};
+                                    },
+                                    nullptr, "is the file standard input reads the script from", false},
+                    SvgOntoARunFile{"ADocumentTheRunSaves",
+                                    [](const fs::path& folder) {
+                                      return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
+                                                       std::string(kStarted) + "save " +
+                                                           ScriptQuote(folder / "scene.ksdf") + "\n"};
+                                    },
+                                    "scene.ksdf", "a file this run opened or wrote", true},
+                    SvgOntoARunFile{"ADocumentTheRunOpens",
+                                    [](const fs::path& folder) {
+                                      const HostRun saving =
+                                          RunHost("-", std::string(kStarted) + "save " +
+                                                           ScriptQuote(folder / "scene.ksdf") + "\n");
+                                      EXPECT_EQ(saving.status, 0) << saving.err;
+                                      return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
+                                                       "load\nmessage 1\nstart\nopen " +
+                                                           ScriptQuote(folder / "scene.ksdf") + " Loaded\n"};
+                                    },
+                                    "scene.ksdf", "a file this run opened or wrote", true}),
+    [](const testing::TestParamInfo<SvgOntoARunFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 
 #include "hostsim/documents/document_file.h"
 #include "hostsim/documents/document_store.h"
@@ -884,12 +885,17 @@ TEST_F(PersistenceTest, UnwritableFileFailsTheSave) {
   const fs::path path = File("no such folder") / "scene.ksdf";
   std::string error;
   EXPECT_FALSE(host().SaveDocument(document, path, &error));
-  EXPECT_EQ(error, path.string() + ": not saved: cannot write " + path.string() + ".saving");
+  EXPECT_EQ(error.rfind(path.string() + ": not saved: cannot create a new file in " +
+                            path.parent_path().string() + " (",
+                        0),
+            0u)
+      << error;
 }
 
 // A save that fails at any of its writes (each chunk, the flush, the rename
 // into place) leaves the file it was to replace byte for byte, reports the
-// failure and leaves nothing of its own behind.
+// failure and leaves nothing of its own behind: the folder holds the files
+// it held.
 TEST_F(PersistenceTest, AFailedSaveKeepsTheOldFileWhereverItFails) {
   StartScene();
   for (int32_t frame = 0; frame < 2000; ++frame) AddFrame(frame);
@@ -908,7 +914,10 @@ TEST_F(PersistenceTest, AFailedSaveKeepsTheOldFileWhereverItFails) {
     EXPECT_NE(error.find(path.string() + ": not saved: "), std::string::npos) << error;
     EXPECT_NE(error.find("the old file is kept"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(path), old_bytes);
-    EXPECT_FALSE(fs::exists(path.string() + ".saving"));
+    std::set<fs::path> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path()))
+      names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<fs::path>{"count.ksdf", "scene.ksdf"}));
   }
   host().faults().DisarmAll();
   Save();

@@ -20,6 +20,7 @@ ActionError DuplicateObject(ScriptSession& session, const ActionArguments& argum
 ActionError SaveDocument(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
+  session.NoteFileUsed(arguments[0]);
   std::string error;
   if (session.host().SaveDocument(document, arguments[0], &error)) return std::nullopt;
   return "a path the document can be saved to, but " + error;
@@ -28,6 +29,7 @@ ActionError SaveDocument(ScriptSession& session, const ActionArguments& argument
 ActionError OpenDocument(ScriptSession& session, const ActionArguments& arguments) {
   if (ActionError error = session.CheckNewDocumentName(arguments[1])) return error;
   // Loaded as NAME, so that what its tags do while loading is seen in it.
+  session.NoteFileUsed(arguments[0]);
   std::string error;
   HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;

@@ -2,6 +2,7 @@
 // host actions (or reads them from standard input) and prints what the host
 // saw, as text or as JSON lines; with --svg also draws its timelines.
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "hostsim/cli/json_output.h"
@@ -19,6 +22,7 @@
 #include "hostsim/cli/text_output.h"
 #include "hostsim/cli/timeline_recorder.h"
 #include "hostsim/cli/timeline_svg.h"
+#include "hostsim/documents/file_replacement.h"
 
 namespace {
 
@@ -57,6 +61,57 @@ size_t OutputColumns() {
   return kTerminalColumns;
 }
 
+// Whether standard input reads the file at path.
+bool StandardInputReads(const std::string& path) {
+  struct stat input {};
+  struct stat file {};
+  return fstat(STDIN_FILENO, &input) == 0 && stat(path.c_str(), &file) == 0 && S_ISREG(input.st_mode) &&
+         input.st_dev == file.st_dev && input.st_ino == file.st_ino;
+}
+
+// Before the run: a usage error when FILE is the script (or the file
+// standard input reads it from), which the picture would replace, or when
+// no file can be written there; nothing when the run may go ahead.
+std::optional<int> RefusedSvgFile(const std::string& svg_path, const std::string& script, bool from_stdin) {
+  std::error_code ignored;
+  if (!from_stdin && std::filesystem::equivalent(svg_path, script, ignored))
+    return UsageError("the SVG file '" + svg_path + "' is the script '" + script +
+                      "': the picture would replace it, so nothing was run");
+  if (from_stdin && StandardInputReads(svg_path))
+    return UsageError("the SVG file '" + svg_path +
+                      "' is the file standard input reads the script from: the picture would replace it, so "
+                      "nothing was run");
+  std::string reason;
+  if (!hostsim::CanReplaceFile(svg_path, &reason))
+    return UsageError("cannot write the SVG file '" + svg_path + "': " + reason);
+  return std::nullopt;
+}
+
+// Writes the picture as a document file is written, whole or not at all,
+// unless FILE is a file a line opened or wrote. The run's status, or what
+// ends it when the picture is refused or cannot be written.
+int WriteSvgFile(const std::string& svg_path, const std::string& title,
+                 const kestrove_cli::TimelineRecorder& recorder, const kestrove_cli::ScriptSession& session,
+                 int status) {
+  for (const std::filesystem::path& used : session.files_used()) {
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(svg_path, used, ignored)) continue;
+    std::cerr
+        << "kestrove-host: the SVG file '" << svg_path << "' is '" << used.string()
+        << "', a file this run opened or wrote: the picture is not written, so that file stays as it is\n";
+    return kUsageError;
+  }
+  const std::string picture = kestrove_cli::TimelineSvg(title, recorder.timelines());
+  const hostsim::FileReplacement written = hostsim::ReplaceFileWhole(
+      svg_path, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
+  if (written.outcome == hostsim::FileReplacementOutcome::kReplaced) return status;
+  std::cerr << "kestrove-host: writing the SVG file '" << svg_path << "' failed: " << written.reason
+            << (written.outcome == hostsim::FileReplacementOutcome::kNotWritten
+                    ? "; a file that was there is kept as it was\n"
+                    : "; the picture is in place\n");
+  return 1;
+}
+
 // The program as main runs it, exceptions aside.
 int Run(int argc, char** argv) {
   bool json = false;
@@ -93,11 +148,9 @@ int Run(int argc, char** argv) {
     if (!file) return UsageError("cannot read the script '" + script + "'");
   }
   const bool at_prompt = from_stdin && isatty(STDIN_FILENO) == 1;
-  // Opened before the run, so a path that cannot be written stops nothing halfway.
-  std::ofstream svg_file;
+  // Checked before the run, so a path that cannot be written stops nothing halfway.
   if (!svg_path.empty()) {
-    svg_file.open(svg_path, std::ios::binary | std::ios::trunc);
-    if (!svg_file) return UsageError("cannot write the SVG file '" + svg_path + "'");
+    if (const std::optional<int> refused = RefusedSvgFile(svg_path, script, from_stdin)) return *refused;
   }
 
   std::unique_ptr<kestrove_cli::ScriptOutput> output;
@@ -119,17 +172,9 @@ int Run(int argc, char** argv) {
   }
   int status = kestrove_cli::RunActions(*lines, session, std::cout, std::cerr);
   // Also after a bad line: the picture shows what played before it.
-  if (svg_file.is_open()) {
-    const std::string title =
-        from_stdin ? "standard input" : std::filesystem::path(script).filename().string();
-    svg_file << kestrove_cli::TimelineSvg(title, recorder.timelines());
-    svg_file.close();
-    if (!svg_file) {
-      std::cerr << "kestrove-host: writing the SVG file '" << svg_path << "' failed\n";
-      status = 1;
-    }
-  }
-  return status;
+  if (svg_path.empty()) return status;
+  const std::string title = from_stdin ? "standard input" : std::filesystem::path(script).filename().string();
+  return WriteSvgFile(svg_path, title, recorder, session, status);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default
 }
 
 ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
+  NoteFileUsed(path);
   std::string error;
   if (!host_.OpenLibrary(path, &error))
     return "a plug-in library that opens, but " + path.string() + ": " + error;

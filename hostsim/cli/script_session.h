@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,12 @@ class ScriptSession {
   // one as copies of that name, so that each can be reached.
   void MakeTagNamesUnique();
 
+  // ---- files ----
+  // Notes a file the run opened or wrote (the plug-in library, document
+  // files), so that nothing the run ends with writes over it.
+  void NoteFileUsed(const std::filesystem::path& path) { files_used_.insert(path); }
+  const std::set<std::filesystem::path>& files_used() const { return files_used_; }
+
   // ---- showing the run ----
   // Marks the frames the host evaluates until the next ShowNewEffects, so
   // that their effects are shown frame by frame.
@@ -98,6 +105,7 @@ class ScriptSession {
   std::vector<FrameMark> frames_;  // since effects_shown_
   hostsim::FrameObserver frame_marker_;
   bool quit_requested_ = false;
+  std::set<std::filesystem::path> files_used_;
 };
 
 }  // namespace kestrove_cli

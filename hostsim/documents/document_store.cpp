@@ -1,6 +1,5 @@
 #include "hostsim/documents/document_store.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,6 +9,7 @@
 #include "hostsim/abi/host_state.h"
 #include "hostsim/abi/tag_calls.h"
 #include "hostsim/documents/document_file.h"
+#include "hostsim/documents/file_replacement.h"
 
 namespace hostsim {
 
@@ -170,41 +170,6 @@ bool DocumentFromRecord(HostState& state, const DocumentRecord& record, HostNode
   return true;
 }
 
-// Bytes go to a new file beside path, in chunks, and take path's place by a
-// rename only once every one is written and flushed: a save that fails at any
-// step leaves the file at path as it was.
-constexpr size_t kWriteChunk = 4096;
-
-bool WriteReplacing(HostState& state, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                    std::string* reason) {
-  std::filesystem::path beside = path;
-  beside += ".saving";
-  bool written = false;
-  {
-    std::ofstream out(beside, std::ios::binary | std::ios::trunc);
-    written = static_cast<bool>(out);
-    for (size_t at = 0; written && at < bytes.size(); at += kWriteChunk) {
-      const size_t size = std::min(kWriteChunk, bytes.size() - at);
-      written =
-          !state.Fails(FaultPoint::kFileWrite) &&
-          out.write(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::streamsize>(size));
-    }
-    written = written && !state.Fails(FaultPoint::kFileWrite) && out.flush();
-    out.close();
-    written = written && !out.fail();
-  }
-  std::error_code failure;
-  if (written && !state.Fails(FaultPoint::kFileWrite)) {
-    std::filesystem::rename(beside, path, failure);
-    if (!failure) return true;
-    *reason = "cannot put the new file in its place (" + failure.message() + ")";
-  } else {
-    *reason = "cannot write " + beside.string();
-  }
-  std::filesystem::remove(beside, failure);
-  return false;
-}
-
 bool Fail(HostState& state, const std::string& text, std::string* error) {
   state.Message(text);
   if (error != nullptr) *error = text;
@@ -222,11 +187,25 @@ bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesyste
   }
   std::error_code ignored;
   const bool replacing = std::filesystem::exists(path, ignored);
-  if (!WriteReplacing(state, path, EncodeDocumentFile(record), &reason)) {
-    return Fail(state, path.string() + ": not saved: " + reason + (replacing ? "; the old file is kept" : ""),
-                error);
+  // Each chunk, the flush and the rename pass the fault point, as a disk
+  // that fills or goes away would fail them.
+  const FileReplacement replacement = ReplaceFileWhole(
+      path, EncodeDocumentFile(record), [&state] { return state.Fails(FaultPoint::kFileWrite); });
+  switch (replacement.outcome) {
+    case FileReplacementOutcome::kReplaced:
+      return true;
+    case FileReplacementOutcome::kNotWritten:
+      return Fail(
+          state,
+          path.string() + ": not saved: " + replacement.reason + (replacing ? "; the old file is kept" : ""),
+          error);
+    case FileReplacementOutcome::kReplacedNotFlushed:
+      return Fail(state,
+                  path.string() + ": saved, but " + replacement.reason +
+                      ": a power loss may still bring back what was there before",
+                  error);
   }
-  return true;
+  return false;
 }
 
 namespace {
@@ -246,18 +225,23 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
     *reason = "is not a document file but a folder, a device or another special file: nothing was read";
     return std::nullopt;
   }
-  const std::uintmax_t size = std::filesystem::file_size(path, failure);
-  if (failure) {
+  // Measured on the open file, not by its name again: a save that puts a
+  // new file in its place meanwhile leaves this one whole.
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  in.seekg(0);
+  if (!in || end < 0) {
     *reason = "cannot be read";
     return std::nullopt;
   }
+  const auto size = static_cast<std::uintmax_t>(end);
   if (size > kLargestDocumentFile) {
     *reason = "is " + IntegerText(static_cast<int64_t>(size)) + " bytes, above the " +
               IntegerText(static_cast<int64_t>(kLargestDocumentFile)) +
               " a document file may have: nothing was read";
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size()) ||

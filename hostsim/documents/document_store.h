@@ -15,8 +15,11 @@ namespace hostsim {
 
 struct HostState;
 
-// False, with error ("PATH: what") and a host message, when a write entry
-// answers false or the file cannot be written.
+// Writes the file as ReplaceFileWhole does (file_replacement.h): PATH holds the
+// old file or the whole new one at every moment. False, with error ("PATH:
+// what") and a host message, when a write entry answers false or the file
+// cannot be written (the old file is kept), and when the new file is in place
+// but its folder could not be flushed to the disk.
 bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesystem::path& path,
                       std::string* error);
 
