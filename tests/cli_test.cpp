@@ -1,5 +1,6 @@
 // The command-line program as a user runs it: the built kestrove-host on the
-// examples, on bad lines, with --json, --svg and reading standard input.
+// examples, on bad lines, with --json, --svg and reading standard input; and
+// its script runner in this process, where the host's log can be read.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -16,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/cli/json_output.h"
+#include "hostsim/cli/script_runner.h"
+#include "hostsim/cli/text_output.h"
 #include "hostsim/documents/document_file.h"
 
 namespace {
@@ -920,6 +924,65 @@ INSTANTIATE_TEST_SUITE_P(
                     FramedAction{"Render", "render 9 11", {9, 10, 11}, "Scene (render)"},
                     FramedAction{"RenderInSlices", "render 0 4 2", {4, 2, 3, 0, 1}, "Scene (render)"}),
     [](const testing::TestParamInfo<FramedAction>& info) { return std::string(info.param.name); });
+
+// ---- memory ----
+
+// Lines from a script, and before each the number of effects the host keeps.
+class CountingLines : public kestrove_cli::StreamLines {
+ public:
+  CountingLines(std::istream& input, const hostsim::Host& host) : StreamLines(input), host_(host) {}
+  bool Next(std::string* line) override {
+    kept_.push_back(host_.effects().all().size());
+    return StreamLines::Next(line);
+  }
+  const std::vector<size_t>& kept() const { return kept_; }
+
+ private:
+  const hostsim::Host& host_;
+  std::vector<size_t> kept_;
+};
+
+struct OutputForm {
+  const char* name;
+  bool json;
+  std::string shown_write;  // how the output shows the plays' writes
+};
+
+void PrintTo(const OutputForm& form, std::ostream* os) {
+  *os << form.name;
+}
+
+class RunMemoryTest : public testing::TestWithParam<OutputForm> {};
+
+// Every effect is shown as the host records it, and then the host holds it
+// no more: what a run keeps does not grow with its lines.
+TEST_P(RunMemoryTest, HostKeepsNoEffectOfTheLinesBefore) {
+  std::ostringstream shown;
+  std::ostringstream errors;
+  std::unique_ptr<kestrove_cli::ScriptOutput> output;
+  if (GetParam().json) {
+    output = std::make_unique<kestrove_cli::JsonOutput>(shown);
+  } else {
+    output = std::make_unique<kestrove_cli::TextOutput>(shown, kestrove_cli::TimelineGlyphs::kAscii,
+                                                        /*echo_actions=*/true);
+  }
+  kestrove_cli::ScriptSession session(*output, KESTROVE_PLUGIN_PATH);
+  std::istringstream script(std::string(kTwoFrames) + "include-set blink Lamp\nplay 0 99\nplay 0 99\n");
+  CountingLines lines(script, session.host());
+  ASSERT_EQ(kestrove_cli::RunActions(lines, session, shown, errors), 0) << errors.str();
+  // Two plays of 100 frames, Cube and Lamp, editor and render.
+  EXPECT_GE(session.host().effects().Count(hostsim::EffectKind::kParameterWrite), 800u);
+  EXPECT_NE(shown.str().find(GetParam().shown_write), std::string::npos) << shown.str();
+  ASSERT_FALSE(lines.kept().empty());
+  EXPECT_EQ(lines.kept(), std::vector<size_t>(lines.kept().size(), 0));
+  EXPECT_EQ(session.host().effects().all().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RunMemoryTest,
+    testing::Values(OutputForm{"Text", false, "> play 0 99                           400 parameter writes"},
+                    OutputForm{"Json", true, R"("id":902,"kind":"parameter_write","node":"Lamp")"}),
+    [](const testing::TestParamInfo<OutputForm>& info) { return std::string(info.param.name); });
 
 // ---- timelines ----
 
