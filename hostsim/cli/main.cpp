@@ -14,6 +14,7 @@
 
 #include "hostsim/cli/json_output.h"
 #include "hostsim/cli/line_source.h"
+#include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/script_help.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
@@ -27,7 +28,7 @@ constexpr int kUsageError = 2;
 constexpr size_t kTerminalColumns = 80;
 
 int UsageError(const std::string& message) {
-  std::cerr << "kestrove-host: " << message << " (see --help)\n";
+  kestrove_cli::ErrorLine(std::cerr, "kestrove-host: " + message + " (see --help)");
   return kUsageError;
 }
 
@@ -111,8 +112,9 @@ int Run(int argc, char** argv) {
   kestrove_cli::ScriptSession session(recorder, KESTROVE_DEFAULT_PLUGIN);
   std::unique_ptr<kestrove_cli::LineSource> lines;
   if (at_prompt) {
-    std::cerr << "kestrove-host " KESTROVE_VERSION
-                 ", the stand-in host: type an action, help for the list, quit or Ctrl-D to end.\n";
+    kestrove_cli::ErrorLine(std::cerr, "kestrove-host " KESTROVE_VERSION
+                                       ", the stand-in host: type an action, help for the list, quit or "
+                                       "Ctrl-D to end.");
     lines = std::make_unique<kestrove_cli::TerminalLines>("kestrove> ");
   } else {
     lines = std::make_unique<kestrove_cli::StreamLines>(from_stdin ? std::cin : file);
@@ -125,7 +127,7 @@ int Run(int argc, char** argv) {
     svg_file << kestrove_cli::TimelineSvg(title, recorder.timelines());
     svg_file.close();
     if (!svg_file) {
-      std::cerr << "kestrove-host: writing the SVG file '" << svg_path << "' failed\n";
+      kestrove_cli::ErrorLine(std::cerr, "kestrove-host: writing the SVG file '" + svg_path + "' failed");
       status = 1;
     }
   }
@@ -140,9 +142,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::cerr << "kestrove-host: " << failure.what() << "\n";
+    kestrove_cli::ErrorLine(std::cerr, std::string("kestrove-host: ") + failure.what());
   } catch (...) {
-    std::cerr << "kestrove-host: an unknown failure\n";
+    kestrove_cli::ErrorLine(std::cerr, "kestrove-host: an unknown failure");
   }
   return 1;
 }

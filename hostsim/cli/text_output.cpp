@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hostsim/cli/key_times.h"
-#include "hostsim/cli/script_values.h"
+#include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/visibility_modes.h"
 #include "hostsim/scene/datum.h"
 
