@@ -1,5 +1,6 @@
 // The command-line program as a user runs it: the built kestrove-host on the
-// examples, on bad lines, with --json, --svg and reading standard input.
+// examples, on bad lines, with --json, --svg and reading standard input; and
+// its script runner in this process, where the host's log can be read.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -18,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/cli/json_output.h"
+#include "hostsim/cli/script_runner.h"
+#include "hostsim/cli/text_output.h"
 #include "hostsim/documents/document_file.h"
 
 namespace {
@@ -252,7 +256,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: render: expected at most 1000000 frames from FIRST to LAST, got 1000001 (-1 to "
                 "999999)"},
         BadLine{"RenderBackwards", "document Scene\nrender 10 0\n",
-                "line 2: render: expected LAST at or after FIRST, got 0 before 10"}),
+                "line 2: render: expected LAST at or after FIRST, got 0 before 10"},
+        // Standard error escapes names and paths as standard output does: a
+        // window title sequence, a bell or a NUL cannot reach the terminal.
+        BadLine{
+            "ControlBytesInAnObjectName",
+            std::string(kStarted) + "object \"Lamp\x1b]0;owned\x07" + '\0' + "x\"\n" +
+                "object \"Lamp\x1b]0;owned\x07" + '\0' + "x\"\n",
+            "line 8: object: expected a new object name, but 'Lamp\\x1b]0;owned\\x07\\x00x' is already in "
+            "the document"},
+        BadLine{"ControlBytesInADocumentName",
+                "document \"Scene\x1b[2J\"\nobject Cube\nduplicate Lamp Copy\n",
+                "line 3: duplicate: expected an object of document Scene\\x1b[2J, but there is none called "
+                "'Lamp'"},
+        BadLine{"ControlBytesInAPath",
+                "document Scene\nopen \"/nonexistent/\x1b]0;owned\x07" + std::string(1, '\0') +
+                    "x.ksdf\" Loaded\n",
+                "line 2: open: expected a document file that loads, but "
+                "/nonexistent/\\x1b]0;owned\\x07\\x00x.ksdf: cannot be opened"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 // A start answered 0 is a result where the script asked for it: the run goes on.
@@ -545,6 +566,29 @@ TEST(CliTest, TracksShowTimesBeyondAnyFrameSafely) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Cube 901: -1e+300/1 = 0 (shown), 1e+300/1 = 1 (hidden)"), std::string::npos)
       << run.out;
+}
+
+// Names a file holds reach standard error escaped, as they reach standard output.
+TEST(CliTest, NamesReadFromADocumentAreEscapedOnStandardError) {
+  hostsim::DocumentRecord record;
+  record.name = "Scene";
+  record.frame_rate = 25;
+  hostsim::ObjectRecord& object = record.objects.emplace_back();
+  object.name = std::string("Lamp\x1b]0;owned\x07") + '\0' + "x";
+  hostsim::TagRecord& tag = object.tags.emplace_back();
+  tag.plugin_id = 4242;  // no plug-in registers it: the open fails naming the tag
+  tag.name = "blink\x1b[2J";
+  const fs::path file = fs::temp_directory_path() / ("kestrove-names-" + std::to_string(getpid()) + ".ksdf");
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const HostRun run = RunHost("-", "launch\nopen " + file.string() + " Loaded\n");
+  fs::remove(file);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(R"(tag "blink\x1b[2J" of object "Lamp\x1b]0;owned\x07\x00x": )"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(), [](char c) { return c >= 0 && c < 0x20; }), 1)
+      << "only the line end";
 }
 
 // ---- tag names ----
@@ -924,6 +968,65 @@ INSTANTIATE_TEST_SUITE_P(
                     FramedAction{"RenderInSlices", "render 0 4 2", {4, 2, 3, 0, 1}, "Scene (render)"}),
     [](const testing::TestParamInfo<FramedAction>& info) { return std::string(info.param.name); });
 
+// ---- memory ----
+
+// Lines from a script, and before each the number of effects the host keeps.
+class CountingLines : public kestrove_cli::StreamLines {
+ public:
+  CountingLines(std::istream& input, const hostsim::Host& host) : StreamLines(input), host_(host) {}
+  bool Next(std::string* line) override {
+    kept_.push_back(host_.effects().all().size());
+    return StreamLines::Next(line);
+  }
+  const std::vector<size_t>& kept() const { return kept_; }
+
+ private:
+  const hostsim::Host& host_;
+  std::vector<size_t> kept_;
+};
+
+struct OutputForm {
+  const char* name;
+  bool json;
+  std::string shown_write;  // how the output shows the plays' writes
+};
+
+void PrintTo(const OutputForm& form, std::ostream* os) {
+  *os << form.name;
+}
+
+class RunMemoryTest : public testing::TestWithParam<OutputForm> {};
+
+// Every effect is shown as the host records it, and then the host holds it
+// no more: what a run keeps does not grow with its lines.
+TEST_P(RunMemoryTest, HostKeepsNoEffectOfTheLinesBefore) {
+  std::ostringstream shown;
+  std::ostringstream errors;
+  std::unique_ptr<kestrove_cli::ScriptOutput> output;
+  if (GetParam().json) {
+    output = std::make_unique<kestrove_cli::JsonOutput>(shown);
+  } else {
+    output = std::make_unique<kestrove_cli::TextOutput>(shown, kestrove_cli::TimelineGlyphs::kAscii,
+                                                        /*echo_actions=*/true);
+  }
+  kestrove_cli::ScriptSession session(*output, KESTROVE_PLUGIN_PATH);
+  std::istringstream script(std::string(kTwoFrames) + "include-set blink Lamp\nplay 0 99\nplay 0 99\n");
+  CountingLines lines(script, session.host());
+  ASSERT_EQ(kestrove_cli::RunActions(lines, session, shown, errors), 0) << errors.str();
+  // Two plays of 100 frames, Cube and Lamp, editor and render.
+  EXPECT_GE(session.host().effects().Count(hostsim::EffectKind::kParameterWrite), 800u);
+  EXPECT_NE(shown.str().find(GetParam().shown_write), std::string::npos) << shown.str();
+  ASSERT_FALSE(lines.kept().empty());
+  EXPECT_EQ(lines.kept(), std::vector<size_t>(lines.kept().size(), 0));
+  EXPECT_EQ(session.host().effects().all().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RunMemoryTest,
+    testing::Values(OutputForm{"Text", false, "> play 0 99                           400 parameter writes"},
+                    OutputForm{"Json", true, R"("id":902,"kind":"parameter_write","node":"Lamp")"}),
+    [](const testing::TestParamInfo<OutputForm>& info) { return std::string(info.param.name); });
+
 // ---- timelines ----
 
 class WrappedTimelineTest : public testing::TestWithParam<int> {};
@@ -976,6 +1079,14 @@ TEST(CliTest, BadCommandLineIsAUsageError) {
   EXPECT_EQ(RunHost("/nonexistent/script.kscript").status, 2);
   EXPECT_EQ(RunHost("--svg").status, 2);
   EXPECT_EQ(RunHost("--svg /nonexistent/folder/timeline.svg -", "quit\n").status, 2);
+}
+
+// A path on the command line comes back escaped in the usage error.
+TEST(CliTest, UsageErrorEscapesThePathItNames) {
+  const HostRun run = RunHost("'/nonexistent/\x1b]0;owned\x07.kscript'");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "kestrove-host: cannot read the script '/nonexistent/\\x1b]0;owned\\x07.kscript' (see --help)\n");
 }
 
 // The SVG as a browser reads it: parsed as XML, nothing fetched from elsewhere.

@@ -50,9 +50,10 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
     if (chunk < 1) return "a CHUNK of at least 1 frame, got " + arguments[2];
   }
   if (ActionError error = session.Document(&document)) return error;
+  session.BeginPlayback();
   const auto rendered =
       session.host().RenderFrames(document, first, last, nullptr, chunk, &session.FrameMarker());
-  session.ShowNewEffects(/*playback=*/true);
+  session.ShowNewEffects();
   if (!rendered) return std::nullopt;
   Timeline timeline;
   timeline.first_frame = first;

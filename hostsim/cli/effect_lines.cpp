@@ -1,7 +1,5 @@
 #include "hostsim/cli/effect_lines.h"
 
-#include <utility>
-
 #include "hostsim/cli/key_times.h"
 #include "hostsim/cli/visibility_modes.h"
 #include "hostsim/scene/datum.h"
@@ -13,134 +11,123 @@ namespace {
 using hostsim::Effect;
 using hostsim::EffectKind;
 
-bool IsKeyOf(const Effect& effect, const std::string& node, int32_t id) {
-  return effect.kind == EffectKind::kKeyChange && effect.node == node && effect.id == id;
-}
-
-bool IsTrackChange(const Effect& effect, const Effect& key, const char* change) {
-  return effect.kind == EffectKind::kTrackChange && effect.node == key.node && effect.id == key.id &&
+bool IsTrackChange(const Effect& effect, const std::string& node, int32_t id, const char* change) {
+  return effect.kind == EffectKind::kTrackChange && effect.node == node && effect.id == id &&
          effect.text == change;
 }
 
-HostTime TimeOf(const Effect& effect) {
-  return effect.time.value_or(HostTime{0, 1});
+bool SameTime(const HostTime& a, const HostTime& b) {
+  return hostsim::TimeText(a) == hostsim::TimeText(b);
 }
 
-bool SameTime(const Effect& a, const Effect& b) {
-  return hostsim::TimeText(TimeOf(a)) == hostsim::TimeText(TimeOf(b));
-}
-
-std::string ValueText(const Effect& effect) {
-  return hostsim::DatumText(effect.value) + ModeSuffix(effect.id, effect.value);
-}
-
-// The end of the run of keys of node's track id that starts at at.
-size_t KeyRunEnd(std::span<const Effect> effects, size_t at, const std::string& node, int32_t id) {
-  while (at < effects.size() && IsKeyOf(effects[at], node, id)) ++at;
-  return at;
-}
-
-// The keys of effects[at, end) as one list; frame_rate gives their frames.
-std::string KeyRun(std::span<const Effect> effects, size_t at, size_t end, int32_t frame_rate) {
-  std::string keys;
-  while (at < end) {
-    const Effect& key = effects[at++];
-    std::string entry = KeyTimeText(TimeOf(key), frame_rate);
-    if (key.text == "added") {
-      const bool valued = at < end && effects[at].text != "added" && SameTime(effects[at], key);
-      entry += valued ? " = " + ValueText(effects[at++]) : " (no value)";
-    } else {
-      entry += " " + key.text + " = " + ValueText(key);
-    }
-    keys += (keys.empty() ? "" : ", ") + entry;
-  }
-  return keys;
+std::string ValueText(int32_t id, const hostsim::Datum& value) {
+  return hostsim::DatumText(value) + ModeSuffix(id, value);
 }
 
 std::string WriteText(const Effect& e) {
-  return "write " + e.node + " " + hostsim::IntegerText(e.id) + " = " + ValueText(e) + " (" + e.text + ")";
+  return "write " + e.node + " " + hostsim::IntegerText(e.id) + " = " + ValueText(e.id, e.value) + " (" +
+         e.text + ")";
 }
-
-class Lines {
- public:
-  explicit Lines(const EffectContext& context) : context_(context) {}
-
-  // A line about effect, with its document when that is not the current one.
-  void Add(std::string text, const Effect& effect) {
-    if (!effect.document.empty() && effect.document != context_.document) text += " in " + effect.document;
-    lines_.push_back(std::move(text));
-  }
-  void CountWrite(const Effect& effect) {
-    for (auto& [document, count] : writes_) {
-      if (document == effect.document) {
-        ++count;
-        return;
-      }
-    }
-    writes_.emplace_back(effect.document, 1);
-  }
-  std::vector<std::string> Take() {
-    std::vector<std::string> counted;
-    for (const auto& [document, count] : writes_) {
-      std::string line =
-          hostsim::IntegerText(static_cast<int64_t>(count)) + " parameter write" + (count == 1 ? "" : "s");
-      if (!document.empty() && document != context_.document) line += " in " + document;
-      counted.push_back(line + ", drawn in the timeline");
-    }
-    counted.insert(counted.end(), lines_.begin(), lines_.end());
-    return counted;
-  }
-
- private:
-  const EffectContext& context_;
-  std::vector<std::string> lines_;
-  std::vector<std::pair<std::string, size_t>> writes_;
-};
 
 }  // namespace
 
-std::vector<std::string> EffectLines(std::span<const Effect> effects, const EffectContext& context) {
-  Lines lines(context);
-  size_t at = 0;
-  while (at < effects.size()) {
-    const Effect& effect = effects[at];
-    if (context.playback && effect.kind == EffectKind::kParameterWrite) {
-      lines.CountWrite(effect);
-      ++at;
-    } else if (effect.kind == EffectKind::kParameterWrite) {
-      lines.Add(WriteText(effect), effect);
-      ++at;
-    } else if (effect.kind == EffectKind::kTrackChange && effect.text == "inserted") {
-      const size_t end = KeyRunEnd(effects, at + 1, effect.node, effect.id);
-      const std::string keys = KeyRun(effects, at + 1, end, effect.frame_rate);
-      lines.Add(hostsim::EffectText(effect) + (keys.empty() ? "" : ": " + keys), effect);
-      at = end;
-    } else if (effect.kind == EffectKind::kKeyChange) {
-      const size_t end = KeyRunEnd(effects, at, effect.node, effect.id);
-      // Keys put on a track before it is inserted (a bake builds the new track
-      // whole, then swaps it for the old one) are shown with its insertion,
-      // and take their frames from its document.
-      size_t next = end;
-      const bool replaces = next < effects.size() && IsTrackChange(effects[next], effect, "removed");
-      if (replaces) ++next;
-      if (next < effects.size() && IsTrackChange(effects[next], effect, "inserted")) {
-        const Effect& inserted = effects[next];
-        if (replaces) lines.Add(hostsim::EffectText(effects[end]), effects[end]);
-        lines.Add(hostsim::EffectText(inserted) + ": " + KeyRun(effects, at, end, inserted.frame_rate),
-                  inserted);
-        at = next + 1;
-      } else {
-        lines.Add("keys " + effect.node + " " + hostsim::IntegerText(effect.id) + ": " +
-                      KeyRun(effects, at, end, effect.frame_rate),
-                  effect);
-        at = end;
-      }
+void EffectLines::Add(const Effect& effect, bool playback) {
+  if (run_ && Extend(effect)) return;
+  if (playback && effect.kind == EffectKind::kParameterWrite) {
+    CountWrite(effect.document);
+  } else if (effect.kind == EffectKind::kParameterWrite) {
+    AddLine(WriteText(effect), effect.document);
+  } else if (effect.kind == EffectKind::kTrackChange && effect.text == "inserted") {
+    run_ = KeyRun{effect.node, effect.id, effect.document, effect.frame_rate, {}, effect, std::nullopt};
+  } else if (effect.kind == EffectKind::kKeyChange) {
+    run_ = KeyRun{effect.node, effect.id, effect.document, effect.frame_rate, {}, std::nullopt, std::nullopt};
+    Extend(effect);
+  } else {
+    AddLine(hostsim::EffectText(effect), effect.document);
+  }
+}
+
+bool EffectLines::Extend(const Effect& effect) {
+  KeyRun& run = *run_;
+  const bool key_of_run =
+      effect.kind == EffectKind::kKeyChange && effect.node == run.node && effect.id == run.id;
+  if (key_of_run && !run.removed) {
+    run.keys.push_back({effect.time.value_or(HostTime{0, 1}), effect.text, effect.value});
+    return true;
+  }
+  // Keys put on a track before it is inserted are shown with its insertion,
+  // and take their frames from its document.
+  if (!run.inserted && IsTrackChange(effect, run.node, run.id, "inserted")) {
+    if (run.removed) AddLine(hostsim::EffectText(*run.removed), run.removed->document);
+    run.inserted = effect;
+    run.removed.reset();
+    EndRun();
+    return true;
+  }
+  if (!run.inserted && !run.removed && IsTrackChange(effect, run.node, run.id, "removed")) {
+    run.removed = effect;
+    return true;
+  }
+  EndRun();
+  return false;
+}
+
+void EffectLines::EndRun() {
+  KeyRun run = std::move(*run_);
+  run_.reset();
+  const int32_t frame_rate = run.inserted ? run.inserted->frame_rate : run.frame_rate;
+  std::string keys;
+  for (size_t at = 0; at < run.keys.size();) {
+    const RunKey& key = run.keys[at++];
+    std::string entry = KeyTimeText(key.time, frame_rate);
+    if (key.change == "added") {
+      const bool valued =
+          at < run.keys.size() && run.keys[at].change != "added" && SameTime(run.keys[at].time, key.time);
+      entry += valued ? " = " + ValueText(run.id, run.keys[at++].value) : " (no value)";
     } else {
-      lines.Add(hostsim::EffectText(effect), effect);
-      ++at;
+      entry += " " + key.change + " = " + ValueText(run.id, key.value);
+    }
+    keys += (keys.empty() ? "" : ", ") + entry;
+  }
+  if (run.inserted) {
+    AddLine(hostsim::EffectText(*run.inserted) + (keys.empty() ? "" : ": " + keys), run.inserted->document);
+    return;
+  }
+  AddLine("keys " + run.node + " " + hostsim::IntegerText(run.id) + ": " + keys, run.document);
+  if (run.removed) AddLine(hostsim::EffectText(*run.removed), run.removed->document);
+}
+
+void EffectLines::AddLine(std::string text, const std::string& effect_document) {
+  lines_.emplace_back(std::move(text), effect_document);
+}
+
+void EffectLines::CountWrite(const std::string& document) {
+  for (auto& [counted, count] : writes_) {
+    if (counted == document) {
+      ++count;
+      return;
     }
   }
-  return lines.Take();
+  writes_.emplace_back(document, 1);
+}
+
+std::vector<std::string> EffectLines::Take(std::string_view document) {
+  if (run_) EndRun();
+  const auto located = [&](std::string text, const std::string& effect_document) {
+    if (!effect_document.empty() && effect_document != document) text += " in " + effect_document;
+    return text;
+  };
+  std::vector<std::string> lines;
+  for (const auto& [counted, count] : writes_) {
+    lines.push_back(located(hostsim::IntegerText(static_cast<int64_t>(count)) + " parameter write" +
+                                (count == 1 ? "" : "s"),
+                            counted) +
+                    ", drawn in the timeline");
+  }
+  for (auto& [text, effect_document] : lines_) lines.push_back(located(std::move(text), effect_document));
+  lines_.clear();
+  writes_.clear();
+  return lines;
 }
 
 }  // namespace kestrove_cli

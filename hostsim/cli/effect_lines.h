@@ -1,5 +1,5 @@
-// The effects of one action as lines for people. Each effect is its text
-// form, except that:
+// The effects of one action as lines for people, built as the host records
+// them. Each effect is its text form, except that:
 // - a value of an object's editor (901) or render (902) parameter is named:
 //     write Cube 901 = 1 (hidden) (set_parameter)
 // - the keys a track receives in a row are one line, each key's time with its
@@ -8,20 +8,62 @@
 // - an effect in another document than the script's current one says which:
 //     dirty blink flags 64 in Scene (render)
 // During playback the parameter writes are counted instead, per document:
-// the timeline draws them.
+// the timeline draws them. Only the lines are held, never the effects, and
+// a run of keys only until it ends.
 #ifndef KESTROVE_HOSTSIM_CLI_EFFECT_LINES_H
 #define KESTROVE_HOSTSIM_CLI_EFFECT_LINES_H
 
-#include <span>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "hostsim/cli/script_output.h"
 #include "hostsim/oracle/effects.h"
 
 namespace kestrove_cli {
 
-std::vector<std::string> EffectLines(std::span<const hostsim::Effect> effects, const EffectContext& context);
+class EffectLines {
+ public:
+  // playback: recorded during a play or render.
+  void Add(const hostsim::Effect& effect, bool playback);
+  // The lines of the effects added since the last call, the playback counts
+  // first; document is the script's current one.
+  std::vector<std::string> Take(std::string_view document);
+
+ private:
+  // A key of a run, as much as its line shows.
+  struct RunKey {
+    HostTime time{0, 1};
+    std::string change;  // "added" or "value set"
+    hostsim::Datum value;
+  };
+  // Keys of one track in a row, with the track change they came with.
+  struct KeyRun {
+    std::string node;
+    int32_t id = 0;
+    std::string document;  // the first key's, or the inserted track's
+    int32_t frame_rate = 0;
+    std::vector<RunKey> keys;
+    // The track was inserted first: the keys are its own.
+    std::optional<hostsim::Effect> inserted;
+    // The keys came before their track was removed: a bake builds a new
+    // track whole, then swaps it for the old one.
+    std::optional<hostsim::Effect> removed;
+  };
+
+  // Adds effect to the run, or ends the run; true when the run took it.
+  bool Extend(const hostsim::Effect& effect);
+  void EndRun();
+  void AddLine(std::string text, const std::string& effect_document);
+  void CountWrite(const std::string& document);
+
+  std::optional<KeyRun> run_;
+  // Each line with the document of its effect.
+  std::vector<std::pair<std::string, std::string>> lines_;
+  std::vector<std::pair<std::string, size_t>> writes_;
+};
 
 }  // namespace kestrove_cli
 

@@ -54,23 +54,38 @@ void JsonOutput::Action(int line, std::string_view text) {
   out_ << Line(json{{"kind", "action"}, {"line", line}, {"text", text}}) << '\n';
 }
 
-// Each frame's record comes before the effects it caused.
-void JsonOutput::Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) {
-  auto frame = context.frames.begin();
-  const auto frames_up_to = [&](size_t index) {
-    for (; frame != context.frames.end() && frame->first_effect <= index; ++frame) {
-      out_ << Line(json{{"kind", "frame"},
-                        {"frame", frame->frame},
-                        {"document", frame->document},
-                        {"effects", frame->effect_count}})
-           << '\n';
-    }
-  };
-  for (size_t index = 0; index < effects.size(); ++index) {
-    frames_up_to(index);
-    out_ << hostsim::EffectJson(effects[index]) << '\n';
+void JsonOutput::FrameStarted(int32_t frame, std::string_view document) {
+  EndFrame();
+  frame_ = OpenFrame{frame, std::string(document), {}};
+}
+
+void JsonOutput::FrameEnded() {
+  EndFrame();
+}
+
+void JsonOutput::EndFrame() {
+  if (!frame_) return;
+  OpenFrame frame = std::move(*frame_);
+  frame_.reset();
+  out_ << Line(json{{"kind", "frame"},
+                    {"frame", frame.frame},
+                    {"document", frame.document},
+                    {"effects", frame.effects.size()}})
+       << '\n';
+  for (const std::string& effect : frame.effects) out_ << effect << '\n';
+}
+
+void JsonOutput::Effect(const hostsim::Effect& effect, bool) {
+  if (frame_) {
+    frame_->effects.push_back(hostsim::EffectJson(effect));
+  } else {
+    out_ << hostsim::EffectJson(effect) << '\n';
   }
-  frames_up_to(effects.size());
+}
+
+// A frame a failure cut short ends with what it did.
+void JsonOutput::EffectsShown(std::string_view) {
+  EndFrame();
 }
 
 void JsonOutput::Answer(std::string_view what, int32_t answer) {

@@ -6,7 +6,10 @@
 #ifndef KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 #define KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "hostsim/cli/script_output.h"
 
@@ -17,7 +20,10 @@ class JsonOutput : public ScriptOutput {
   explicit JsonOutput(std::ostream& out) : out_(out) {}
 
   void Action(int line, std::string_view text) override;
-  void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) override;
+  void FrameStarted(int32_t frame, std::string_view document) override;
+  void FrameEnded() override;
+  void Effect(const hostsim::Effect& effect, bool playback) override;
+  void EffectsShown(std::string_view document) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
   void Panel(std::string_view tag, const hostsim::Panel& panel) override;
@@ -30,7 +36,17 @@ class JsonOutput : public ScriptOutput {
   void Stopped(int line) override;
 
  private:
+  // A frame's record counts its effects, and comes before them: they wait
+  // for the frame's end.
+  struct OpenFrame {
+    int32_t frame = 0;
+    std::string document;
+    std::vector<std::string> effects;
+  };
+  void EndFrame();
+
   std::ostream& out_;
+  std::optional<OpenFrame> frame_;
 };
 
 }  // namespace kestrove_cli

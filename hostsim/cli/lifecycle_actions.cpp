@@ -1,22 +1,17 @@
 // The plug-in's entry point as the host calls it: load, plug-in messages,
 // start, end, and the host quitting.
-#include <algorithm>
-#include <span>
-
 #include "hostsim/cli/action_handlers.h"
 
 namespace kestrove_cli {
 
 namespace {
 
-// Why the start just made answered 0, as the host saw it: a broken rule or a
-// refused registration.
-std::string RefusalReason(std::span<const hostsim::Effect> effects) {
-  for (const hostsim::Effect& effect : effects) {
-    if (effect.kind == hostsim::EffectKind::kBreach) return " (BREACH: " + effect.text + ")";
-    if (effect.kind == hostsim::EffectKind::kRegistration && effect.number == 0)
-      return " (registration refused: " + effect.text + ")";
-  }
+// What an effect of a start says of why it answered 0, as the host saw it: a
+// broken rule or a refused registration; empty for any other effect.
+std::string RefusalReason(const hostsim::Effect& effect) {
+  if (effect.kind == hostsim::EffectKind::kBreach) return " (BREACH: " + effect.text + ")";
+  if (effect.kind == hostsim::EffectKind::kRegistration && effect.number == 0)
+    return " (registration refused: " + effect.text + ")";
   return "";
 }
 
@@ -50,11 +45,13 @@ ActionError SendPluginMessage(ScriptSession& session, const ActionArguments& arg
 
 ActionError StartPlugin(ScriptSession& session, const ActionArguments&) {
   if (ActionError error = session.RequirePlugin()) return error;
-  const size_t effects_before = session.host().effects().all().size();
-  const int32_t answer = session.host().Start();
-  const std::vector<hostsim::Effect>& effects = session.host().effects().all();
-  const std::string reason =
-      RefusalReason(std::span(effects).subspan(std::min(effects_before, effects.size())));
+  int32_t answer = HOST_ANSWER_FALSE;
+  std::string reason;
+  session.WatchEffects(
+      [&reason](const hostsim::Effect& effect) {
+        if (reason.empty()) reason = RefusalReason(effect);
+      },
+      [&session, &answer] { answer = session.host().Start(); });
   session.ShowAnswer("start", answer);
   // A refusal the script did not set up is a failure of the run, not a result.
   if (answer != HOST_ANSWER_FALSE || session.refusal_asked()) return std::nullopt;

@@ -17,6 +17,7 @@
 
 #include "hostsim/cli/json_output.h"
 #include "hostsim/cli/line_source.h"
+#include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/script_help.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
@@ -31,7 +32,7 @@ constexpr int kUsageError = 2;
 constexpr size_t kTerminalColumns = 80;
 
 int UsageError(const std::string& message) {
-  std::cerr << "kestrove-host: " << message << " (see --help)\n";
+  kestrove_cli::ErrorLine(std::cerr, "kestrove-host: " + message + " (see --help)");
   return kUsageError;
 }
 
@@ -96,19 +97,21 @@ int WriteSvgFile(const std::string& svg_path, const std::string& title,
   for (const std::filesystem::path& used : session.files_used()) {
     std::error_code ignored;
     if (!std::filesystem::equivalent(svg_path, used, ignored)) continue;
-    std::cerr
-        << "kestrove-host: the SVG file '" << svg_path << "' is '" << used.string()
-        << "', a file this run opened or wrote: the picture is not written, so that file stays as it is\n";
+    kestrove_cli::ErrorLine(std::cerr,
+                            "kestrove-host: the SVG file '" + svg_path + "' is '" + used.string() +
+                                "', a file this run opened or wrote: the picture is not written, so "
+                                "that file stays as it is");
     return kUsageError;
   }
   const std::string picture = kestrove_cli::TimelineSvg(title, recorder.timelines());
   const hostsim::FileReplacement written = hostsim::ReplaceFileWhole(
       svg_path, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
   if (written.outcome == hostsim::FileReplacementOutcome::kReplaced) return status;
-  std::cerr << "kestrove-host: writing the SVG file '" << svg_path << "' failed: " << written.reason
-            << (written.outcome == hostsim::FileReplacementOutcome::kNotWritten
-                    ? "; a file that was there is kept as it was\n"
-                    : "; the picture is in place\n");
+  kestrove_cli::ErrorLine(std::cerr, "kestrove-host: writing the SVG file '" + svg_path +
+                                         "' failed: " + written.reason +
+                                         (written.outcome == hostsim::FileReplacementOutcome::kNotWritten
+                                              ? "; a file that was there is kept as it was"
+                                              : "; the picture is in place"));
   return 1;
 }
 
@@ -164,8 +167,9 @@ int Run(int argc, char** argv) {
   kestrove_cli::ScriptSession session(recorder, KESTROVE_DEFAULT_PLUGIN);
   std::unique_ptr<kestrove_cli::LineSource> lines;
   if (at_prompt) {
-    std::cerr << "kestrove-host " KESTROVE_VERSION
-                 ", the stand-in host: type an action, help for the list, quit or Ctrl-D to end.\n";
+    kestrove_cli::ErrorLine(std::cerr, "kestrove-host " KESTROVE_VERSION
+                                       ", the stand-in host: type an action, help for the list, quit or "
+                                       "Ctrl-D to end.");
     lines = std::make_unique<kestrove_cli::TerminalLines>("kestrove> ");
   } else {
     lines = std::make_unique<kestrove_cli::StreamLines>(from_stdin ? std::cin : file);
@@ -185,9 +189,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::cerr << "kestrove-host: " << failure.what() << "\n";
+    kestrove_cli::ErrorLine(std::cerr, std::string("kestrove-host: ") + failure.what());
   } catch (...) {
-    std::cerr << "kestrove-host: an unknown failure\n";
+    kestrove_cli::ErrorLine(std::cerr, "kestrove-host: an unknown failure");
   }
   return 1;
 }

@@ -55,9 +55,10 @@ ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments)
   int32_t last = 0;
   if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
   if (ActionError error = session.Document(&document)) return error;
+  session.BeginPlayback();
   const Timeline timeline =
       TimelineOfPlayback(session.host().PlayFrames(document, first, last, &session.FrameMarker()), first);
-  session.ShowNewEffects(/*playback=*/true);
+  session.ShowNewEffects();
   session.output().Timeline(timeline);
   return std::nullopt;
 }

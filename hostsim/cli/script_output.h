@@ -6,7 +6,6 @@
 #define KESTROVE_HOSTSIM_CLI_SCRIPT_OUTPUT_H
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,24 +46,6 @@ struct TagListView {
   std::vector<TagEntry> tags;  // in object order, each object's tags in order
 };
 
-// A frame a play or render evaluated, and which of the effects shown with it
-// happened while it was evaluated.
-struct FrameMark {
-  int32_t frame = 0;
-  std::string document;     // the one evaluated: a render's is its copy
-  size_t first_effect = 0;  // index into the effects shown
-  size_t effect_count = 0;
-};
-
-struct EffectContext {
-  // The parameter writes are the ones the timeline draws.
-  bool playback = false;
-  // The document the script works in; text names the document of effects
-  // only when it is another.
-  std::string document;
-  std::vector<FrameMark> frames;
-};
-
 struct TracksView {
   std::string object;
   int32_t frame_rate = 0;  // of the object's document, to give keys their frame
@@ -82,7 +63,18 @@ class ScriptOutput {
  public:
   virtual ~ScriptOutput() = default;
   virtual void Action(int line, std::string_view text) = 0;
-  virtual void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) = 0;
+  // ---- the host's effects, handed on as it records them ----
+  // A play or render evaluates frame of document (the one evaluated: a
+  // render's is its copy); the effects until FrameEnded happen in it.
+  virtual void FrameStarted(int32_t frame, std::string_view document) = 0;
+  virtual void FrameEnded() = 0;
+  // playback: recorded during a play or render, whose timeline draws the
+  // parameter writes.
+  virtual void Effect(const hostsim::Effect& effect, bool playback) = 0;
+  // The effects so far are shown, before whatever the action shows next.
+  // document is the one the script works in: the text form names the
+  // document of an effect only when it is another.
+  virtual void EffectsShown(std::string_view document) = 0;
   // The answer of the plug-in's entry point or hook.
   virtual void Answer(std::string_view what, int32_t answer) = 0;
   virtual void State(const TagStateView& state) = 0;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/script_actions.h"
 #include "hostsim/cli/script_parser.h"
 
@@ -53,7 +54,7 @@ int RunActions(LineSource& lines, ScriptSession& session, std::ostream& out, std
     if (!error) continue;
     session.output().Error(number, parsed.line->action, "expected " + *error);
     out.flush();
-    errors << "line " << number << ": " << parsed.line->action << ": expected " << *error << std::endl;
+    ErrorLine(errors, "line " + std::to_string(number) + ": " + parsed.line->action + ": expected " + *error);
     if (!lines.Interactive()) {
       session.output().Stopped(number);
       out.flush();

@@ -32,13 +32,21 @@ HostNode* Resolve(const std::map<std::string, HostNodeRef, std::less<>>& names, 
 
 ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin)
     : output_(output), default_plugin_(std::move(default_plugin)) {
+  host_.effects().SetKeeping(false);
+  host_.effects().SetSink([this](const hostsim::Effect& effect) {
+    if (watch_ != nullptr) (*watch_)(effect);
+    output_.Effect(effect, playback_);
+  });
   frame_marker_.before = [this](const HostNode& document, int32_t frame) {
-    frames_.push_back({frame, document.name, host_.effects().all().size() - effects_shown_, 0});
+    output_.FrameStarted(frame, document.name);
   };
-  frame_marker_.after = [this](const HostNode&, int32_t) {
-    FrameMark& mark = frames_.back();
-    mark.effect_count = host_.effects().all().size() - effects_shown_ - mark.first_effect;
-  };
+  frame_marker_.after = [this](const HostNode&, int32_t) { output_.FrameEnded(); };
+}
+
+// The host's destructor shuts down a host the run left running: what that
+// records would come after the end report, and is not shown.
+ScriptSession::~ScriptSession() {
+  host_.effects().SetSink({});
 }
 
 ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
@@ -195,16 +203,20 @@ void ScriptSession::MakeTagNamesUnique() {
   }
 }
 
-void ScriptSession::ShowNewEffects(bool playback) {
-  const std::vector<hostsim::Effect>& all = host_.effects().all();
-  if (effects_shown_ > all.size()) {  // the log was cleared
-    effects_shown_ = 0;
-    frames_.clear();
-  }
-  EffectContext context{playback, current_document_, std::move(frames_)};
-  frames_.clear();
-  output_.Effects(std::span(all).subspan(effects_shown_), context);
-  effects_shown_ = all.size();
+void ScriptSession::ShowNewEffects() {
+  output_.EffectsShown(current_document_);
+  playback_ = false;
+}
+
+void ScriptSession::WatchEffects(const std::function<void(const hostsim::Effect&)>& watch,
+                                 const std::function<void()>& call) {
+  struct Restore {
+    const std::function<void(const hostsim::Effect&)>** watch;
+    const std::function<void(const hostsim::Effect&)>* before;
+    ~Restore() { *watch = before; }
+  } restore{&watch_, watch_};
+  watch_ = &watch;
+  call();
 }
 
 void ScriptSession::ShowAnswer(std::string_view what, int32_t answer) {

@@ -1,6 +1,8 @@
 // What a script run holds between its lines: the host, the names the script
-// gave its documents, the document it works in, the symbols of the plug-in's
-// description, and how far the host's effects have been shown. A tag's name
+// gave its documents, the document it works in and the symbols of the
+// plug-in's description. The host's effects go to the output as the host
+// records them, and the host keeps none: a run's memory does not grow with
+// the effects of the lines before. A tag's name
 // is its node's name in the host, so it goes wherever the document goes:
 // into files, copies and renders.
 #ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_SESSION_H
@@ -8,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -25,6 +28,9 @@ namespace kestrove_cli {
 class ScriptSession {
  public:
   ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin);
+  ~ScriptSession();
+  ScriptSession(const ScriptSession&) = delete;
+  ScriptSession& operator=(const ScriptSession&) = delete;
 
   hostsim::Host& host() { return host_; }
   ScriptOutput& output() { return output_; }
@@ -80,11 +86,17 @@ class ScriptSession {
   const std::set<std::filesystem::path>& files_used() const { return files_used_; }
 
   // ---- showing the run ----
-  // Marks the frames the host evaluates until the next ShowNewEffects, so
-  // that their effects are shown frame by frame.
+  // Marks the frames the host evaluates for the output, so that their
+  // effects are shown frame by frame.
   const hostsim::FrameObserver& FrameMarker() const { return frame_marker_; }
+  // The effects recorded until the next ShowNewEffects are a play's or a
+  // render's.
+  void BeginPlayback() { playback_ = true; }
   // Shows the effects recorded since the last call.
-  void ShowNewEffects(bool playback = false);
+  void ShowNewEffects();
+  // Runs call, handing watch each effect it records as well as the output.
+  void WatchEffects(const std::function<void(const hostsim::Effect&)>& watch,
+                    const std::function<void()>& call);
   // The effects of the call, then its answer.
   void ShowAnswer(std::string_view what, int32_t answer);
   void RequestQuit() { quit_requested_ = true; }
@@ -101,8 +113,8 @@ class ScriptSession {
   std::string description_error_;
   std::map<std::string, HostNodeRef, std::less<>> documents_;
   std::string current_document_;
-  size_t effects_shown_ = 0;
-  std::vector<FrameMark> frames_;  // since effects_shown_
+  bool playback_ = false;
+  const std::function<void(const hostsim::Effect&)>* watch_ = nullptr;
   hostsim::FrameObserver frame_marker_;
   bool quit_requested_ = false;
   std::set<std::filesystem::path> files_used_;

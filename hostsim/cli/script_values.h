@@ -33,10 +33,6 @@ ActionError ParseFraction(std::string_view text, std::string_view what, HostTime
 // parts are whole numbers; otherwise the pair as stored.
 std::string ReducedTimeText(const HostTime& time);
 
-// text with every control character (below 0x20, and 0x7f) as \xNN: names
-// from a script or a file cannot move the cursor or recolour a terminal.
-std::string Printable(std::string_view text);
-
 }  // namespace kestrove_cli
 
 #endif

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "hostsim/cli/effect_lines.h"
 #include "hostsim/cli/key_times.h"
-#include "hostsim/cli/script_values.h"
+#include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/visibility_modes.h"
 #include "hostsim/scene/datum.h"
 
@@ -89,8 +88,17 @@ void TextOutput::Action(int, std::string_view text) {
   if (echo_actions_) pending_echo_ = "> " + Printable(text);
 }
 
-void TextOutput::Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) {
-  for (const std::string& line : EffectLines(effects, context)) EffectLine(line);
+// Frames are drawn in the timeline, not marked among the effects.
+void TextOutput::FrameStarted(int32_t, std::string_view) {}
+
+void TextOutput::FrameEnded() {}
+
+void TextOutput::Effect(const hostsim::Effect& effect, bool playback) {
+  effect_lines_.Add(effect, playback);
+}
+
+void TextOutput::EffectsShown(std::string_view document) {
+  for (const std::string& line : effect_lines_.Take(document)) EffectLine(line);
 }
 
 void TextOutput::Answer(std::string_view what, int32_t answer) {

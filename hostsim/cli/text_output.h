@@ -9,6 +9,7 @@
 
 #include <ostream>
 
+#include "hostsim/cli/effect_lines.h"
 #include "hostsim/cli/script_output.h"
 #include "hostsim/cli/timeline_text.h"
 
@@ -25,7 +26,10 @@ class TextOutput : public ScriptOutput {
   static constexpr size_t kFileColumns = 100;
 
   void Action(int line, std::string_view text) override;
-  void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) override;
+  void FrameStarted(int32_t frame, std::string_view document) override;
+  void FrameEnded() override;
+  void Effect(const hostsim::Effect& effect, bool playback) override;
+  void EffectsShown(std::string_view document) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
   void Panel(std::string_view tag, const hostsim::Panel& panel) override;
@@ -50,6 +54,8 @@ class TextOutput : public ScriptOutput {
   bool echo_actions_;
   size_t columns_;
   std::string pending_echo_;
+  // The lines of the effects not shown yet: an action's are set beside it.
+  EffectLines effect_lines_;
 };
 
 }  // namespace kestrove_cli

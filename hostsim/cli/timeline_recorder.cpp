@@ -7,8 +7,20 @@ void TimelineRecorder::Action(int line, std::string_view text) {
   shown_.Action(line, text);
 }
 
-void TimelineRecorder::Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) {
-  shown_.Effects(effects, context);
+void TimelineRecorder::FrameStarted(int32_t frame, std::string_view document) {
+  shown_.FrameStarted(frame, document);
+}
+
+void TimelineRecorder::FrameEnded() {
+  shown_.FrameEnded();
+}
+
+void TimelineRecorder::Effect(const hostsim::Effect& effect, bool playback) {
+  shown_.Effect(effect, playback);
+}
+
+void TimelineRecorder::EffectsShown(std::string_view document) {
+  shown_.EffectsShown(document);
 }
 
 void TimelineRecorder::Answer(std::string_view what, int32_t answer) {

@@ -14,7 +14,10 @@ class TimelineRecorder : public ScriptOutput {
   explicit TimelineRecorder(ScriptOutput& shown) : shown_(shown) {}
 
   void Action(int line, std::string_view text) override;
-  void Effects(std::span<const hostsim::Effect> effects, const EffectContext& context) override;
+  void FrameStarted(int32_t frame, std::string_view document) override;
+  void FrameEnded() override;
+  void Effect(const hostsim::Effect& effect, bool playback) override;
+  void EffectsShown(std::string_view document) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
   void Panel(std::string_view tag, const hostsim::Panel& panel) override;

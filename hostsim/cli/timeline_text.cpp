@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hostsim/cli/script_values.h"
+#include "hostsim/cli/printable_text.h"
 #include "hostsim/scene/datum.h"
 
 namespace kestrove_cli {

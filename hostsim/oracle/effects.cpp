@@ -155,12 +155,6 @@ std::vector<Effect> EffectLog::OfKind(EffectKind kind) const {
   return matching;
 }
 
-size_t EffectLog::Count(EffectKind kind) const {
-  size_t count = 0;
-  for (const Effect& effect : effects_) count += effect.kind == kind ? 1 : 0;
-  return count;
-}
-
 std::vector<std::string> EffectLog::Texts(std::optional<EffectKind> kind) const {
   std::vector<std::string> texts;
   for (const Effect& effect : effects_) {

@@ -3,7 +3,10 @@
 #ifndef KESTROVE_HOSTSIM_EFFECTS_H
 #define KESTROVE_HOSTSIM_EFFECTS_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,20 +57,45 @@ std::string EffectText(const Effect& effect);
 // with "document" when the effect has one.
 std::string EffectJson(const Effect& effect);
 
+constexpr size_t kEffectKindCount = static_cast<size_t>(EffectKind::kBreach) + 1;
+
+// By default the log keeps every effect, for tests and tools that read them
+// back. A sink is told of each effect as it is recorded; a log that keeps
+// none only counts them, so that a program that shows effects as they come
+// (the CLI) holds none of them, however long it runs.
 class EffectLog {
  public:
-  void Record(Effect effect) { effects_.push_back(std::move(effect)); }
+  using Sink = std::function<void(const Effect&)>;
+
+  void Record(Effect effect) {
+    ++counts_[static_cast<size_t>(effect.kind)];
+    if (sink_) sink_(effect);
+    if (keeping_) effects_.push_back(std::move(effect));
+  }
+  // Replaces the sink (an empty one: none).
+  void SetSink(Sink sink) { sink_ = std::move(sink); }
+  // Whether effects recorded from now on are kept; those kept stay.
+  void SetKeeping(bool keeping) { keeping_ = keeping; }
+
+  // The kept effects, in order.
   const std::vector<Effect>& all() const { return effects_; }
   std::vector<Effect> OfKind(EffectKind kind) const;
-  size_t Count(EffectKind kind) const;
-  // The text forms of the effects of one kind (all kinds when none is given).
+  // Effects of the kind recorded since the last Clear, kept or not.
+  size_t Count(EffectKind kind) const { return counts_[static_cast<size_t>(kind)]; }
+  // The text forms of the kept effects of one kind (all kinds when none is given).
   std::vector<std::string> Texts(std::optional<EffectKind> kind = std::nullopt) const;
-  void Clear() { effects_.clear(); }
+  void Clear() {
+    effects_.clear();
+    counts_.fill(0);
+  }
   // Room for count effects, so that a measured run does not pay for the log's growth.
   void Reserve(size_t count) { effects_.reserve(count); }
 
  private:
   std::vector<Effect> effects_;
+  std::array<size_t, kEffectKindCount> counts_{};
+  Sink sink_;
+  bool keeping_ = true;
 };
 
 }  // namespace hostsim
