@@ -25,10 +25,10 @@ mutations=(
   'source/kestrove.cpp|"Given frame already defined "|"Given frame already defined"|blank of the refusal line dropped'
   'source/kestrove.cpp|TimeOfFrame(frame, rate)|TimeOfFrame(frame + 1, rate)|baked key one frame late'
   'source/kestrove.cpp|  RemoveFrameAt(selected);\n  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);\n  pendingSelectionReset = 1;|  RemoveFrameAt(selected);\n  host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);\n  pendingSelectionReset = 0;|selection reset after a removal skipped'
-  'source/kestrove.cpp|    AddFrame(frame);\n  }|    AddFrame(frame);\n    return;\n  }|no dirty mark after an add'
+  'source/kestrove.cpp|  } else if (!AddFrame(frame)) {|  } else if (AddFrame(frame)) {\n    return;\n  } else {|no dirty mark after an add'
   'source/kestrove.cpp|  for (int32_t i = 0; i < count; ++i) {\n    HostNode* follower = i < remembered|  for (int32_t i = 1; i < count; ++i) {\n    HostNode* follower = i < remembered|include-list loop skips the first entry'
   'source/kestrove.cpp|  cachedStartHidden = start_hidden;\n  return true;|  return true;|start-state change not cached'
-  'source/kestrove.cpp|  if (frames.Add(frame)) MarkFramesChanged();|  (void)frames.Add(frame);|unlisted-frame shortcut kept after an add'
+  'source/kestrove.cpp|  if (!frames.Add(frame)) return false;\n  MarkFramesChanged();|  if (!frames.Add(frame)) return false;|unlisted-frame shortcut kept after an add'
   'source/kestrove.cpp|HostNode* remembered = host::Resolve(was);|HostNode* remembered = was.node;|deleted remembered object written (no Resolve)'
   'source/kestrove.cpp|  if (frames.Count() == 0) {\n    if (old_track) host::RemoveTrack(old_track);|  if (frames.Count() == 0) {\n    if (old_track && parameter != HOST_OBJECT_SHOW_IN_RENDER) host::RemoveTrack(old_track);|empty-list bake leaves the 902 track'
   'source/kestrove.cpp|  if (static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(int64_t)) > host::RemainingBytes(stream)) {\n    return false;\n  }\n||count check of Read dropped'
@@ -47,6 +47,7 @@ mutations=(
   'source/kestrove.cpp|    if (first < 0 \|\| first >= i) BakeObject(document, follower);|    if (first < 0 \|\| first >= 0) BakeObject(document, follower);|a follower listed twice baked twice'
   'source/kestrove.cpp|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN &&\n        data.GetInt32(parameter.id, INT32_MAX) == INT32_MAX) {|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN) {|a saved value at one fallback taken for missing'
   'source/frame_list.cpp|  if (listed == 0 \|\| (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {|  if (listed >= 0) {|pattern frames taken as sorted among the listed'
+  'source/kestrove.cpp|  } else if (!AddFrame(frame)) {\n    PrintNumberLine("Not enough memory to add frame ", frame, "; nothing was added");\n  }|  } else {\n    AddFrame(frame);\n  }|Add frame without memory says nothing'
   'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
 )
 # Faults built into Kestrove.dylib, for the suite against it.

@@ -83,8 +83,10 @@ bool Kestrove::FindFrame(int32_t frame, int32_t* index) {
   return position >= 0;
 }
 
-void Kestrove::AddFrame(int64_t frame) {
-  if (frames.Add(frame)) MarkFramesChanged();
+bool Kestrove::AddFrame(int64_t frame) {
+  if (!frames.Add(frame)) return false;
+  MarkFramesChanged();
+  return true;
 }
 
 void Kestrove::RemoveFrameAt(int64_t index) {
@@ -260,14 +262,25 @@ bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
   return true;
 }
 
+namespace {
+
+void PrintNumberLine(const char* before, int64_t number, const char* after) {
+  host::String line(before);
+  line.Append(host::String::FromInt64(number));
+  line.Append(host::String(after));
+  host::PrintLine(line);
+}
+
+}  // namespace
+
 void Kestrove::AddOrRefuse(HostNode* tag, int32_t frame) {
   int32_t index;
   if (FindFrame(frame, &index)) {
     host::String line("Given frame already defined ");
     line.Append(host::String::FromInt64(frame));
     host::PrintLine(line);
-  } else {
-    AddFrame(frame);
+  } else if (!AddFrame(frame)) {
+    PrintNumberLine("Not enough memory to add frame ", frame, "; nothing was added");
   }
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
 }
@@ -287,13 +300,6 @@ namespace {
 // A bigger pattern is far more likely a typing mistake than a wish.
 constexpr int64_t kMostPatternFrames = 100000;
 
-void PrintCountLine(const char* before, int64_t count, const char* after) {
-  host::String line(before);
-  line.Append(host::String::FromInt64(count));
-  line.Append(host::String(after));
-  host::PrintLine(line);
-}
-
 }  // namespace
 
 // All or nothing: a pattern that cannot be added whole adds no frame.
@@ -306,9 +312,9 @@ void Kestrove::AddPatternFrames(HostNode* tag) {
   if (!pattern.IsValid()) {
     host::PrintLine(host::String("Pattern needs From <= To and Every >= 1"));
   } else if (unlisted > kMostPatternFrames) {
-    PrintCountLine("Pattern would add ", unlisted, " frames; at most 100000 can be added at once");
+    PrintNumberLine("Pattern would add ", unlisted, " frames; at most 100000 can be added at once");
   } else if (!frames.AddUnlisted(pattern)) {
-    PrintCountLine("Not enough memory to add ", unlisted, " frames; nothing was added");
+    PrintNumberLine("Not enough memory to add ", unlisted, " frames; nothing was added");
   } else {
     if (unlisted > 0) MarkFramesChanged();
     host::String line("Added ");
