@@ -44,10 +44,15 @@ mutations=(
   'source/kestrove.cpp|  return value >= INT32_MIN && value <= INT32_MAX;|  return value >= INT32_MIN && value <= static_cast<int64_t>(INT32_MAX) + 1;|frame-number cap off by one at 2^31'
   'source/kestrove.cpp|  const char* refusal = nullptr;\n  HostNode* track = BuildTrack(|  const char* refusal = nullptr;\n  if (old_track) host::RemoveTrack(old_track);\n  old_track = nullptr;\n  HostNode* track = BuildTrack(|the old track removed before the new one is built'
   'source/kestrove.cpp|  } else if (unlisted > kMostPatternFrames) {|  } else if (pattern.Count() > kMostPatternFrames) {|pattern limit counts frames listed already'
-  'source/kestrove.cpp|    if (first < 0 \|\| first >= i) BakeObject(document, follower);|    if (first < 0 \|\| first >= 0) BakeObject(document, follower);|a follower listed twice baked twice'
+  'source/follower_list.cpp|    if (first < i) entries_.items[i] = nullptr;\n||a follower listed twice baked twice'
   'source/kestrove.cpp|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN &&\n        data.GetInt32(parameter.id, INT32_MAX) == INT32_MAX) {|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN) {|a saved value at one fallback taken for missing'
   'source/frame_list.cpp|  if (listed == 0 \|\| (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {|  if (listed >= 0) {|pattern frames taken as sorted among the listed'
   'source/kestrove.cpp|  } else if (!AddFrame(frame)) {\n    PrintNumberLine("Not enough memory to add frame ", frame, "; nothing was added");\n  }|  } else {\n    AddFrame(frame);\n  }|Add frame without memory says nothing'
+  'source/follower_list.cpp|  if (list.Count() != count) return Reading::kUnreadable;\n  for (int32_t i = 0; i < count; ++i) {\n    if (list.ObjectAt(document, i) != entries_.items[i]) return Reading::kUnreadable;\n  }\n||include list read once: a failed read passes'
+  'source/follower_list.cpp|    if (first < 0 \|\| first > i \|\| entries_.items[first] != object) return Reading::kUnreadable;|    if (first > i \|\| (first >= 0 && entries_.items[first] != object)) return Reading::kUnreadable;|a follower the host cannot place left out unseen'
+  'source/follower_list.cpp|__LINE__)) return Reading::kNoMemory;|__LINE__)) return Reading::kRead;|no memory for the include list passes as empty'
+  'source/kestrove.cpp|the host could not read the include list"));\n    return true;|the host could not read the include list"));|followers read before a failed read baked anyway'
+  'source/kestrove.cpp|    host::PrintLine(\n        host::String("Bake left the included objects unchanged: the host could not read the include list"));\n||an unreadable include list refused without a word'
   'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
 )
 # Faults built into Kestrove.dylib, for the suite against it.

@@ -5,6 +5,7 @@
 #include "host/include_list.h"
 #include "host/node.h"
 #include "host/stream.h"
+#include "source/follower_list.h"
 #include "source/frame_pattern.h"
 #include "source/parameter_defaults.h"
 #include "source/time_value.h"
@@ -370,17 +371,23 @@ bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
   }
   BakeObject(document, object);
   host::Container data = host::DataContainer(tag);
-  const HostIncludeList* followers = data.IncludeList(KESTROVE_OBJECTS);
-  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeFollowersDefault) == 0 || !followers) return true;
-  const host::IncludeList list(followers);
-  const int32_t count = list.Count();
-  for (int32_t i = 0; i < count; ++i) {
-    HostNode* follower = list.ObjectAt(document, i);
-    if (!follower || follower == object) continue;
-    // An object listed twice is baked at its first entry only; one the host
-    // cannot place is baked rather than left out.
-    const int32_t first = list.PositionOf(document, follower);
-    if (first < 0 || first >= i) BakeObject(document, follower);
+  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeFollowersDefault) == 0) return true;
+  // Every follower is known before the first one is baked, so that a list
+  // the host cannot give whole leaves all of them as they were.
+  FollowerList followers;
+  const FollowerList::Reading reading = followers.Read(data, KESTROVE_OBJECTS, document, object);
+  if (reading == FollowerList::Reading::kUnreadable) {
+    host::PrintLine(
+        host::String("Bake left the included objects unchanged: the host could not read the include list"));
+    return true;
+  }
+  if (reading == FollowerList::Reading::kNoMemory) {
+    host::PrintLine(host::String(
+        "Bake left the included objects unchanged: the host gave no memory for the include list"));
+    return true;
+  }
+  for (int64_t i = 0; i < followers.Count(); ++i) {
+    if (HostNode* follower = followers.At(i)) BakeObject(document, follower);
   }
   return true;
 }
