@@ -88,14 +88,16 @@ dylib_suite="$PWD/build/dylib-suite"
   tail -n 40 "$work/dylib-suite.log" >&2
   exit 1
 }
-export KESTROVE_TEST_PLUGIN="$tree/build/deliverable-macos/Kestrove/Kestrove.dylib"
+dylib_plugin="$tree/build/deliverable-macos/Kestrove/Kestrove.dylib"
 
 # Runs the suite of a build folder (default the copy's); prints the first
-# failing test, or nothing when all passed.
+# failing test, or nothing when all passed. Only the dylib suite is pointed at
+# the copy's library: the copy's own suite loads the library it built.
 run_suite() {
-  local log="$work/test.log" folder="${1:-$tree/build/windows}"
-  if ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
-    >"$log" 2>&1; then
+  local log="$work/test.log" folder="${1:-$tree/build/windows}" plugin=""
+  [ "$folder" = "$dylib_suite" ] && plugin="$dylib_plugin"
+  if KESTROVE_TEST_PLUGIN="$plugin" ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" \
+    --stop-on-failure >"$log" 2>&1; then
     return 0
   fi
   # ctest lists the failures after "The following tests FAILED:" as "  12 - Name (Failed)".
