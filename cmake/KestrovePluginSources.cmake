@@ -10,6 +10,7 @@ set(KESTROVE_PLUGIN_SOURCES
   ${KESTROVE_PLUGIN_ROOT}/host/node_data.cpp
   ${KESTROVE_PLUGIN_ROOT}/host/plugin_resource.cpp
   ${KESTROVE_PLUGIN_ROOT}/host/registration.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/follower_list.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/frame_list.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/frame_order.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/frame_pattern.cpp

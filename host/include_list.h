@@ -12,6 +12,8 @@ class IncludeList {
  public:
   explicit IncludeList(const HostIncludeList* list) : list_(list), library_(IncludeListLibrary()) {}
 
+  // False when the host has no include-list library: nothing can be read.
+  bool Readable() const { return library_ != nullptr; }
   int32_t Count() const { return library_ ? library_->count(list_) : 0; }
   // The object at index, resolved in document; null for an empty or deleted entry.
   HostNode* ObjectAt(HostNode* document, int32_t index) const {

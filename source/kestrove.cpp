@@ -5,6 +5,7 @@
 #include "host/include_list.h"
 #include "host/node.h"
 #include "host/stream.h"
+#include "source/follower_list.h"
 #include "source/frame_pattern.h"
 #include "source/parameter_defaults.h"
 #include "source/time_value.h"
@@ -83,8 +84,10 @@ bool Kestrove::FindFrame(int32_t frame, int32_t* index) {
   return position >= 0;
 }
 
-void Kestrove::AddFrame(int64_t frame) {
-  if (frames.Add(frame)) MarkFramesChanged();
+bool Kestrove::AddFrame(int64_t frame) {
+  if (!frames.Add(frame)) return false;
+  MarkFramesChanged();
+  return true;
 }
 
 void Kestrove::RemoveFrameAt(int64_t index) {
@@ -260,14 +263,25 @@ bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
   return true;
 }
 
+namespace {
+
+void PrintNumberLine(const char* before, int64_t number, const char* after) {
+  host::String line(before);
+  line.Append(host::String::FromInt64(number));
+  line.Append(host::String(after));
+  host::PrintLine(line);
+}
+
+}  // namespace
+
 void Kestrove::AddOrRefuse(HostNode* tag, int32_t frame) {
   int32_t index;
   if (FindFrame(frame, &index)) {
     host::String line("Given frame already defined ");
     line.Append(host::String::FromInt64(frame));
     host::PrintLine(line);
-  } else {
-    AddFrame(frame);
+  } else if (!AddFrame(frame)) {
+    PrintNumberLine("Not enough memory to add frame ", frame, "; nothing was added");
   }
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
 }
@@ -287,13 +301,6 @@ namespace {
 // A bigger pattern is far more likely a typing mistake than a wish.
 constexpr int64_t kMostPatternFrames = 100000;
 
-void PrintCountLine(const char* before, int64_t count, const char* after) {
-  host::String line(before);
-  line.Append(host::String::FromInt64(count));
-  line.Append(host::String(after));
-  host::PrintLine(line);
-}
-
 }  // namespace
 
 // All or nothing: a pattern that cannot be added whole adds no frame.
@@ -306,9 +313,9 @@ void Kestrove::AddPatternFrames(HostNode* tag) {
   if (!pattern.IsValid()) {
     host::PrintLine(host::String("Pattern needs From <= To and Every >= 1"));
   } else if (unlisted > kMostPatternFrames) {
-    PrintCountLine("Pattern would add ", unlisted, " frames; at most 100000 can be added at once");
+    PrintNumberLine("Pattern would add ", unlisted, " frames; at most 100000 can be added at once");
   } else if (!frames.AddUnlisted(pattern)) {
-    PrintCountLine("Not enough memory to add ", unlisted, " frames; nothing was added");
+    PrintNumberLine("Not enough memory to add ", unlisted, " frames; nothing was added");
   } else {
     if (unlisted > 0) MarkFramesChanged();
     host::String line("Added ");
@@ -364,17 +371,23 @@ bool Kestrove::ConvertToKeyframes(HostNode* document, HostNode* tag) {
   }
   BakeObject(document, object);
   host::Container data = host::DataContainer(tag);
-  const HostIncludeList* followers = data.IncludeList(KESTROVE_OBJECTS);
-  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeFollowersDefault) == 0 || !followers) return true;
-  const host::IncludeList list(followers);
-  const int32_t count = list.Count();
-  for (int32_t i = 0; i < count; ++i) {
-    HostNode* follower = list.ObjectAt(document, i);
-    if (!follower || follower == object) continue;
-    // An object listed twice is baked at its first entry only; one the host
-    // cannot place is baked rather than left out.
-    const int32_t first = list.PositionOf(document, follower);
-    if (first < 0 || first >= i) BakeObject(document, follower);
+  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeFollowersDefault) == 0) return true;
+  // Every follower is known before the first one is baked, so that a list
+  // the host cannot give whole leaves all of them as they were.
+  FollowerList followers;
+  const FollowerList::Reading reading = followers.Read(data, KESTROVE_OBJECTS, document, object);
+  if (reading == FollowerList::Reading::kUnreadable) {
+    host::PrintLine(
+        host::String("Bake left the included objects unchanged: the host could not read the include list"));
+    return true;
+  }
+  if (reading == FollowerList::Reading::kNoMemory) {
+    host::PrintLine(host::String(
+        "Bake left the included objects unchanged: the host gave no memory for the include list"));
+    return true;
+  }
+  for (int64_t i = 0; i < followers.Count(); ++i) {
+    if (HostNode* follower = followers.At(i)) BakeObject(document, follower);
   }
   return true;
 }

@@ -36,8 +36,9 @@ class Kestrove : public host::TagData {
 
  private:
   // Changes of the list; each one that changes it ends the unlisted-frame
-  // shortcut.
-  void AddFrame(int64_t frame);
+  // shortcut. AddFrame answers false, with the list as it was, when the host
+  // has no memory for the frame.
+  bool AddFrame(int64_t frame);
   void RemoveFrameAt(int64_t index);
   void ClearFrames();
   // Editor visibility first, render visibility second, always.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -427,17 +428,66 @@ TEST_F(FollowerBakeTest, ARebakeReplacesTheFollowersTracksAndAnEmptyListRemovesT
   EXPECT_TRUE(TracksOf("Lamp").empty());
 }
 
-// The host answers the count, then Lamp at entry 0, then fails to place it.
-TEST_F(FollowerBakeTest, AFollowerTheHostCannotPlaceIsBakedAnyway) {
-  AddFrame(10);
-  Follow({"Lamp"}, true);
-  host().effects().Clear();
-  host().faults().Arm(FaultPoint::kIncludeList, 3);
-  Bake();
-  EXPECT_EQ(host().faults().Failures(FaultPoint::kIncludeList), 1);
-  EXPECT_EQ(TracksOf("Lamp"), TracksOf("Cube"));
-  EXPECT_EQ(TracksOf("Lamp"), BothTracks(" 0/1=0 2/5=1"));
+// A re-bake whose include list the host does not give whole: every follower
+// keeps its old tracks and the console says why; the tag's object is baked.
+// With Lamp and Fan listed, the host reads the list twice (the count, then
+// each entry), then places each follower.
+struct UnreadableList {
+  const char* name;
+  std::optional<FaultPoint> point;  // none: the host has no include-list library
+  int64_t nth;                      // counted from the re-bake
+  const char* line;
+};
+
+void PrintTo(const UnreadableList& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class UnreadableListBakeTest : public FollowerBakeTest, public testing::WithParamInterface<UnreadableList> {};
+
+TEST_P(UnreadableListBakeTest, EveryFollowerKeepsItsOldTracksAndTheConsoleSaysWhy) {
+  const UnreadableList& c = GetParam();
+  AddFrame(10);
+  Follow({"Lamp", "Fan"}, true);
+  Bake();
+  AddFrame(25);
+  host().effects().Clear();
+  if (c.point) {
+    host().faults().Arm(*c.point, c.nth);
+  } else {
+    host().options().provide_include_list_library = false;
+  }
+  Bake();
+  if (c.point) {
+    EXPECT_EQ(host().faults().Failures(*c.point), 1);
+  }
+  EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"ConvertToKeyframes.", c.line}));
+  EXPECT_EQ(TracksOf("Cube"), BothTracks(" 0/1=0 2/5=1 1/1=0"));
+  EXPECT_EQ(TracksOf("Lamp"), BothTracks(" 0/1=0 2/5=1"));
+  EXPECT_EQ(TracksOf("Fan"), BothTracks(" 0/1=0 2/5=1"));
+  EXPECT_EQ(ChangesByObject(), (std::vector<std::string>{"Cube removed 901", "Cube inserted 901",
+                                                         "Cube removed 902", "Cube inserted 902"}));
+}
+
+constexpr const char* kUnreadable =
+    "Bake left the included objects unchanged: the host could not read the include list";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, UnreadableListBakeTest,
+    testing::Values(
+        UnreadableList{"NoListAtTheFirstRead", FaultPoint::kCustomData, 1, kUnreadable},
+        UnreadableList{"NoListAtTheSecondRead", FaultPoint::kCustomData, 2, kUnreadable},
+        UnreadableList{"NoLibrary", std::nullopt, 0, kUnreadable},
+        UnreadableList{"CountZeroAtTheFirstRead", FaultPoint::kIncludeList, 1, kUnreadable},
+        UnreadableList{"LastEntryEmptyAtTheFirstRead", FaultPoint::kIncludeList, 3, kUnreadable},
+        UnreadableList{"CountZeroAtTheSecondRead", FaultPoint::kIncludeList, 4, kUnreadable},
+        UnreadableList{"FirstEntryEmptyAtTheSecondRead", FaultPoint::kIncludeList, 5, kUnreadable},
+        UnreadableList{"FirstFollowerNotPlaced", FaultPoint::kIncludeList, 7, kUnreadable},
+        UnreadableList{"LastFollowerNotPlaced", FaultPoint::kIncludeList, 8, kUnreadable},
+        UnreadableList{
+            "NoMemoryForTheList", FaultPoint::kAllocation, 1,
+            "Bake left the included objects unchanged: the host gave no memory for the include list"}),
+    [](const testing::TestParamInfo<UnreadableList>& info) { return std::string(info.param.name); });
 
 // The follower's step the host refuses keeps that follower's old track, as
 // for the tag's object; the others are baked.

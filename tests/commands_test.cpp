@@ -187,7 +187,30 @@ INSTANTIATE_TEST_SUITE_P(
             "RemoveAtANegativeKey", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, true},
         // The last frame removed leaves the reset pending; a press on the empty
         // list keeps it so and marks nothing.
-        ButtonCase{"RemoveOnAnEmptyList", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true}),
+        ButtonCase{"RemoveOnAnEmptyList", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true},
+        ButtonCase{"TypedFrameWithoutMemory",
+                   {FailNextAllocation()},
+                   Typed(25),
+                   {},
+                   {"Not enough memory to add frame 25; nothing was added"},
+                   1,
+                   false},
+        // Eight frames fill the list's first block; the ninth needs a bigger one.
+        ButtonCase{"TypedFrameBeyondAFullBlock",
+                   {Typed(80), Typed(70), Typed(60), Typed(50), Typed(40), Typed(30), Typed(20), Typed(10),
+                    FailNextAllocation()},
+                   Typed(-5),
+                   {10, 20, 30, 40, 50, 60, 70, 80},
+                   {"Not enough memory to add frame -5; nothing was added"},
+                   1,
+                   false},
+        ButtonCase{"CurrentFrameWithoutMemory",
+                   {FailNextAllocation()},
+                   Current({7, 2}, 24),
+                   {},
+                   {"Not enough memory to add frame 84; nothing was added"},
+                   1,
+                   false}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

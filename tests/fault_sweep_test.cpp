@@ -1,9 +1,9 @@
 // One full scenario run once clean to count every failable host answer, then
 // again with each counted call failed in turn. Whatever fails, the plug-in must
 // not crash, break a host rule, leak a host block or host object, or leave a
-// frame list with a frame twice or out of order; and a bake, a copy, a save or
-// a load that the failure falls in is done whole or not at all, and reported
-// when not.
+// frame list with a frame twice or out of order; and a bake, an added frame, a
+// copy, a save or a load that the failure falls in is done whole or not at
+// all, and reported when not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,12 +73,28 @@ size_t Reports(hostsim::Host& host, const std::vector<std::string>& prefixes) {
   return reports;
 }
 
+// The one point whose call failed, if any has.
+std::optional<FaultPoint> FailedPoint(hostsim::Host& host) {
+  for (int index = 0; index < hostsim::kFaultPointCount; ++index) {
+    if (host.faults().Failures(static_cast<FaultPoint>(index)) > 0) return static_cast<FaultPoint>(index);
+  }
+  return std::nullopt;
+}
+
+// What an action must leave when the failure inside it is at one of points:
+// every part from first_part on as it was, and a console line that begins
+// with line.
+struct KeptWhole {
+  std::vector<FaultPoint> points;
+  size_t first_part;
+  std::string line;
+};
+
 // Actions that are all or nothing, part by part: a bake for each of its two
-// parameters of each object it bakes, a copy, a save, a load. When the injected failure falls inside
-// one, each part must be as it was before or as the clean run's full result,
-// and where it stays as it was though the clean run changed it, the console
-// or the host says so. Parts from unreported_from on need no word: an include
-// list the host does not give holds no follower to bake, as in an evaluation.
+// parameters of each object it bakes, an added frame, a copy, a save, a load.
+// When the injected failure falls inside one, each part must be as it was
+// before or as the clean run's full result, and where it stays as it was
+// though the clean run changed it, the console or the host says so.
 class AllOrNothing {
  public:
   AllOrNothing(hostsim::Host& host, const ScenarioResult* clean, ScenarioResult& result)
@@ -87,27 +103,39 @@ class AllOrNothing {
   // report: how the reports of this action's failures begin.
   template <class Snapshot, class Action>
   void Run(const std::string& name, const std::vector<std::string>& report, Snapshot snapshot, Action action,
-           size_t unreported_from = SIZE_MAX) {
+           const std::optional<KeptWhole>& kept = std::nullopt) {
     const std::vector<std::string> before = snapshot();
     const int64_t failures = FailuresSoFar(host_);
     const size_t reports = Reports(host_, report);
+    const size_t kept_lines = kept ? Reports(host_, {kept->line}) : 0;
     action();
+    // Counted before the snapshot, which may call the plug-in too.
+    const bool failed_inside = FailuresSoFar(host_) > failures;
     const std::vector<std::string> after = snapshot();
     const size_t index = result_.outcomes.size();
     result_.outcomes.push_back(after);
     // Only a failure inside this action leaves the run as the clean one up to it.
-    if (clean_ == nullptr || failures > 0 || FailuresSoFar(host_) == 0 || index >= clean_->outcomes.size())
-      return;
+    if (clean_ == nullptr || failures > 0 || !failed_inside || index >= clean_->outcomes.size()) return;
     const std::vector<std::string>& full = clean_->outcomes[index];
     for (size_t part = 0; part < after.size() && part < before.size() && part < full.size(); ++part) {
       if (after[part] != before[part] && after[part] != full[part]) {
         result_.faults.push_back(name + " half applied:\n    before " + before[part] + "\n    after  " +
                                  after[part] + "\n    full   " + full[part]);
-      } else if (after[part] == before[part] && before[part] != full[part] && part < unreported_from &&
+      } else if (after[part] == before[part] && before[part] != full[part] &&
                  Reports(host_, report) == reports) {
         result_.faults.push_back(name + " failed without a word");
       }
     }
+    const std::optional<FaultPoint> point = FailedPoint(host_);
+    if (!kept || !point || std::find(kept->points.begin(), kept->points.end(), *point) == kept->points.end())
+      return;
+    const std::string failure = name + " with " + std::string(hostsim::FaultPointName(*point)) + " failed";
+    for (size_t part = kept->first_part; part < after.size() && part < before.size(); ++part) {
+      if (after[part] != before[part])
+        result_.faults.push_back(failure + " changed part " + std::to_string(part) + ": " + after[part]);
+    }
+    if (Reports(host_, {kept->line}) == kept_lines)
+      result_.faults.push_back(failure + " without: " + kept->line);
   }
 
  private:
@@ -153,9 +181,23 @@ std::string FileText(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void PressTyped(hostsim::Host& host, HostNode* tag, int32_t frame) {
-  host.SetTagParameter(tag, KESTROVE_FRAME, frame);
-  host.PressButton(tag, KESTROVE_ADD_FRAME);
+// The tag's frames as it saves them; "not written" when the injected failure
+// falls in the write.
+std::string SavedFramesText(hostsim::Host& host, HostNode* tag) {
+  std::vector<uint8_t> data;
+  if (host.WriteTag(tag, &data) != HOST_ANSWER_TRUE) return "not written";
+  std::string what;
+  const std::optional<std::vector<int64_t>> frames = SavedFramesOf(data, &what);
+  return frames ? testing::PrintToString(*frames) : "unreadable: " + what;
+}
+
+// A press of Add frame or Add current frame, which adds one frame or none.
+void AddOneFrame(AllOrNothing& all_or_nothing, hostsim::Host& host, HostNode* tag, int32_t button) {
+  all_or_nothing.Run(
+      "add frame", {"Not enough memory to add frame ", "Kestrove could not tell which button was pressed"},
+      [&] { return std::vector<std::string>{SavedFramesText(host, tag)}; },
+      [&] { host.PressButton(tag, button); },
+      KeptWhole{{FaultPoint::kAllocation}, 0, "Not enough memory to add frame "});
 }
 
 // The life of a tag from load to end, as a user works it. Every step copes with
@@ -183,7 +225,10 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
   HostNode* copy = host.CreateTag(cone, KESTROVE_PLUGIN_ID);
 
   if (tag) {
-    for (int32_t frame : {9, 2, 5, 5, -1}) PressTyped(host, tag, frame);
+    for (int32_t frame : {9, 2, 5, 5, -1}) {
+      host.SetTagParameter(tag, KESTROVE_FRAME, frame);
+      AddOneFrame(all_or_nothing, host, tag, KESTROVE_ADD_FRAME);
+    }
     host.SetTagParameter(tag, KESTROVE_PATTERN_FROM, 1);
     host.SetTagParameter(tag, KESTROVE_PATTERN_TO, 40);
     host.SetTagParameter(tag, KESTROVE_PATTERN_STEP, 4);
@@ -191,8 +236,8 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.SetTagParameter(tag, KESTROVE_SHIFT_BY, -2);
     host.PressButton(tag, KESTROVE_SHIFT_FRAMES);
     host.SetTime(document, HostTime{7, 25});
-    host.PressButton(tag, KESTROVE_ADD_CURRENT);
-    host.PressButton(tag, KESTROVE_ADD_CURRENT);
+    AddOneFrame(all_or_nothing, host, tag, KESTROVE_ADD_CURRENT);
+    AddOneFrame(all_or_nothing, host, tag, KESTROVE_ADD_CURRENT);
     host.SetIncludeList(tag, {sphere, cone, cube});
     host.PlayFrames(document, -2, 10);
     host.SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
@@ -202,9 +247,11 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.PressButton(tag, KESTROVE_REMOVE_FRAME);
     host.BuildPanel(tag, KESTROVE_START_HIDDEN);
     host.BuildPanel(tag);
-    host.SetIncludeList(tag, {cone, cube, cone});
+    host.SetIncludeList(tag, {cone, cube, sphere, cone});
     host.SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, 1);
     host.Evaluate(document);
+    // The followers (Cone, Sphere) are baked all or none when the failure
+    // is in reading the include list.
     for (const char* bake : {"first bake", "second bake"}) {
       all_or_nothing.Run(
           bake, {"Bake left ", "Kestrove could not tell which button was pressed"},
@@ -212,9 +259,14 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
             return std::vector<std::string>{TrackText(host, cube, HOST_OBJECT_SHOW_IN_EDITOR),
                                             TrackText(host, cube, HOST_OBJECT_SHOW_IN_RENDER),
                                             TrackText(host, cone, HOST_OBJECT_SHOW_IN_EDITOR),
-                                            TrackText(host, cone, HOST_OBJECT_SHOW_IN_RENDER)};
+                                            TrackText(host, cone, HOST_OBJECT_SHOW_IN_RENDER),
+                                            TrackText(host, sphere, HOST_OBJECT_SHOW_IN_EDITOR),
+                                            TrackText(host, sphere, HOST_OBJECT_SHOW_IN_RENDER)};
           },
-          [&] { host.PressButton(tag, KESTROVE_CONVERT); }, /*unreported_from=*/2);
+          [&] { host.PressButton(tag, KESTROVE_CONVERT); },
+          KeptWhole{{FaultPoint::kIncludeList, FaultPoint::kCustomData},
+                    2,
+                    "Bake left the included objects unchanged: the host could not read the include list"});
     }
     if (copy) {
       std::vector<uint8_t> bytes;
