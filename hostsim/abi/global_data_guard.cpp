@@ -184,8 +184,7 @@ bool GlobalDataGuard::Arm(const std::string& library, std::vector<DataPages> pag
     if (error != nullptr)
       *error = "the host guards the global data of " + std::to_string(kSlots) + " libraries at most, and " +
                library + " would be one more";
-    pages_.clear();
-    library_.clear();
+    Forget();
     return false;
   }
   for (size_t index = 0; index < pages_.size(); ++index) {
@@ -193,10 +192,7 @@ bool GlobalDataGuard::Arm(const std::string& library, std::vector<DataPages> pag
     if (error != nullptr)
       *error = "cannot write-protect the global data of " + library + ": " + SystemError();
     while (index-- > 0) SetProtection(pages_[index], true);
-    armedGuards[slot_] = nullptr;
-    slot_ = -1;
-    pages_.clear();
-    library_.clear();
+    Forget();
     return false;
   }
   locked_ = true;
@@ -204,9 +200,12 @@ bool GlobalDataGuard::Arm(const std::string& library, std::vector<DataPages> pag
 }
 
 void GlobalDataGuard::Disarm() {
-  if (slot_ < 0) return;
   Unlock();
-  armedGuards[slot_] = nullptr;
+  Forget();
+}
+
+void GlobalDataGuard::Forget() {
+  if (slot_ >= 0) armedGuards[slot_] = nullptr;
   slot_ = -1;
   pages_.clear();
   library_.clear();
@@ -232,8 +231,8 @@ bool GlobalDataGuard::LockedAt(uintptr_t address) const {
   return false;
 }
 
-// Pages that changed once and cannot change now leave the host unable to
-// keep its promise either way: it stops.
+// Pages the host changed before and cannot change now: neither the
+// protection nor the plug-in's own writes would hold, so the host stops.
 void GlobalDataGuard::Protect(bool writable) {
   for (const DataPages& range : pages_) {
     if (SetProtection(range, writable)) continue;

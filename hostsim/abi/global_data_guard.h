@@ -46,6 +46,8 @@ class GlobalDataGuard {
 
  private:
   void Protect(bool writable);
+  // No longer seen by the fault handler; the pages as they are.
+  void Forget();
 
   int slot_ = -1;
   std::atomic<bool> locked_{false};
