@@ -7,7 +7,11 @@
 namespace kestrove_fuzz {
 
 std::unique_ptr<hostsim::Host> StartedHost(const char* plugin_path) {
-  auto host = std::make_unique<hostsim::Host>();
+  // The plug-in is built with coverage: its counters are in its own global
+  // data, and every hook writes them.
+  hostsim::HostOptions options;
+  options.protect_global_data = false;
+  auto host = std::make_unique<hostsim::Host>(options);
   std::string error;
   if (!host->OpenLibrary(plugin_path, &error)) {
     std::fprintf(stderr, "cannot open %s: %s\n", plugin_path, error.c_str());

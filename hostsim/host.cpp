@@ -30,7 +30,7 @@ HostOptions& Host::options() {
 bool Host::OpenLibrary(const std::filesystem::path& path, std::string* error) {
   HostState& s = *state_;
   if (s.library.IsOpen()) CloseLibrary();
-  if (!s.library.Open(path, s.options.debugger_attached, error)) return false;
+  if (!s.library.Open(path, s.options, error)) return false;
   auto name = std::make_unique<HostFilename>();
   std::error_code absolute_error;
   name->path = std::filesystem::absolute(path, absolute_error);
@@ -44,6 +44,10 @@ const std::vector<std::string>& Host::LibraryLoadReport() const {
   return state_->library.load_report();
 }
 
+const std::vector<DataPages>& Host::ProtectedGlobalData() const {
+  return state_->library.protected_pages();
+}
+
 int32_t Host::Load() {
   HostState& s = *state_;
   if (!s.library.IsOpen()) {
@@ -55,7 +59,7 @@ int32_t Host::Load() {
   tables_->Fill(s.options.interface_version, s.options.short_table);
   s.lifecycle.LoadCalled();
   void* path = s.options.pass_library_path ? s.library_path : nullptr;
-  const int32_t answer = s.library.entry()(HOST_ACTION_LOAD, tables_->block(), nullptr, path);
+  const int32_t answer = s.library.CallEntry(HOST_ACTION_LOAD, tables_->block(), nullptr, path);
   if (answer == HOST_ANSWER_REFUSED) {
     s.lifecycle.LoadRefused();
     s.Message("the plug-in refused its load: the host calls it no more");
@@ -77,8 +81,8 @@ int32_t Host::PluginMessage(int32_t message_id, void* data) {
     return HOST_ANSWER_UNKNOWN;
   }
   s.lifecycle.PluginMessageCalled(message_id);
-  return s.library.entry()(HOST_ACTION_PLUGIN_MESSAGE,
-                           reinterpret_cast<void*>(static_cast<intptr_t>(message_id)), data, nullptr);
+  return s.library.CallEntry(HOST_ACTION_PLUGIN_MESSAGE,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(message_id)), data, nullptr);
 }
 
 int32_t Host::Start() {
@@ -89,7 +93,7 @@ int32_t Host::Start() {
     // Without a load the plug-in holds no tables; calling it would only crash.
     if (s.lifecycle.loads() == 0) return HOST_ANSWER_FALSE;
   }
-  return s.library.entry()(HOST_ACTION_START, nullptr, nullptr, nullptr);
+  return s.library.CallEntry(HOST_ACTION_START, nullptr, nullptr, nullptr);
 }
 
 int32_t Host::End() {
@@ -99,7 +103,7 @@ int32_t Host::End() {
     s.Breach(breach);
     if (s.lifecycle.loads() == 0) return HOST_ANSWER_FALSE;
   }
-  const int32_t answer = s.library.entry()(HOST_ACTION_END, nullptr, nullptr, nullptr);
+  const int32_t answer = s.library.CallEntry(HOST_ACTION_END, nullptr, nullptr, nullptr);
   s.lifecycle.EndReturned();
   return answer;
 }
@@ -110,7 +114,7 @@ int32_t Host::CallEntry(int32_t action, void* p1, void* p2, void* p3) {
     s.Breach("entry called with no library open");
     return HOST_ANSWER_UNKNOWN;
   }
-  return s.library.entry()(action, p1, p2, p3);
+  return s.library.CallEntry(action, p1, p2, p3);
 }
 
 void Host::CloseLibrary() {

@@ -16,6 +16,7 @@
 
 #include "host/abi/entry_point.h"
 #include "host/abi/tables.h"
+#include "hostsim/abi/global_data_guard.h"
 #include "hostsim/abi/host_options.h"
 #include "hostsim/abi/object_timeline.h"
 #include "hostsim/abi/plugin_registry.h"
@@ -65,10 +66,15 @@ class Host {
 
   // ---- the plug-in library ----
   // Opens the library with the OS loader (a Mach-O dylib with the host's
-  // own loader) and finds c4d_main.
+  // own loader) and finds c4d_main. Its global data is then read-only
+  // outside calls of c4d_main, unless the options say otherwise: a hook that
+  // writes it stops the process with a message that names the library.
   bool OpenLibrary(const std::filesystem::path& path, std::string* error = nullptr);
   // How the open library was loaded, a line a step; empty when none is open.
   const std::vector<std::string>& LibraryLoadReport() const;
+  // The pages of the library's global data that are read-only outside calls
+  // of its entry point (HostOptions::protect_global_data); empty when none is open.
+  const std::vector<DataPages>& ProtectedGlobalData() const;
   // Action 1 with the table block (version word from the options) and the
   // library's path as p3 (null when the options say so). A plug-in that
   // answers -3 is called no more: later loads, messages, starts and ends

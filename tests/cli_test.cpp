@@ -149,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A second library under live tags would leave them calling code that is gone.
         BadLine{"SecondLoad", std::string(kStarted) + "load\n",
                 "line 7: load: expected no plug-in loaded yet (a run loads it once)"},
+        // The protection of the library's global data is set up as it opens.
+        BadLine{
+            "WritableGlobalsAfterLoad", "load\nwritable-globals\n",
+            "line 2: writable-globals: expected no plug-in loaded yet (its global data is protected as it "
+            "opens)"},
         BadLine{"StartBeforeLoad", "start\n", "line 1: start: expected a loaded plug-in (run 'load' first)"},
         BadLine{"MessageBeforeLoad", "message 1\n",
                 "line 1: message: expected a loaded plug-in (run 'load' first)"},

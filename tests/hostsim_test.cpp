@@ -1,6 +1,7 @@
 // Tests of the stand-in host itself: its allocator, weak references, key
-// evaluation, include lists and strict lifecycle. A small probe library
-// stands in for a plug-in so the host's tables are open as in a real run.
+// evaluation, include lists, strict lifecycle and the protection of a
+// plug-in's global data. A small probe library stands in for a plug-in so
+// the host's tables are open as in a real run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -411,6 +412,83 @@ TEST_F(LoadedHostTest, ACleanRunReleasesEverythingWithoutBreach) {
   EXPECT_FALSE(host.HasBreach());
   EXPECT_EQ(host.effects().Texts(EffectKind::kRegistration),
             std::vector<std::string>{"registered 1000001 \"Probe\""});
+}
+
+// ---- a plug-in's global data -------------------------------------------------
+
+// The static writer's tag type, and the plug-in messages that pick the hook
+// that writes its global (tests/static_writing_plugin.cpp).
+constexpr int32_t kStaticWriterTagId = 1000003;
+constexpr int32_t kNoHookWrites = 1004;
+
+// Starts the static writer with writing_hook picked, then makes its tag on an
+// object and evaluates the document twice.
+void RunStaticWriter(Host& host, int32_t writing_hook) {
+  ASSERT_TRUE(host.OpenLibrary(STATIC_WRITING_PLUGIN));
+  ASSERT_EQ(host.Load(), HOST_ANSWER_TRUE);
+  ASSERT_EQ(host.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_TRUE);
+  ASSERT_EQ(host.PluginMessage(writing_hook), HOST_ANSWER_TRUE);
+  ASSERT_EQ(host.Start(), HOST_ANSWER_TRUE);
+  HostNode* document = host.CreateDocument("Doc");
+  ASSERT_NE(host.CreateTag(host.CreateObject(document, "Cube"), kStaticWriterTagId), nullptr);
+  host.Evaluate(document);
+  host.Evaluate(document);
+}
+
+// The library's path as a pattern that matches it literally.
+std::string LiteralPattern(const std::string& text) {
+  std::string pattern;
+  for (const char c : text) {
+    if (std::strchr(".[]{}()*+?^$|\\", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+struct WritingHookCase {
+  const char* name;
+  int32_t message;
+};
+
+void PrintTo(const WritingHookCase& hook, std::ostream* os) {
+  *os << hook.name;
+}
+
+const WritingHookCase kWritingHooks[] = {{"Allocate", 1001}, {"Init", 1002}, {"Execute", 1003}};
+
+class WritingHookTest : public ::testing::TestWithParam<WritingHookCase> {};
+
+TEST_P(WritingHookTest, StopsTheHostAtTheWriteNamingTheLibrary) {
+  EXPECT_DEATH(
+      {
+        Host host;
+        RunStaticWriter(host, GetParam().message);
+      },
+      "^kestrove host: " + LiteralPattern(STATIC_WRITING_PLUGIN) +
+          " wrote to its global data at 0x[0-9a-f]+ outside a call of its entry point\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, WritingHookTest, ::testing::ValuesIn(kWritingHooks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GlobalDataTest, TheEntryPointWritesItsOwnStateUnderTheProtection) {
+  Host host;
+  RunStaticWriter(host, kNoHookWrites);
+  EXPECT_FALSE(host.ProtectedGlobalData().empty());
+  EXPECT_EQ(host.effects().Texts(EffectKind::kConsoleLine),
+            (std::vector<std::string>{"console: 0", "console: 0"}));
+  host.Shutdown();
+  EXPECT_FALSE(host.HasBreach());
+}
+
+TEST(GlobalDataTest, WithTheProtectionOffAHookMayWriteAGlobal) {
+  HostOptions options;
+  options.protect_global_data = false;
+  Host host(options);
+  RunStaticWriter(host, 1003);
+  EXPECT_TRUE(host.ProtectedGlobalData().empty());
+  EXPECT_EQ(host.effects().Texts(EffectKind::kConsoleLine),
+            (std::vector<std::string>{"console: 1", "console: 2"}));
 }
 
 // ---- effect forms ------------------------------------------------------------

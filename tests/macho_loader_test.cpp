@@ -117,7 +117,8 @@ TEST_F(MachOLoaderTest, MapsTheDylibBindsItsImportsAndStartsIt) {
   for (const char* step :
        {"mapped __TEXT (r-x, ", "mapped __DATA (rw-, ", "mapped __LINKEDIT (r--", "bound dyld_stub_binder",
         "bound _floor (lazy)", "bound _fmod (lazy)", "bound _getpid (lazy)", "bound _sysctl (lazy)",
-        "bound ___cxa_atexit (lazy)", "found _c4d_main at", "initializers run: 1"}) {
+        "bound ___cxa_atexit (lazy)", "found _c4d_main at", "initializers run: 1",
+        "global data write-protected outside calls of c4d_main: "}) {
     EXPECT_NE(text.find(step), std::string::npos) << "no \"" << step << "\" in " << text;
   }
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Kestrove initialized."});

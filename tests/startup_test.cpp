@@ -408,6 +408,19 @@ std::vector<std::string> ExportedNames(const std::vector<char>& bytes) {
 }
 #endif
 
+// Outside its instances the plug-in keeps only what its entry point sets
+// up: its global data is read-only between calls of the entry point, and a
+// write there, as from a hook that kept state in a global, stops the host
+// with a message that names the library.
+TEST_F(StartupTest, GlobalDataIsReadOnlyBetweenCallsOfTheEntryPoint) {
+  StartPlugin();
+  const std::vector<hostsim::DataPages>& pages = host().ProtectedGlobalData();
+  ASSERT_FALSE(pages.empty());
+  volatile char* data = reinterpret_cast<volatile char*>(pages.front().begin);
+  EXPECT_DEATH(*data = *data, "kestrove host: .*" + PluginPath().filename().string() +
+                                  " wrote to its global data at 0x.+ outside a call of its entry point");
+}
+
 // The library shows the host its entry point and nothing else.
 TEST_F(StartupTest, LibraryExportsOnlyTheEntryPoint) {
   std::ifstream file(PluginPath(), std::ios::binary);

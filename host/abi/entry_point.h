@@ -1,6 +1,7 @@
 /* The boundary: the library's one export, c4d_main.
  *
- * The host calls it from one thread at a time (see ids.h). */
+ * The host calls it from one thread at a time, never while a hook runs (see
+ * ids.h). */
 #ifndef KESTROVE_HOST_ABI_ENTRY_POINT_H
 #define KESTROVE_HOST_ABI_ENTRY_POINT_H
 

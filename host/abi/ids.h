@@ -6,9 +6,17 @@
  * tables.h (the host's function tables), tag_record.h (what a tag type
  * registers) and entry_point.h (the library's one export).
  *
- * Threading: the host calls the entry point and every hook from one thread
- * at a time, and the plug-in calls the tables only from inside such a call.
- * Neither side locks. */
+ * Threading: the host calls the entry point from one thread at a time, and
+ * never while a hook (an entry of a registration record) runs. The plug-in
+ * keeps state only in its instances, apart from what its entry point sets
+ * up: once a call of the entry point has returned it writes no global (the
+ * stand-in host makes the library's global data read-only then, and stops
+ * at such a write). So hooks of different instances may run on different
+ * threads at once. The hooks of one instance run one at a time; copy_to is
+ * a hook of both its instances, and allocate of none yet. The plug-in calls
+ * the tables only from inside a call of the host, on that call's thread;
+ * the host answers table calls of hooks that run at once. The plug-in takes
+ * no locks. */
 #ifndef KESTROVE_HOST_ABI_IDS_H
 #define KESTROVE_HOST_ABI_IDS_H
 

@@ -6,8 +6,8 @@
  * ones it was built with.
  *
  * Every function may be called only between a load and the end that
- * balances it, from inside a call of the host (one thread at a time, see
- * ids.h). Handles are opaque and owned by the host unless a comment says
+ * balances it, from inside a call of the host (on its thread, see ids.h).
+ * Handles are opaque and owned by the host unless a comment says
  * otherwise. A null handle passed in gets the failure answer; a function
  * that answers null on failure never answers a dangling handle. Strings
  * passed in as const char* are UTF-8 and are only read during the call. */

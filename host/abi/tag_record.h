@@ -33,9 +33,10 @@ enum HostTagInfoFlag {
 #define HOST_TAG_RECORD_HEADER_SIZE 32
 #define HOST_TAG_RECORD_ENTRY_COUNT 20
 
-/* Every entry is called from one thread at a time, with the handles valid
- * for that call only unless tables.h says they live longer. Bools are int32_t
- * 0 or 1. A null entry is never called. */
+/* The entries of one instance are called one at a time; those of different
+ * instances may run on different threads at once (see ids.h). Handles are
+ * valid for that call only unless tables.h says they live longer. Bools are
+ * int32_t 0 or 1. A null entry is never called. */
 typedef struct HostTagRecord {
   int32_t info_flags; /* HostTagInfoFlag bits */
   int32_t level;      /* passed through; its meaning is the host's */

@@ -27,6 +27,11 @@ struct HostOptions {
   // A Mach-O plug-in's query of its process record finds the traced flag
   // set, as under a debugger.
   bool debugger_attached = false;
+  // The plug-in library's writable data is read-only outside calls of its
+  // entry point, so a hook that writes a global stops the host at once;
+  // false leaves it writable, for debugging such a hook. Read as the
+  // library opens.
+  bool protect_global_data = true;
   // What filenames.startup_folder answers; empty: the working folder when the host starts.
   std::filesystem::path startup_folder;
 };

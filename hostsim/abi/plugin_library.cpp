@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "hostsim/abi/library_data_pages.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -42,6 +44,8 @@ std::string LoaderError() {
   return (message.empty() ? "" : message + " ") + "(error " + std::to_string(code) + ")";
 }
 #else
+// Bound at load (RTLD_NOW): no lazy binding writes the library's tables
+// later, while its global data is read-only.
 void* OpenNative(const std::filesystem::path& path) {
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
@@ -108,12 +112,21 @@ bool PluginLibrary::OpenMachO(const std::filesystem::path& path, bool traced, st
 }
 #endif
 
-bool PluginLibrary::Open(const std::filesystem::path& path, [[maybe_unused]] bool traced,
-                         std::string* error) {
+bool PluginLibrary::Open(const std::filesystem::path& path, const HostOptions& options, std::string* error) {
   Close();
-#if !defined(_WIN32)
-  if (StartsAsMachO(path)) return OpenMachO(path, traced, error);
+#if defined(_WIN32)
+  const bool opened = OpenWithSystemLoader(path, error);
+#else
+  const bool opened = StartsAsMachO(path) ? OpenMachO(path, options.debugger_attached, error)
+                                          : OpenWithSystemLoader(path, error);
 #endif
+  if (!opened || !options.protect_global_data) return opened;
+  if (GuardGlobalData(error)) return true;
+  Close();
+  return false;
+}
+
+bool PluginLibrary::OpenWithSystemLoader(const std::filesystem::path& path, std::string* error) {
   void* handle = OpenNative(path);
   if (handle == nullptr) {
     if (error != nullptr) *error = "cannot open " + path.string() + ": " + LoaderError();
@@ -132,7 +145,41 @@ bool PluginLibrary::Open(const std::filesystem::path& path, [[maybe_unused]] boo
   return true;
 }
 
+std::vector<DataPages> PluginLibrary::WritablePages() const {
+#if !defined(_WIN32)
+  if (image_) {
+    std::vector<DataPages> pages;
+    for (const macho::MappedPages& mapped : image_->writable_pages()) {
+      const auto begin = reinterpret_cast<uintptr_t>(mapped.start);
+      pages.push_back({begin, begin + mapped.length, static_cast<uint32_t>(mapped.protection)});
+    }
+    return pages;
+  }
+#endif
+  return WritableDataPages(handle_);
+}
+
+bool PluginLibrary::GuardGlobalData(std::string* error) {
+  std::vector<DataPages> pages = WritablePages();
+  size_t bytes = 0;
+  for (const DataPages& range : pages) bytes += range.end - range.begin;
+  const size_t ranges = pages.size();
+  if (!guard_.Arm(path_.string(), std::move(pages), error)) return false;
+  load_report_.push_back("global data write-protected outside calls of " + std::string(kEntryName) + ": " +
+                         std::to_string(bytes) + " bytes in " + std::to_string(ranges) +
+                         (ranges == 1 ? " range" : " ranges"));
+  return true;
+}
+
+int32_t PluginLibrary::CallEntry(int32_t action, void* p1, void* p2, void* p3) {
+  guard_.Unlock();
+  const int32_t answer = entry_(action, p1, p2, p3);
+  guard_.Lock();
+  return answer;
+}
+
 void PluginLibrary::Close() {
+  guard_.Disarm();
   if (handle_ != nullptr) CloseNative(handle_);
 #if !defined(_WIN32)
   // Its exit functions run and its pages go.

@@ -22,6 +22,7 @@ ActionError RefuseRegistrations(ScriptSession& session, const ActionArguments& a
 ActionError SetInterfaceVersion(ScriptSession& session, const ActionArguments& arguments);
 ActionError PassNoLibraryPath(ScriptSession& session, const ActionArguments& arguments);
 ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& arguments);
+ActionError LeaveGlobalsWritable(ScriptSession& session, const ActionArguments& arguments);
 ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments);
 
 // scene_actions.cpp: documents, objects, tags and include lists.

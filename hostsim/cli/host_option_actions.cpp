@@ -44,6 +44,14 @@ ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& argu
   return std::nullopt;
 }
 
+// The protection is set up as the library opens, so it can only be left
+// off before that.
+ActionError LeaveGlobalsWritable(ScriptSession& session, const ActionArguments&) {
+  if (session.plugin_open()) return "no plug-in loaded yet (its global data is protected as it opens)";
+  session.host().options().protect_global_data = false;
+  return std::nullopt;
+}
+
 ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments) {
   const std::optional<hostsim::FaultPoint> point = hostsim::FaultPointFromName(arguments[0]);
   if (!point) {

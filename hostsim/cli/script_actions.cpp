@@ -38,6 +38,10 @@ constexpr ScriptAction kActions[] = {
     {"no-library-path", "", "no-library-path", "Passes no library path at load.", PassNoLibraryPath},
     {"startup-folder", "PATH", "startup-folder /tmp/host", "Answers PATH as the host's start-up folder.",
      SetStartupFolder},
+    {"writable-globals", "", "writable-globals",
+     "Leaves the plug-in's global data writable between calls of its entry point, for debugging a hook "
+     "that writes it; by default such a write stops the host.",
+     LeaveGlobalsWritable},
     {"fault", "POINT NTH|off [and-later]", "fault track_allocate 1",
      "Fails the NTH call of fault point POINT from now (and every later one); 'off' disarms it.", ArmFault},
     // ---- the scene ----

@@ -67,6 +67,12 @@ std::string UsageHelp() {
          "Exit status: 0 for a clean run; 1 when a line failed, the host recorded a\n"
          "lifecycle breach, or host blocks or host objects were left; 2 for bad\n"
          "command-line arguments.\n"
+         "\n"
+         "The plug-in's global data is read-only outside calls of its entry point: a\n"
+         "hook that writes it stops the program at once, killed by SIGSEGV, with\n"
+         "\"kestrove host: LIBRARY wrote to its global data at ADDRESS outside a call of\n"
+         "its entry point\" on standard error. The action writable-globals, before\n"
+         "load, leaves it writable.\n"
          "\n" +
          ActionsHelp();
 }

@@ -118,6 +118,10 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     }
     report_.push_back("mapped " + segment.name + " (" + ProtectionText(segment.protection) + ", " +
                       std::to_string(segment.memory_size) + " bytes)");
+    if ((segment.protection & kProtectWrite) != 0) {
+      writable_pages_.push_back({image + (segment.address - low), PageUp(segment.memory_size),
+                                 SystemProtection(segment.protection)});
+    }
   }
   report_.push_back("applied " + std::to_string(file.rebases.size()) + " rebases");
   for (const Bind& bind : file.binds) {
@@ -145,6 +149,7 @@ void Image::Unload() {
   entry_ = nullptr;
   initializers_.clear();
   report_.clear();
+  writable_pages_.clear();
 }
 
 }  // namespace hostsim::macho

@@ -11,6 +11,13 @@
 
 namespace hostsim::macho {
 
+// A segment's pages as mapped, and the protection (PROT_* bits) they were given.
+struct MappedPages {
+  uint8_t* start = nullptr;
+  size_t length = 0;
+  int protection = 0;
+};
+
 class Image {
  public:
   Image() = default;
@@ -33,6 +40,8 @@ class Image {
   // What the loader did, a line a step: the segments mapped, the imports
   // bound, the initializers run.
   const std::vector<std::string>& report() const { return report_; }
+  // The pages of the segments the file maps writable.
+  const std::vector<MappedPages>& writable_pages() const { return writable_pages_; }
 
  private:
   void* base_ = nullptr;
@@ -41,6 +50,7 @@ class Image {
   void* entry_ = nullptr;
   std::vector<void (*)()> initializers_;
   std::vector<std::string> report_;
+  std::vector<MappedPages> writable_pages_;
 };
 
 }  // namespace hostsim::macho
