@@ -169,12 +169,30 @@ void InstallOnce() {
   (void)installed;
 }
 
+// The library's path as standard error shows every name: control bytes as
+// \xNN. Made here, since the fault handler may not allocate.
+std::string PrintablePath(const std::string& path) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string printable;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      printable += c;
+      continue;
+    }
+    printable += "\\x";
+    printable += kDigits[byte >> 4];
+    printable += kDigits[byte & 0xf];
+  }
+  return printable;
+}
+
 }  // namespace
 
 bool GlobalDataGuard::Arm(const std::string& library, std::vector<DataPages> pages, std::string* error) {
   Disarm();
   InstallOnce();
-  library_ = library;
+  library_ = PrintablePath(library);
   pages_ = std::move(pages);
   for (int slot = 0; slot < kSlots && slot_ < 0; ++slot) {
     GlobalDataGuard* empty = nullptr;
