@@ -27,8 +27,20 @@ HostOptions& Host::options() {
 
 // ---- the plug-in library ---------------------------------------------------
 
+namespace {
+
+// The system's file calls would stop at a NUL byte and reach another file.
+bool HoldsNul(const std::filesystem::path& path, std::string* error) {
+  if (path.native().find('\0') == std::filesystem::path::string_type::npos) return false;
+  if (error != nullptr) *error = "the path holds a NUL byte, which no file name can";
+  return true;
+}
+
+}  // namespace
+
 bool Host::OpenLibrary(const std::filesystem::path& path, std::string* error) {
   HostState& s = *state_;
+  if (HoldsNul(path, error)) return false;
   if (s.library.IsOpen()) CloseLibrary();
   if (!s.library.Open(path, s.options, error)) return false;
   auto name = std::make_unique<HostFilename>();
@@ -377,10 +389,12 @@ bool Host::SaveDocument(HostNode* document, const std::filesystem::path& path, s
     state_->Breach("SaveDocument: not a live document");
     return false;
   }
+  if (HoldsNul(path, error)) return false;
   return SaveDocumentFile(*state_, *document, path, error);
 }
 
 HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* error, const std::string& name) {
+  if (HoldsNul(path, error)) return nullptr;
   return LoadDocumentFile(*state_, path, name, error);
 }
 

@@ -275,10 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: duplicate: expected an object of document Scene\\x1b[2J, but there is none called "
                 "'Lamp'"},
         BadLine{"ControlBytesInAPath",
-                "document Scene\nopen \"/nonexistent/\x1b]0;owned\x07" + std::string(1, '\0') +
-                    "x.ksdf\" Loaded\n",
+                "document Scene\nopen \"/nonexistent/\x1b]0;owned\x07x.ksdf\" Loaded\n",
                 "line 2: open: expected a document file that loads, but "
-                "/nonexistent/\\x1b]0;owned\\x07\\x00x.ksdf: cannot be opened"}),
+                "/nonexistent/\\x1b]0;owned\\x07x.ksdf: cannot be opened"},
+        // The system would cut the name at the NUL and write another file.
+        BadLine{"NulInASavePath", "document Scene\nsave \"x" + std::string(1, '\0') + "y.ksdf\"\n",
+                "line 2: save: expected a path the document can be saved to, but the path holds a NUL byte, "
+                "which no file name can"},
+        BadLine{"NulInAnOpenPath", "document Scene\nopen \"x" + std::string(1, '\0') + "y.ksdf\" Loaded\n",
+                "line 2: open: expected a document file that loads, but the path holds a NUL byte, which no "
+                "file name can"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 // A start answered 0 is a result where the script asked for it: the run goes on.
