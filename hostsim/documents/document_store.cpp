@@ -232,7 +232,11 @@ bool DocumentFromFile(HostState& state, std::span<const uint8_t> bytes, FileSurv
       return false;
     }
     ContainerFromRecord(record.container, object->data, objects);
-    for (const TrackRecord& track : record.tracks) TrackFromRecord(state, track, *object);
+    // Each track's keys go as soon as the track holds them.
+    for (TrackRecord& track : record.tracks) {
+      TrackFromRecord(state, track, *object);
+      track = {};
+    }
     for (const TagRecord& tag : record.tags) {
       if (!TagFromRecord(state, tag, *object, objects, failure)) return false;
     }
