@@ -35,6 +35,22 @@ const std::vector<Goal>& Goals() {
   return goals;
 }
 
+// The goals that are times of one run: the longest its median iteration may take.
+struct TimeGoal {
+  const char* what;
+  std::string run;
+  double seconds;
+};
+
+const std::vector<TimeGoal>& TimeGoals() {
+  static const std::vector<TimeGoal> goals = {
+      {"open of 8,000 tags of one name", "OpenSameNamedTags/tags:8000", 1.0},
+      {"open of a track of 400,000 keys", "OpenKeysAscending/keys:400000", 1.0},
+      {"refusal of 400,000 keys stored descending", "OpenKeysDescending/keys:400000", 1.0},
+  };
+  return goals;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
@@ -82,37 +98,63 @@ std::optional<GoalReporter::Spread> GoalReporter::PerObject(int objects, const c
 }
 
 void GoalReporter::PrintGoals() const {
-  std::printf(
-      "\nTag / baked tracks, the same playback side by side (median, lowest..highest of the pairs):\n");
+  // A section is printed when any of its runs was not filtered out.
+  const auto section = [](const char* title, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::printf("\n%s\n", title);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  };
+  char line[200];
+
+  std::vector<std::string> playback;
   for (const char* random : {"0", "1"}) {
     for (const char* listed : {"10", "1000", "100000", "1000000"}) {
       const std::string arguments = std::string("/listed:") + listed + "/random:" + random;
       auto ratio = Ratio("TagPlayback" + arguments, "TracksPlayback" + arguments);
       if (!ratio) continue;
-      std::printf("  %-10s %8s listed frames: tag / tracks %.2f (%.2f..%.2f, %zu pairs)\n",
-                  random[0] == '0' ? "sequential" : "random", listed, ratio->median, ratio->low, ratio->high,
-                  ratio->pairs);
+      std::snprintf(line, sizeof line, "  %-10s %8s listed frames: tag / tracks %.2f (%.2f..%.2f, %zu pairs)",
+                    random[0] == '0' ? "sequential" : "random", listed, ratio->median, ratio->low,
+                    ratio->high, ratio->pairs);
+      playback.push_back(line);
     }
   }
+  section("Tag / baked tracks, the same playback side by side (median, lowest..highest of the pairs):",
+          playback);
 
-  std::printf("\nInclude-list step per object (evaluation minus the one without a list):\n");
+  std::vector<std::string> followers;
   for (const char* edit : {"0", "1"}) {
     for (int objects : {10, 1000}) {
       auto step = PerObject(objects, edit);
       if (!step) continue;
-      std::printf("  %4d objects, %s: %8.1f ns per object (%.1f..%.1f)\n", objects,
-                  edit[0] == '0' ? "unchanged list " : "one edit a frame", step->median, step->low,
-                  step->high);
+      std::snprintf(line, sizeof line, "  %4d objects, %s: %8.1f ns per object (%.1f..%.1f)", objects,
+                    edit[0] == '0' ? "unchanged list " : "one edit a frame", step->median, step->low,
+                    step->high);
+      followers.push_back(line);
     }
   }
+  section("Include-list step per object (evaluation minus the one without a list):", followers);
 
-  std::printf("\nGoals (median of the paired repetitions):\n");
+  std::vector<std::string> goals;
   for (const Goal& goal : Goals()) {
     auto ratio = Ratio(goal.numerator, goal.denominator);
     if (!ratio) continue;
-    std::printf("  %-52s %6.2fx (%.2f..%.2f)  goal <= %.1fx: %s\n", goal.what, ratio->median, ratio->low,
-                ratio->high, goal.goal, ratio->median <= goal.goal ? "met" : "missed");
+    std::snprintf(line, sizeof line, "  %-52s %6.2fx (%.2f..%.2f)  goal <= %.1fx: %s", goal.what,
+                  ratio->median, ratio->low, ratio->high, goal.goal,
+                  ratio->median <= goal.goal ? "met" : "missed");
+    goals.push_back(line);
   }
+  for (const TimeGoal& goal : TimeGoals()) {
+    auto found = nanoseconds_.find(goal.run);
+    if (found == nanoseconds_.end() || found->second.empty()) continue;
+    const std::vector<double>& times = found->second;
+    const double median = Median(times) / 1e9;
+    std::snprintf(line, sizeof line, "  %-52s %6.3f s (%.3f..%.3f)  goal < %.1f s: %s", goal.what, median,
+                  *std::min_element(times.begin(), times.end()) / 1e9,
+                  *std::max_element(times.begin(), times.end()) / 1e9, goal.seconds,
+                  median < goal.seconds ? "met" : "missed");
+    goals.push_back(line);
+  }
+  section("Goals (median of the repetitions, of the pairs of them for a ratio):", goals);
 }
 
 }  // namespace kestrove_bench

@@ -2,7 +2,8 @@
 // per iteration of each repetition of each run, and at the end prints the
 // ratios that the performance goals are stated in: per pair of repetitions
 // of the two runs (the k-th of one against the k-th of the other, which a
-// randomly interleaved run makes at nearby times), their median and spread.
+// randomly interleaved run makes at nearby times), their median and spread;
+// and the goals that are the time of one run, its median repetition.
 #ifndef KESTROVE_BENCH_GOAL_REPORT_H
 #define KESTROVE_BENCH_GOAL_REPORT_H
 
@@ -19,7 +20,8 @@ class GoalReporter : public benchmark::ConsoleReporter {
  public:
   explicit GoalReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override;
-  // The ratio table; a goal whose runs were filtered out is left out.
+  // The ratio tables and the goals; a goal whose runs were filtered out is
+  // left out, and a table with none of its runs.
   void PrintGoals() const;
 
  private:

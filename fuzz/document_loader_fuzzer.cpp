@@ -3,7 +3,9 @@
 // through the host's load, which gives each tag its private data
 // on the plug-in's read entry. Any input must load or fail with a reason;
 // a crash, a sanitizer report, a hang, a broken host rule, or a host block
-// or object left behind after the document is deleted is a finding.
+// or object left behind after the document is deleted is a finding. So is
+// a loaded document whose save does not load again, or loads to a document
+// that saves other bytes: what loads is what the host can hold.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,6 +60,28 @@ void CheckDecoder(std::span<const uint8_t> bytes) {
     Fail("a decoded file encodes to other bytes");
 }
 
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// document saved, loaded again and saved again: both files the same bytes.
+// The document is deleted.
+void CheckSavedAgain(hostsim::Host& host, HostNode* document, const std::filesystem::path& folder) {
+  const std::filesystem::path saved = folder / "saved.ksdf";
+  const bool written = host.SaveDocument(document, saved);
+  host.DeleteNode(document);
+  if (!written) return;
+  std::string error;
+  HostNode* again = host.LoadDocument(saved, &error);
+  if (again == nullptr) Fail("a loaded document's save does not load: " + error);
+  const std::filesystem::path resaved = folder / "resaved.ksdf";
+  const bool rewritten = host.SaveDocument(again, resaved);
+  host.DeleteNode(again);
+  if (rewritten && FileBytes(saved) != FileBytes(resaved))
+    Fail("a loaded document's save loads to a document that saves other bytes");
+}
+
 }  // namespace
 }  // namespace kestrove_fuzz
 
@@ -98,8 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     // What was loaded is played once, then saved again, as a user would.
     host.Evaluate(document);
-    host.SaveDocument(document, run.folder / "saved.ksdf");
-    host.DeleteNode(document);
+    kestrove_fuzz::CheckSavedAgain(host, document, run.folder);
   }
   if (host.HasBreach())
     kestrove_fuzz::Fail("a host rule was broken: " +

@@ -166,7 +166,8 @@ class Host {
                             const std::vector<std::string>& tag_names = {});
   bool SaveDocument(HostNode* document, const std::filesystem::path& path, std::string* error = nullptr);
   // The loaded document, called name (empty: as the file says). Null (with
-  // error "PATH: byte N: what") when the load fails; nothing stays loaded.
+  // error "PATH: byte N: what", or "PATH: not enough memory to load ...")
+  // when the load fails; nothing stays loaded.
   HostNode* LoadDocument(const std::filesystem::path& path, std::string* error = nullptr,
                          const std::string& name = {});
   // Render visibility per object and frame, evaluated on a copy of document;

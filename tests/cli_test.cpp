@@ -724,6 +724,104 @@ TEST(CliTagNamesTest, TagsThatShareANameInAFileAreNumbered) {
   EXPECT_NE(run.out.find("dirty Kestrove.1 flags 64"), std::string::npos) << run.out;
 }
 
+// Objects of a file made by hand or by another tool, each with its tags.
+struct FileObject {
+  std::string name;
+  std::vector<std::string> tags;
+};
+
+struct FileNamesCase {
+  const char* name;
+  std::vector<FileObject> objects;
+  std::string script;  // after the open, ending in 'tags'
+  std::string tags;    // what 'tags' prints
+};
+
+void PrintTo(const FileNamesCase& naming, std::ostream* os) {
+  *os << naming.name;
+}
+
+class FileNamesTest : public testing::TestWithParam<FileNamesCase> {};
+
+// A loaded document holds what a script could make: an object or tag whose
+// name the file repeats, or leaves empty, gets a numbered one, and every
+// name the file gives another stays as it is.
+TEST_P(FileNamesTest, EveryObjectAndTagOfAFileCanBeReached) {
+  hostsim::DocumentRecord record;
+  record.name = "Old";
+  for (const FileObject& object : GetParam().objects) {
+    hostsim::ObjectRecord& out = record.objects.emplace_back();
+    out.name = object.name;
+    for (const std::string& tag : object.tags) out.tags.push_back({1039815, tag, {}, {}, 0, 0});
+  }
+  const fs::path file = fs::temp_directory_path() / ("kestrove-names-" + std::to_string(getpid()) + ".ksdf");
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const HostRun run = RunHost("-", "launch\nopen " + file.string() + " Old\n" + GetParam().script + "tags\n");
+  fs::remove(file);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t listed = run.out.rfind("> tags\n");
+  ASSERT_NE(listed, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(listed + 7, GetParam().tags.size()), GetParam().tags) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileNamesTest,
+    testing::Values(FileNamesCase{"ObjectsOfOneName",
+                                  {{"Lamp", {"a"}}, {"Lamp", {"b"}}, {"Lamp", {"c"}}},
+                                  "tag d Lamp.2\n",
+                                  "  a on Lamp\n  b on Lamp.1\n  c on Lamp.2\n  d on Lamp.2\n"},
+                    // Lamp.1 is the file's own: the repeated Lamp before it takes the next number.
+                    FileNamesCase{"ANumberedNameOfTheFileStays",
+                                  {{"Lamp", {"a"}}, {"Lamp", {"b"}}, {"Lamp.1", {"c"}}},
+                                  "",
+                                  "  a on Lamp\n  b on Lamp.2\n  c on Lamp.1\n"},
+                    FileNamesCase{"EmptyObjectNames",
+                                  {{"", {"a"}}, {"Unnamed.1", {"b"}}, {"", {"c"}}},
+                                  "tag d Unnamed.3\n",
+                                  "  a on Unnamed.2\n  b on Unnamed.1\n  c on Unnamed.3\n  d on Unnamed.3\n"},
+                    FileNamesCase{"TagsOfOneNameBesideANumberedOne",
+                                  {{"Cube", {"blink", "blink", "blink.1"}}},
+                                  "press blink.2 KESTROVE_ADD_FRAME\n",
+                                  "  blink on Cube\n  blink.2 on Cube\n  blink.1 on Cube\n"},
+                    FileNamesCase{"NamesAlreadyNumberedStay",
+                                  {{"Cube", {"blink", "blink.1"}}, {"Cube.1", {"blink.2"}}},
+                                  "",
+                                  "  blink on Cube\n  blink.1 on Cube\n  blink.2 on Cube.1\n"},
+                    // The copies are numbered among the names the open gave.
+                    FileNamesCase{
+                        "DuplicateAfterTheNumbering",
+                        {{"Cube", {"blink", "blink"}}},
+                        "duplicate Cube Twin\n",
+                        "  blink on Cube\n  blink.1 on Cube\n  blink.2 on Twin\n  blink.1.1 on Twin\n"}),
+    [](const testing::TestParamInfo<FileNamesCase>& info) { return std::string(info.param.name); });
+
+// A renamed object's tracks go by its new name: what is done to them says so.
+TEST(CliTagNamesTest, TheTracksOfANumberedObjectGoByItsName) {
+  hostsim::DocumentRecord record;
+  record.name = "Old";
+  for (const char* tag : {"a", "b"}) {
+    hostsim::ObjectRecord& object = record.objects.emplace_back();
+    object.name = "Lamp";
+    hostsim::TrackRecord& track = object.tracks.emplace_back();
+    track.parameter = {{HOST_OBJECT_SHOW_IN_EDITOR, HOST_DATA_TYPE_INT32, 0}};
+    track.keys = {{HostTime{0, 1}, true, 1}};
+    object.tags.push_back({1039815, tag, {}, {}, 0, 0});
+  }
+  const fs::path file = fs::temp_directory_path() / ("kestrove-tracks-" + std::to_string(getpid()) + ".ksdf");
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const HostRun run = RunHost("-", "launch\nopen " + file.string() + " Old\ntracks Lamp.1\nbake b\n");
+  fs::remove(file);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"  Lamp.1 901: 0/1 (frame 0) = 1 (hidden)\n", "track Lamp.1 901 removed"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("track Lamp 901 removed"), std::string::npos) << run.out;
+}
+
 // Effects name the tag and, when it is not the current one, the document.
 TEST(CliTagNamesTest, EffectsTellTwoTagsAndARenderCopyApart) {
   const std::string script = std::string(kTwoFrames) +

@@ -78,7 +78,7 @@ TEST(HostMemoryTest, ALoadThatRunsOutOfMemorySaysSoAndLeavesNothing) {
       break;
     }
     EXPECT_EQ(loaded, nullptr);
-    EXPECT_EQ(error, file.string() + ": not loaded: the host ran out of memory");
+    EXPECT_EQ(error, file.string() + ": not enough memory to load the document");
     EXPECT_TRUE(host.Documents().empty());
     ++failed_loads;
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -878,6 +879,138 @@ TEST_F(PersistenceTest, NumbersNoHostStoresAreRefusedAtLoad) {
     WriteBytes(file, hostsim::EncodeDocumentFile(changed));
     ExpectFailedLoad(file, before, c.expected);
   }
+}
+
+// Tracks a host cannot hold: the refusal names the byte where the key or the
+// track begins.
+struct RefusedTrackCase {
+  const char* name;
+  std::vector<std::vector<HostTime>> tracks;  // of parameter 901, or 902 from the second on when listed
+  std::vector<int32_t> parameters;
+  std::vector<uint8_t> refused_at;  // the bytes that begin at the refused byte, found in the file
+  int refused_occurrence;           // which of the occurrences of those bytes
+  std::string what;
+};
+
+void PrintTo(const RefusedTrackCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<uint8_t> LittleEndian(std::initializer_list<double> reals) {
+  std::vector<uint8_t> bytes;
+  for (const double real : reals) {
+    const uint64_t bits = std::bit_cast<uint64_t>(real);
+    for (int index = 0; index < 8; ++index) bytes.push_back(static_cast<uint8_t>(bits >> (8 * index)));
+  }
+  return bytes;
+}
+
+// A track's start: one level, of parameter 901 as an integer.
+std::vector<uint8_t> TrackStart() {
+  const uint32_t words[] = {1, HOST_OBJECT_SHOW_IN_EDITOR, HOST_DATA_TYPE_INT32, 0};
+  std::vector<uint8_t> bytes;
+  for (const uint32_t word : words) {
+    for (int index = 0; index < 4; ++index) bytes.push_back(static_cast<uint8_t>(word >> (8 * index)));
+  }
+  return bytes;
+}
+
+class RefusedTrackTest : public PersistenceTest, public testing::WithParamInterface<RefusedTrackCase> {};
+
+TEST_P(RefusedTrackTest, TheFileIsRefusedAtTheByteOfTheKeyOrTrack) {
+  const RefusedTrackCase& c = GetParam();
+  StartScene();
+  hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  std::vector<hostsim::TrackRecord>& tracks = record.objects.at(0).tracks;
+  for (size_t index = 0; index < c.tracks.size(); ++index) {
+    hostsim::TrackRecord& track = tracks.emplace_back();
+    const int32_t parameter = index < c.parameters.size() ? c.parameters[index] : HOST_OBJECT_SHOW_IN_EDITOR;
+    track.parameter = {{parameter, HOST_DATA_TYPE_INT32, 0}};
+    for (const HostTime& time : c.tracks[index]) track.keys.push_back({time, true, 1});
+  }
+  const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
+  auto at = bytes.begin();
+  for (int occurrence = 0; occurrence <= c.refused_occurrence; ++occurrence) {
+    if (occurrence > 0) ++at;
+    at = std::search(at, bytes.end(), c.refused_at.begin(), c.refused_at.end());
+    ASSERT_NE(at, bytes.end());
+  }
+  const fs::path file = File("tracks.ksdf");
+  WriteBytes(file, bytes);
+  ExpectFailedLoad(file, Now(), "byte " + std::to_string(at - bytes.begin()) + ": " + c.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, RefusedTrackTest,
+    testing::Values(
+        RefusedTrackCase{
+            "KeysOutOfOrder",
+            {{{0, 25}, {2, 25}, {1, 25}}},
+            {},
+            LittleEndian({1, 25}),
+            0,
+            "key 3 of the track of parameter 901 lies at 1/25, before the key before it (2/25): a "
+            "track's keys are stored in time order"},
+        RefusedTrackCase{"KeysDescending",
+                         {{{7, 25}, {6, 25}, {5, 25}}},
+                         {},
+                         LittleEndian({6, 25}),
+                         0,
+                         "key 2 of the track of parameter 901 lies at 6/25, before the key before it (7/25)"},
+        // 2/50 is 1/25 written otherwise: one time.
+        RefusedTrackCase{
+            "KeyTimeRepeated",
+            {{{0, 25}, {1, 25}, {2, 50}}},
+            {},
+            LittleEndian({2, 50}),
+            0,
+            "key 3 of the track of parameter 901 lies at 2/50, the time of the key before it (1/25): "
+            "a track holds one key at a time"},
+        RefusedTrackCase{"SecondTrackOfAParameter",
+                         {{{0, 25}}, {{1, 25}}},
+                         {},
+                         TrackStart(),
+                         1,
+                         "a second track of parameter 901 in object \"Cube\": an object has one track per "
+                         "parameter"},
+        // Apart by a track of 902 between them.
+        RefusedTrackCase{"SecondTrackOfAParameterLater",
+                         {{{0, 25}}, {{0, 25}}, {{1, 25}}},
+                         {HOST_OBJECT_SHOW_IN_EDITOR, HOST_OBJECT_SHOW_IN_RENDER, HOST_OBJECT_SHOW_IN_EDITOR},
+                         TrackStart(),
+                         1,
+                         "a second track of parameter 901"}),
+    [](const testing::TestParamInfo<RefusedTrackCase>& info) { return std::string(info.param.name); });
+
+// The plug-in's memory failing at each of its requests during an open: the
+// load says it had not enough memory, never that the file is damaged, and
+// leaves nothing behind.
+TEST_F(PersistenceTest, AnOpenWithoutMemoryForATagSaysSo) {
+  StartList({10, 20, 30}, 1);
+  const fs::path path = Save();
+  const Baseline before = Now();
+  int failed_opens = 0;
+  for (int64_t nth = 1;; ++nth) {
+    SCOPED_TRACE("request " + std::to_string(nth));
+    const int64_t failures = host().faults().Failures(FaultPoint::kAllocation);
+    host().faults().Arm(FaultPoint::kAllocation, nth);
+    std::string error;
+    HostNode* loaded = host().LoadDocument(path, &error);
+    host().faults().Disarm(FaultPoint::kAllocation);
+    if (host().faults().Failures(FaultPoint::kAllocation) == failures) {
+      // Every request of the open has been failed in turn.
+      EXPECT_NE(loaded, nullptr) << error;
+      break;
+    }
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(error, path.string() + ": not enough memory to load tag \"Kestrove\" of object \"Cube\"");
+    EXPECT_EQ(Now().documents, before.documents);
+    EXPECT_EQ(Now().instances, before.instances);
+    EXPECT_EQ(Now().blocks, before.blocks);
+    ++failed_opens;
+  }
+  // The instance, and the list it reads.
+  EXPECT_GE(failed_opens, 2);
 }
 
 TEST_F(PersistenceTest, UnwritableFileFailsTheSave) {

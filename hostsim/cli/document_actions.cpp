@@ -9,11 +9,8 @@ ActionError DuplicateObject(ScriptSession& session, const ActionArguments& argum
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
   if (ActionError error = session.CheckNewObjectName(object->document, arguments[1])) return error;
-  // Each copy takes the first free number after its tag's name, so that both can be reached.
-  std::vector<std::string> tag_names;
-  for (const HostNode* tag : session.host().Tags(object))
-    tag_names.push_back(session.FreeCopyName(tag->name, tag_names));
-  session.host().DuplicateObject(object, arguments[1], nullptr, tag_names);
+  // Each copy is numbered after its tag, so that both can be reached.
+  session.host().DuplicateObject(object, arguments[1], nullptr, session.TagCopyNames(object));
   return std::nullopt;
 }
 
@@ -34,7 +31,7 @@ ActionError OpenDocument(ScriptSession& session, const ActionArguments& argument
   HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;
   session.NameDocument(arguments[1], document);
-  session.MakeTagNamesUnique();
+  session.MakeNamesUnique();
   return std::nullopt;
 }
 

@@ -1,8 +1,6 @@
 #include "hostsim/cli/script_session.h"
 
-#include <algorithm>
-#include <set>
-
+#include "hostsim/cli/numbered_names.h"
 #include "hostsim/scene/datum.h"
 #include "hostsim/scene/scene.h"
 
@@ -12,6 +10,9 @@ namespace {
 
 // The description the tag registers, read from the res/ folder beside the library.
 constexpr const char* kDescriptionName = "kestrove";
+
+// The name, numbered, of an object or tag that a file left without one.
+constexpr const char* kUnnamed = "Unnamed";
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -183,24 +184,33 @@ std::vector<HostNode*> ScriptSession::Tags() const {
   return tags;
 }
 
-std::string ScriptSession::FreeCopyName(std::string_view base,
-                                        const std::vector<std::string>& reserved) const {
-  const std::vector<HostNode*> tags = Tags();
-  for (int64_t number = 1;; ++number) {
-    std::string name = std::string(base) + "." + hostsim::IntegerText(number);
-    const bool taken =
-        std::any_of(tags.begin(), tags.end(), [&](const HostNode* tag) { return tag->name == name; });
-    if (!taken && std::find(reserved.begin(), reserved.end(), name) == reserved.end()) return name;
-  }
+std::vector<std::string> ScriptSession::TagCopyNames(const HostNode* object) const {
+  NumberedNames names;
+  for (const HostNode* tag : Tags()) names.Take(tag->name);
+  std::vector<std::string> copies;
+  for (const HostNode* tag : host_.Tags(object)) copies.push_back(names.Numbered(tag->name));
+  return copies;
 }
 
-void ScriptSession::MakeTagNamesUnique() {
-  std::set<std::string, std::less<>> seen;
-  for (HostNode* tag : Tags()) {
-    if (tag->name.empty() || seen.contains(tag->name))
-      tag->name = FreeCopyName(tag->name.empty() ? "tag" : tag->name);
-    seen.insert(tag->name);
+void ScriptSession::MakeNamesUnique() {
+  HostNode* document = Resolve(documents_, current_document_);
+  if (document == nullptr) return;
+  const std::vector<HostNode*> objects = host_.Objects(document);
+  std::vector<std::string> names;
+  names.reserve(objects.size());
+  for (const HostNode* object : objects) names.push_back(object->name);
+  kestrove_cli::MakeNamesUnique(names, kUnnamed);
+  for (size_t index = 0; index < objects.size(); ++index) {
+    if (objects[index]->name == names[index]) continue;
+    // A track is named after its object, and its effects say so.
+    objects[index]->name = names[index];
+    for (const std::unique_ptr<HostNode>& track : objects[index]->tracks) track->name = names[index];
   }
+  const std::vector<HostNode*> tags = Tags();
+  names.clear();
+  for (const HostNode* tag : tags) names.push_back(tag->name);
+  kestrove_cli::MakeNamesUnique(names, kUnnamed);
+  for (size_t index = 0; index < tags.size(); ++index) tags[index]->name = std::move(names[index]);
 }
 
 void ScriptSession::ShowNewEffects() {

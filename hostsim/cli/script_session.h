@@ -72,12 +72,14 @@ class ScriptSession {
   ActionError Tag(std::string_view name, HostNode** tag) const;
   // The current document's tags, in object order.
   std::vector<HostNode*> Tags() const;
-  // The first of base.1, base.2, ... that no tag of the current document
-  // has and reserved does not hold.
-  std::string FreeCopyName(std::string_view base, const std::vector<std::string>& reserved = {}) const;
-  // Renames the current document's tags that have the name of an earlier
-  // one as copies of that name, so that each can be reached.
-  void MakeTagNamesUnique();
+  // The names of the copies of object's tags, in their order: TAG.1 after
+  // each tag, or .2, .3, ...: the first number no tag of the current
+  // document has.
+  std::vector<std::string> TagCopyNames(const HostNode* object) const;
+  // Numbers the current document's objects, and its tags, whose names repeat
+  // an earlier one's or are empty, so that a script can reach each: a file
+  // made by hand or by another tool may hold such names.
+  void MakeNamesUnique();
 
   // ---- files ----
   // Notes a file the run opened or wrote (the plug-in library, document

@@ -1,6 +1,7 @@
 #include "hostsim/documents/document_file.h"
 
 #include "hostsim/scene/datum.h"
+#include "hostsim/scene/rational_time.h"
 
 #include <zlib.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace hostsim {
 
@@ -100,19 +102,24 @@ class Writer {
   std::vector<uint8_t> bytes_;
 };
 
+}  // namespace
+
 // ---- decoding ----------------------------------------------------------------
 
 // Each read fails once the input is exhausted or wrong; the first failure
-// keeps its position and text.
-class Reader {
+// keeps its position and text, and every read after it fails.
+class DocumentFileReader::Reader {
  public:
   explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  bool failed() const { return !error_.what.empty(); }
 
   size_t position() const { return position_; }
   size_t Left() const { return bytes_.size() - position_; }
   const DocumentFileError& error() const { return error_; }
 
   bool Fail(size_t at, std::string what) {
+    if (failed()) return false;
     error_.position = at;
     error_.what = std::move(what);
     return false;
@@ -254,6 +261,7 @@ class Reader {
     IncludeListRecord list;
     size_t count = 0;
     if (!Count(&count, 4, "the count of include list entries")) return false;
+    list.objects.reserve(count);
     for (size_t index = 0; index < count; ++index) {
       const size_t at = position_;
       int32_t object = 0;
@@ -268,9 +276,10 @@ class Reader {
     return true;
   }
 
-  bool Track(TrackRecord* track) {
+  bool Track(TrackRecord* track, int32_t* parameter) {
     size_t levels = 0;
     if (!Count(&levels, 12, "the count of parameter id levels")) return false;
+    track->parameter.reserve(levels);
     for (size_t index = 0; index < levels; ++index) {
       HostParamLevel level;
       if (!I32(&level.id, "a parameter id level") || !I32(&level.data_type, "a parameter id level") ||
@@ -279,11 +288,16 @@ class Reader {
       }
       track->parameter.push_back(level);
     }
+    *parameter = levels == 0 ? 0 : track->parameter.front().id;
     size_t keys = 0;
     if (!Count(&keys, 21, "the count of keys")) return false;
+    // Room for every key at once: a key's record is about its size in the file.
+    track->keys.reserve(keys);
     for (size_t index = 0; index < keys; ++index) {
       KeyRecord key;
+      const size_t key_at = position_;
       if (!Time(&key.time, "a key")) return false;
+      if (index > 0 && !KeyFollows(track->keys.back(), key, index, *parameter, key_at)) return false;
       const size_t at = position_;
       uint8_t has_value = 0;
       if (!U8(&has_value, "a key")) return false;
@@ -294,6 +308,20 @@ class Reader {
       track->keys.push_back(key);
     }
     return true;
+  }
+
+  // A track's keys lie in time order, one at each time, as the host keeps
+  // them: a file may not order them otherwise.
+  bool KeyFollows(const KeyRecord& previous, const KeyRecord& key, size_t index, int32_t parameter,
+                  size_t at) {
+    const int order = CompareTimes(key.time, previous.time);
+    if (order > 0) return true;
+    return Fail(at, "key " + std::to_string(index + 1) + " of the track of parameter " +
+                        std::to_string(parameter) + " lies at " + TimeText(key.time) +
+                        (order < 0 ? ", before the key before it (" : ", the time of the key before it (") +
+                        TimeText(previous.time) +
+                        (order < 0 ? "): a track's keys are stored in time order"
+                                   : "): a track holds one key at a time"));
   }
 
   bool Tag(TagRecord* tag, size_t object_count) {
@@ -313,9 +341,18 @@ class Reader {
     }
     size_t tracks = 0;
     if (!Count(&tracks, 8, "the count of tracks")) return false;
+    // An object has one track per parameter (by its first level's id), as
+    // the host finds them.
+    std::unordered_set<int32_t> parameters;
     for (size_t index = 0; index < tracks; ++index) {
       TrackRecord track;
-      if (!Track(&track)) return false;
+      const size_t at = position_;
+      int32_t parameter = 0;
+      if (!Track(&track, &parameter)) return false;
+      if (!parameters.insert(parameter).second) {
+        return Fail(at, "a second track of parameter " + std::to_string(parameter) + " in object \"" +
+                            object->name + "\": an object has one track per parameter");
+      }
       object->tracks.push_back(std::move(track));
     }
     size_t tags = 0;
@@ -328,7 +365,7 @@ class Reader {
     return true;
   }
 
-  bool Document(DocumentRecord* document) {
+  bool Head(DocumentRecord* document, size_t* object_count) {
     if (Left() < sizeof kMagic || std::memcmp(bytes_.data(), kMagic, sizeof kMagic) != 0) {
       return Fail(0, "not a document file (no \"KSDF\" at its start)");
     }
@@ -356,15 +393,20 @@ class Reader {
       return Fail(position_ - 4, "the document's frame rate " + std::to_string(document->frame_rate) +
                                      " is below 1 frame per second");
     }
-    size_t objects = 0;
     // An object takes at least its name, container, track and tag counts.
-    if (!Count(&objects, 16, "the count of objects")) return false;
-    if (!Container(&document->container, 1, objects)) return false;
-    for (size_t index = 0; index < objects; ++index) {
-      ObjectRecord object;
-      if (!Object(&object, objects)) return false;
-      document->objects.push_back(std::move(object));
-    }
+    if (!Count(&object_count_, 16, "the count of objects")) return false;
+    *object_count = object_count_;
+    return Container(&document->container, 1, object_count_);
+  }
+
+  bool NextObject(ObjectRecord* object) {
+    if (objects_read_ == object_count_) return Fail(position_, "no object is left to read");
+    ++objects_read_;
+    return Object(object, object_count_);
+  }
+
+  bool End() {
+    if (objects_read_ != object_count_) return Fail(position_, "objects are left to read");
     if (Left() != 0) return Fail(position_, std::to_string(Left()) + " bytes follow the end of the document");
     return true;
   }
@@ -372,10 +414,10 @@ class Reader {
  private:
   std::span<const uint8_t> bytes_;
   size_t position_ = 0;
+  size_t object_count_ = 0;
+  size_t objects_read_ = 0;
   DocumentFileError error_;
 };
-
-}  // namespace
 
 std::vector<uint8_t> EncodeDocumentFile(const DocumentRecord& document) {
   Writer out;
@@ -426,10 +468,35 @@ void SealDocumentFile(std::vector<uint8_t>& file) {
     file[kChecksumAt + index] = static_cast<uint8_t>(checksum >> (8 * index));
 }
 
+DocumentFileReader::DocumentFileReader(std::span<const uint8_t> bytes)
+    : reader_(std::make_unique<Reader>(bytes)) {}
+
+DocumentFileReader::~DocumentFileReader() = default;
+
+bool DocumentFileReader::ReadHead(DocumentRecord* document, size_t* object_count) {
+  return !reader_->failed() && reader_->Head(document, object_count);
+}
+
+bool DocumentFileReader::ReadObject(ObjectRecord* object) {
+  return !reader_->failed() && reader_->NextObject(object);
+}
+
+bool DocumentFileReader::ReadEnd() {
+  return !reader_->failed() && reader_->End();
+}
+
+const DocumentFileError& DocumentFileReader::error() const {
+  return reader_->error();
+}
+
 std::optional<DocumentRecord> DecodeDocumentFile(std::span<const uint8_t> bytes, DocumentFileError* error) {
-  Reader in(bytes);
+  DocumentFileReader in(bytes);
   DocumentRecord document;
-  if (!in.Document(&document)) {
+  size_t objects = 0;
+  bool read = in.ReadHead(&document, &objects);
+  for (size_t index = 0; read && index < objects; ++index)
+    read = in.ReadObject(&document.objects.emplace_back());
+  if (!read || !in.ReadEnd()) {
     if (error != nullptr) *error = in.error();
     return std::nullopt;
   }

@@ -12,7 +12,10 @@
 //   document  = name string, time numerator f64, time denominator f64,
 //               frame rate i32, object count, container, object...
 //   object    = name string, container, track count, track..., tag count, tag...
-//   track     = level count, level..., key count, key...   (keys in time order)
+//               (at most one track per parameter: tracks differ in their first
+//               level's id, a track without levels counting as id 0)
+//   track     = level count, level..., key count, key...   (keys strictly ascending
+//               in time: no key before or at the time of the key before it)
 //   level     = parameter id i32, data type i32, creator i32
 //   key       = time numerator f64, time denominator f64, has value u8 (0 or 1), value i32
 //   tag       = plug-in id i32, name string, container, private data
@@ -35,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,6 +117,31 @@ std::vector<uint8_t> EncodeDocumentFile(const DocumentRecord& document);
 void SealDocumentFile(std::vector<uint8_t>& file);
 // Nothing, with the error, for any input that is not a whole valid file.
 std::optional<DocumentRecord> DecodeDocumentFile(std::span<const uint8_t> bytes, DocumentFileError* error);
+
+// Reads a file object by object, with every check DecodeDocumentFile makes,
+// so that a caller need not hold the records of all objects at once. The
+// first refusal stops it: every later read answers false with that error.
+class DocumentFileReader {
+ public:
+  explicit DocumentFileReader(std::span<const uint8_t> bytes);
+  ~DocumentFileReader();
+  DocumentFileReader(const DocumentFileReader&) = delete;
+  DocumentFileReader& operator=(const DocumentFileReader&) = delete;
+
+  // The magic, version and checksum, then the document up to its objects:
+  // its name, time, frame rate and container (objects stays empty), and the
+  // count of objects that follow.
+  bool ReadHead(DocumentRecord* document, size_t* object_count);
+  // The next of the objects.
+  bool ReadObject(ObjectRecord* object);
+  // After the last object: nothing may follow it.
+  bool ReadEnd();
+  const DocumentFileError& error() const;
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> reader_;
+};
 
 }  // namespace hostsim
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "hostsim/abi/host_state.h"
 #include "hostsim/abi/tag_calls.h"
@@ -106,11 +107,14 @@ void ContainerFromRecord(const ContainerRecord& record, HostContainer& container
   }
 }
 
+// The keys come in time order (the file's reader checks it), so each is
+// added at the end.
 void TrackFromRecord(HostState& state, const TrackRecord& record, HostNode& object) {
   HostParamId id;
   id.levels = record.parameter;
   HostNode* track = state.scene.AllocateTrack(object, id);
   state.scene.InsertTrack(object, track);
+  track->curve->keys.reserve(record.keys.size());
   for (const KeyRecord& key : record.keys) {
     HostKey& added = AddKey(*track->curve, key.time);
     added.has_value = key.has_value;
@@ -118,53 +122,123 @@ void TrackFromRecord(HostState& state, const TrackRecord& record, HostNode& obje
   }
 }
 
-// False with the error's position and text when the tag cannot be made or
-// refuses its data.
+// Why a load failed: damage at a byte of the file, or memory that the host
+// could not give the plug-in while a tag was made or read its data.
+struct LoadFailure {
+  DocumentFileError damage;
+  std::string without_memory;  // what could not be loaded for want of memory
+};
+
+// False with the failure when the tag cannot be made or refuses its data.
 bool TagFromRecord(HostState& state, const TagRecord& record, HostNode& object,
-                   const std::vector<HostNode*>& objects, DocumentFileError* error) {
-  const std::string what = "tag \"" + record.name + "\" of object \"" + object.name + "\": ";
-  if (state.plugins.Find(record.plugin_id) == nullptr) {
-    *error = {record.position, what + "no plug-in is registered as " + IntegerText(record.plugin_id)};
+                   const std::vector<HostNode*>& objects, LoadFailure* failure) {
+  const std::string tag = "tag \"" + record.name + "\" of object \"" + object.name + "\"";
+  const uint64_t allocation_failures = state.allocator.FailureCount();
+  // The plug-in answers a request it got no memory for as if its data were
+  // wrong; the host knows better than to call the file damaged then.
+  const auto went_without_memory = [&] {
+    if (state.allocator.FailureCount() == allocation_failures) return false;
+    failure->without_memory = tag;
+    return true;
+  };
+  HostNode* created = CreateTag(state, &object, record.plugin_id, record.name);
+  if (created == nullptr) {
+    if (!went_without_memory())
+      failure->damage = {record.position, tag + ": the host could not create its instance"};
     return false;
   }
-  HostNode* tag = CreateTag(state, &object, record.plugin_id, record.name);
-  if (tag == nullptr) {
-    *error = {record.position, what + "the host could not create its instance"};
-    return false;
-  }
-  ContainerFromRecord(record.container, tag->data, objects);
+  ContainerFromRecord(record.container, created->data, objects);
   int64_t stopped_at = 0;
   const int64_t size = static_cast<int64_t>(record.private_data.size());
-  const bool read = ReadTag(state, tag, record.private_data, 0, &stopped_at) != 0;
-  if (!read || stopped_at != size) {
-    // A read that leaves data unread took something else for its own.
-    *error = {record.private_data_position + static_cast<size_t>(stopped_at),
-              what +
-                  (read ? "its read entry left private data unread (read "
-                        : "its read entry refused its private data (stopped at byte ") +
-                  IntegerText(stopped_at) + " of " + IntegerText(size) + ")"};
+  const bool read = ReadTag(state, created, record.private_data, 0, &stopped_at) != 0;
+  if (read && stopped_at == size) return true;
+  if (went_without_memory()) return false;
+  // A read that leaves data unread took something else for its own.
+  failure->damage = {record.private_data_position + static_cast<size_t>(stopped_at),
+                     tag + ": " +
+                         (read ? "its read entry left private data unread (read "
+                               : "its read entry refused its private data (stopped at byte ") +
+                         IntegerText(stopped_at) + " of " + IntegerText(size) + ")"};
+  return false;
+}
+
+// What a load learns of a file before it makes anything: that every byte of
+// it is sound and every tag's plug-in registered, and the names of its objects.
+struct FileSurvey {
+  std::string document_name;
+  std::vector<std::string> object_names;
+};
+
+// The file is read object by object and only the names are kept, so that
+// the records of the whole file are never held at once.
+bool SurveyFile(HostState& state, std::span<const uint8_t> bytes, FileSurvey* survey,
+                DocumentFileError* damage) {
+  DocumentFileReader in(bytes);
+  DocumentRecord head;
+  size_t objects = 0;
+  bool sound = in.ReadHead(&head, &objects);
+  survey->document_name = std::move(head.name);
+  for (size_t index = 0; sound && index < objects; ++index) {
+    ObjectRecord object;
+    sound = in.ReadObject(&object);
+    for (size_t tag = 0; sound && tag < object.tags.size(); ++tag) {
+      const TagRecord& record = object.tags[tag];
+      if (state.plugins.Find(record.plugin_id) == nullptr) {
+        *damage = {record.position, "tag \"" + record.name + "\" of object \"" + object.name +
+                                        "\": no plug-in is registered as " + IntegerText(record.plugin_id)};
+        return false;
+      }
+    }
+    survey->object_names.push_back(std::move(object.name));
+  }
+  if (!sound || !in.ReadEnd()) {
+    *damage = in.error();
     return false;
   }
   return true;
 }
 
-// Fills document, a new one, from record.
-bool DocumentFromRecord(HostState& state, const DocumentRecord& record, HostNode& document,
-                        DocumentFileError* error) {
-  document.time = record.time;
-  document.frame_rate = record.frame_rate;
+// Fills document, a new one, from the surveyed file, one object's record at
+// a time: the survey found the file sound, so the second reading of the
+// same bytes finds it so too.
+bool DocumentFromFile(HostState& state, std::span<const uint8_t> bytes, FileSurvey& survey,
+                      HostNode& document, LoadFailure* failure) {
+  DocumentFileReader in(bytes);
+  DocumentRecord head;
+  size_t count = 0;
+  if (!in.ReadHead(&head, &count)) {
+    failure->damage = in.error();
+    return false;
+  }
+  document.time = head.time;
+  document.frame_rate = head.frame_rate;
   // Every object exists before any container is filled, so that include
-  // lists can name objects further down.
+  // lists can name objects further down. An object's container is the
+  // file's: the defaults a new object has go at once, or every object would
+  // hold them until its own container is read.
   std::vector<HostNode*> objects;
-  for (const ObjectRecord& object : record.objects)
-    objects.push_back(state.scene.CreateObject(document, object.name));
-  ContainerFromRecord(record.container, document.data, objects);
-  for (size_t index = 0; index < objects.size(); ++index) {
-    const ObjectRecord& object = record.objects[index];
-    ContainerFromRecord(object.container, objects[index]->data, objects);
-    for (const TrackRecord& track : object.tracks) TrackFromRecord(state, track, *objects[index]);
-    for (const TagRecord& tag : object.tags) {
-      if (!TagFromRecord(state, tag, *objects[index], objects, error)) return false;
+  objects.reserve(count);
+  document.objects.reserve(count);
+  for (const std::string& name : survey.object_names) {
+    objects.push_back(state.scene.CreateObject(document, name));
+    objects.back()->data.elements.clear();
+  }
+  survey.object_names = {};
+  ContainerFromRecord(head.container, document.data, objects);
+  for (HostNode* object : objects) {
+    ObjectRecord record;
+    if (!in.ReadObject(&record)) {
+      failure->damage = in.error();
+      return false;
+    }
+    ContainerFromRecord(record.container, object->data, objects);
+    // Each track's keys go as soon as the track holds them.
+    for (TrackRecord& track : record.tracks) {
+      TrackFromRecord(state, track, *object);
+      track = {};
+    }
+    for (const TagRecord& tag : record.tags) {
+      if (!TagFromRecord(state, tag, *object, objects, failure)) return false;
     }
   }
   return true;
@@ -264,19 +338,24 @@ HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, 
       Fail(state, path.string() + ": " + reason, error);
       return nullptr;
     }
-    DocumentFileError damage;
-    const std::optional<DocumentRecord> record = DecodeDocumentFile(*bytes, &damage);
-    document = record ? state.scene.CreateDocument(name.empty() ? record->name : name) : nullptr;
-    if (document != nullptr && DocumentFromRecord(state, *record, *document, &damage)) return document;
-    if (document != nullptr) DeleteNode(state, document);
+    FileSurvey survey;
+    LoadFailure failure;
+    if (SurveyFile(state, *bytes, &survey, &failure.damage)) {
+      document = state.scene.CreateDocument(name.empty() ? survey.document_name : name);
+      if (DocumentFromFile(state, *bytes, survey, *document, &failure)) return document;
+      DeleteNode(state, document);
+    }
     Fail(state,
-         path.string() + ": byte " + IntegerText(static_cast<int64_t>(damage.position)) + ": " + damage.what,
+         path.string() + (failure.without_memory.empty()
+                              ? ": byte " + IntegerText(static_cast<int64_t>(failure.damage.position)) +
+                                    ": " + failure.damage.what
+                              : ": not enough memory to load " + failure.without_memory),
          error);
     return nullptr;
   } catch (const std::bad_alloc&) {
     // The file may be sound: it is not called damaged.
     if (document != nullptr) DeleteNode(state, document);
-    Fail(state, path.string() + ": not loaded: the host ran out of memory", error);
+    Fail(state, path.string() + ": not enough memory to load the document", error);
     return nullptr;
   }
 }

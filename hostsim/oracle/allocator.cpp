@@ -19,6 +19,7 @@ TaggedAllocator::~TaggedAllocator() {
 }
 
 void TaggedAllocator::RecordFailure(size_t size, const char* file, int32_t line) {
+  ++failures_;
   Effect effect;
   effect.kind = EffectKind::kAllocationFailure;
   effect.number = static_cast<int64_t>(size);

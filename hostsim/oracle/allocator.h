@@ -41,6 +41,9 @@ class TaggedAllocator {
   std::vector<LiveBlock> LiveBlocks() const;
   // Each live block as "FILE:LINE (SIZE bytes)", in request order.
   std::vector<std::string> LiveBlockTexts() const;
+  // Requests answered with no block so far, injected or not: a host action
+  // tells by it that the plug-in went without memory while it ran.
+  uint64_t FailureCount() const { return failures_; }
 
  private:
   void RecordFailure(size_t size, const char* file, int32_t line);
@@ -49,6 +52,7 @@ class TaggedAllocator {
   EffectLog& effects_;
   std::map<const void*, LiveBlock> blocks_;
   uint64_t next_sequence_ = 1;
+  uint64_t failures_ = 0;
 };
 
 }  // namespace hostsim
