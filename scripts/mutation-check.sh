@@ -47,7 +47,10 @@ mutations=(
   'source/kestrove.cpp|    if (first < 0 \|\| first >= i) BakeObject(document, follower);|    if (first < 0 \|\| first >= 0) BakeObject(document, follower);|a follower listed twice baked twice'
   'source/kestrove.cpp|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN &&\n        data.GetInt32(parameter.id, INT32_MAX) == INT32_MAX) {|    if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN) {|a saved value at one fallback taken for missing'
   'source/frame_list.cpp|  if (listed == 0 \|\| (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {|  if (listed >= 0) {|pattern frames taken as sorted among the listed'
-  'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
+  'hostsim/documents/document_store.cpp|  if (read && stopped_at == size) return true;|  if (read) return true;|the host takes a read that left data unread'
+  'hostsim/documents/document_file.cpp|    if (order > 0) return true;|    if (order >= 0) return true;|two keys at one time loaded'
+  'hostsim/documents/document_store.cpp|  if (went_without_memory()) return false;\n||a tag without memory at an open called damaged'
+  'hostsim/cli/script_session.cpp|  kestrove_cli::MakeNamesUnique(names, kUnnamed);\n  for (size_t index = 0; index < objects.size(); ++index) {|  for (size_t index = 0; index < objects.size(); ++index) {|objects of one name in a file left unnumbered'
 )
 # Faults built into Kestrove.dylib, for the suite against it.
 dylib_mutations=(
@@ -82,14 +85,16 @@ dylib_suite="$PWD/build/dylib-suite"
   tail -n 40 "$work/dylib-suite.log" >&2
   exit 1
 }
-export KESTROVE_TEST_PLUGIN="$tree/build/deliverable-macos/Kestrove/Kestrove.dylib"
+dylib_plugin="$tree/build/deliverable-macos/Kestrove/Kestrove.dylib"
 
 # Runs the suite of a build folder (default the copy's); prints the first
 # failing test, or nothing when all passed.
 run_suite() {
-  local log="$work/test.log" folder="${1:-$tree/build/windows}"
-  if ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
-    >"$log" 2>&1; then
+  local log="$work/test.log" folder="${1:-$tree/build/windows}" plugin=""
+  # Only the dylib suite takes the copy's library; the native suite loads its own build's.
+  [ "$folder" = "$dylib_suite" ] && plugin="$dylib_plugin"
+  if KESTROVE_TEST_PLUGIN="$plugin" ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" \
+    --stop-on-failure >"$log" 2>&1; then
     return 0
   fi
   # ctest lists the failures after "The following tests FAILED:" as "  12 - Name (Failed)".
