@@ -53,7 +53,10 @@ mutations=(
   'source/follower_list.cpp|__LINE__)) return Reading::kNoMemory;|__LINE__)) return Reading::kRead;|no memory for the include list passes as empty'
   'source/kestrove.cpp|the host could not read the include list"));\n    return true;|the host could not read the include list"));|followers read before a failed read baked anyway'
   'source/kestrove.cpp|    host::PrintLine(\n        host::String("Bake left the included objects unchanged: the host could not read the include list"));\n||an unreadable include list refused without a word'
-  'hostsim/documents/document_store.cpp|  if (!read \|\| stopped_at != size) {|  if (!read) {|the host takes a read that left data unread'
+  'hostsim/documents/document_store.cpp|  if (read && stopped_at == size) return true;|  if (read) return true;|the host takes a read that left data unread'
+  'hostsim/documents/document_file.cpp|    if (order > 0) return true;|    if (order >= 0) return true;|two keys at one time loaded'
+  'hostsim/documents/document_store.cpp|  if (went_without_memory()) return false;\n||a tag without memory at an open called damaged'
+  'hostsim/cli/script_session.cpp|  kestrove_cli::MakeNamesUnique(names, kUnnamed);\n  for (size_t index = 0; index < objects.size(); ++index) {|  for (size_t index = 0; index < objects.size(); ++index) {|objects of one name in a file left unnumbered'
 )
 # Faults built into Kestrove.dylib, for the suite against it.
 dylib_mutations=(
