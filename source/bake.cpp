@@ -42,7 +42,7 @@ bool AddValuedKey(HostNode* track, HostCurve* curve, const BakeKey& key) {
 }
 
 // The new track is built whole before the old one goes, so a host that
-// refuses any step leaves the parameter's animation as it was. An empty list
+// refuses any call leaves the parameter's animation as it was. An empty list
 // leaves the parameter without a track, like one never baked.
 void TrackBake::BakeTrack(HostNode* object, int32_t parameter) {
   // Without the id no old track can be found, and a new one would go in beside it.
@@ -67,7 +67,7 @@ void TrackBake::BakeTrack(HostNode* object, int32_t parameter) {
 }
 
 // Every key of the list in time order. Null, with what the host refused,
-// when any step fails; nothing half-built is left.
+// when any call fails; nothing half-built is left.
 HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const char** refusal) {
   HostNode* track = host::AllocateTrack(object, host::ParamId(parameter, HOST_DATA_TYPE_INT32));
   if (!track) {

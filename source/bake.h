@@ -9,7 +9,7 @@
 #include "source/frame_list.h"
 
 // Bakes tag's frames from start_hidden, the start state last applied. A
-// parameter whose track the host refuses any step of keeps its old track,
+// parameter whose track the host refuses any call for keeps its old track,
 // and the console says why.
 void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
              EvaluationHandles& handles);
