@@ -36,7 +36,7 @@ mutations=(
   'host/host_api.cpp|  return table && table->size >= sizeof(Table);|  return table != nullptr;|a table shorter than the plug-in needs accepted'
   'source/frame_drop_down.cpp|host::String("      ")|host::String("     ")|five blanks for the empty drop-down'
   'source/evaluation.cpp|    WriteMode(handles, object, ModeAtFrame(|    if (listed \|\| frame < ascending.frames[0]) WriteMode(handles, object, ModeAtFrame(|an unlisted frame after the first writes nothing'
-  'source/bake_keys.cpp|first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate_)|TimeFromSeconds(0.0)|start key back at time 0'
+  'source/bake_keys.cpp|TimeOfFrame(first - 1, rate_)|TimeFromSeconds(0.0 * first)|start key back at time 0'
   'source/frame_list.cpp|  --sortedCount_;\n||count of sorted frames stale after a removal'
   'source/frame_list.cpp|FrameList::View FrameList::Ascending() {\n  Sort();|FrameList::View FrameList::Ascending() {|the list saved unsorted'
   'source/frame_storage.cpp|    if (!valid) {\n      frames.Clear();\n      return false;|    if (!valid) {\n      return false;|a refused read keeps a partial list'
