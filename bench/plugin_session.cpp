@@ -9,6 +9,7 @@
 
 #include "hostsim/scene/streams.h"
 #include "res/description/kestrove.h"
+#include "source/plugin_id.h"
 
 namespace kestrove_bench {
 
@@ -22,7 +23,7 @@ namespace {
 }  // namespace
 
 PluginUnderTest Kestrove() {
-  return {KESTROVE_PLUGIN_PATH, 1039815, KESTROVE_OBJECTS};
+  return {KESTROVE_PLUGIN_PATH, KESTROVE_PLUGIN_ID, KESTROVE_OBJECTS};
 }
 
 PluginUnderTest Floor() {

@@ -15,11 +15,12 @@
 #include "fuzz/started_host.h"
 #include "fuzz/tag_model.h"
 #include "hostsim/host.h"
+#include "source/plugin_id.h"
 
 namespace kestrove_fuzz {
 namespace {
 
-constexpr int32_t kTagType = 1039815;
+constexpr int32_t kTagType = KESTROVE_PLUGIN_ID;
 constexpr size_t kMostObjects = 8;
 constexpr size_t kMostActions = 96;
 constexpr uint8_t kActions = 24;

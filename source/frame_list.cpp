@@ -15,8 +15,7 @@ int64_t FrameList::Find(int64_t frame) {
 
 int64_t FrameList::LastAtOrBelow(int64_t frame) {
   Sort();
-  int64_t position = LowerBound(storage_.items, storage_.count, frame);
-  return position < storage_.count && storage_.items[position] == frame ? position : position - 1;
+  return ::LastAtOrBelow(storage_.items, storage_.count, frame);
 }
 
 int64_t FrameList::CountUnlisted(const FramePattern& pattern) {
@@ -44,7 +43,9 @@ int64_t FrameList::Highest() const {
 }
 
 bool FrameList::Add(int64_t frame) {
-  return storage_.Append(frame, __FILE__, __LINE__);
+  if (!storage_.Append(frame, __FILE__, __LINE__)) return false;
+  ++revision_;
+  return true;
 }
 
 bool FrameList::AddAbove(int64_t frame) {
@@ -52,6 +53,7 @@ bool FrameList::AddAbove(int64_t frame) {
   if (storage_.count > 0 && frame <= storage_.items[storage_.count - 1]) return false;
   if (!storage_.Append(frame, __FILE__, __LINE__)) return false;
   sortedCount_ = storage_.count;
+  ++revision_;
   return true;
 }
 
@@ -71,12 +73,14 @@ bool FrameList::AddUnlisted(const FramePattern& pattern) {
   if (listed == 0 || (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {
     sortedCount_ = storage_.count;
   }
+  if (storage_.count > listed) ++revision_;
   return true;
 }
 
 bool FrameList::ShiftBy(int64_t offset) {
   if (storage_.count == 0 || offset == 0) return false;
   for (int64_t i = 0; i < storage_.count; ++i) storage_.items[i] += offset;
+  ++revision_;
   return true;
 }
 
@@ -85,6 +89,7 @@ bool FrameList::RemoveAt(int64_t position) {
   if (position < 0 || position >= storage_.count) return false;
   storage_.RemoveAt(position);
   --sortedCount_;
+  ++revision_;
   return true;
 }
 
@@ -92,6 +97,7 @@ bool FrameList::Clear() {
   bool had_frames = storage_.count > 0;
   storage_.Clear();
   sortedCount_ = 0;
+  if (had_frames) ++revision_;
   return had_frames;
 }
 
@@ -105,6 +111,7 @@ bool FrameList::CopyFrom(const FrameList& source) {
   for (int64_t i = 0; i < source.storage_.count; ++i) storage_.items[i] = source.storage_.items[i];
   storage_.count = source.storage_.count;
   sortedCount_ = source.sortedCount_;
+  ++revision_;
   return true;
 }
 

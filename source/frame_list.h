@@ -5,17 +5,23 @@
 #define KESTROVE_SOURCE_FRAME_LIST_H
 
 #include "host/host_array.h"
+#include "source/ascending_frames.h"
 #include "source/frame_pattern.h"
+
+// Whether value is a frame number: the host's frames are 32-bit.
+inline bool IsFrameNumber(int64_t value) {
+  return value >= INT32_MIN && value <= INT32_MAX;
+}
 
 class FrameList {
  public:
   // The frames ascending; valid until the list next changes.
-  struct View {
-    const int64_t* frames;
-    int64_t count;
-  };
+  using View = AscendingFrames;
 
   int64_t Count() const { return storage_.count; }
+  // Changes with every change of the frames, and only then: whoever keeps a
+  // conclusion drawn from the list can tell that it may be stale.
+  uint64_t Revision() const { return revision_; }
   View Ascending();
   // The position of frame, or -1 when it is not listed.
   int64_t Find(int64_t frame);
@@ -64,6 +70,7 @@ class FrameList {
   // that a frame appended to a sorted list is moved into place instead of
   // sorting everything.
   int64_t sortedCount_ = 0;
+  uint64_t revision_ = 0;
 };
 
 #endif

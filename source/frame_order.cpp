@@ -52,3 +52,8 @@ int64_t LowerBound(const int64_t* frames, int64_t count, int64_t frame) {
   }
   return low;
 }
+
+int64_t LastAtOrBelow(const int64_t* frames, int64_t count, int64_t frame) {
+  const int64_t position = LowerBound(frames, count, frame);
+  return position < count && frames[position] == frame ? position : position - 1;
+}

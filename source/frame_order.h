@@ -14,4 +14,8 @@ void SortAscending(int64_t* frames, int64_t count, int64_t sorted_count);
 // The first position whose frame is not below frame, in an ascending list.
 int64_t LowerBound(const int64_t* frames, int64_t count, int64_t frame);
 
+// The position of the last frame at or below frame in an ascending list, or
+// -1 when every frame lies above it.
+int64_t LastAtOrBelow(const int64_t* frames, int64_t count, int64_t frame);
+
 #endif

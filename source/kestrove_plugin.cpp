@@ -5,7 +5,8 @@
 #include "host/plugin_hooks.h"
 #include "host/plugin_resource.h"
 #include "host/registration.h"
-#include "source/kestrove.h"
+#include "source/kestrove_tag.h"
+#include "source/plugin_id.h"
 
 namespace {
 // Shown in the tag menu and remembered by the host with each tag.

@@ -9,9 +9,9 @@
 
 inline constexpr int32_t kPatternFromDefault = 0;
 inline constexpr int32_t kPatternToDefault = 100;
-inline constexpr int32_t kPatternStepDefault = 10;
+inline constexpr int32_t kPatternEveryDefault = 10;
 inline constexpr int32_t kShiftByDefault = 0;
-inline constexpr int32_t kBakeFollowersDefault = 0;
+inline constexpr int32_t kBakeListedObjectsDefault = 0;
 
 struct ParameterDefault {
   int32_t id;
@@ -20,9 +20,9 @@ struct ParameterDefault {
 
 // In the order the tag writes them.
 inline constexpr ParameterDefault kLaterParameterDefaults[] = {
-    {KESTROVE_PATTERN_FROM, kPatternFromDefault},     {KESTROVE_PATTERN_TO, kPatternToDefault},
-    {KESTROVE_PATTERN_STEP, kPatternStepDefault},     {KESTROVE_SHIFT_BY, kShiftByDefault},
-    {KESTROVE_BAKE_FOLLOWERS, kBakeFollowersDefault},
+    {KESTROVE_PATTERN_FROM, kPatternFromDefault},         {KESTROVE_PATTERN_TO, kPatternToDefault},
+    {KESTROVE_PATTERN_STEP, kPatternEveryDefault},        {KESTROVE_SHIFT_BY, kShiftByDefault},
+    {KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault},
 };
 
 #endif

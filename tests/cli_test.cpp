@@ -23,6 +23,7 @@
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
 #include "hostsim/documents/document_file.h"
+#include "source/plugin_id.h"
 
 namespace {
 
@@ -708,7 +709,7 @@ TEST(CliTagNamesTest, TagsThatShareANameInAFileAreNumbered) {
   record.name = "Old";
   hostsim::ObjectRecord& object = record.objects.emplace_back();
   object.name = "Cube";
-  for (int tag = 0; tag < 3; ++tag) object.tags.push_back({1039815, "Kestrove", {}, {}, 0, 0});
+  for (int tag = 0; tag < 3; ++tag) object.tags.push_back({KESTROVE_PLUGIN_ID, "Kestrove", {}, {}, 0, 0});
   object.tags.back().name = "";
   const fs::path file = fs::temp_directory_path() / ("kestrove-old-" + std::to_string(getpid()) + ".ksdf");
   const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);

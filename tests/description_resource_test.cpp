@@ -14,6 +14,7 @@
 
 #include "hostsim/resources/description_resource.h"
 #include "hostsim/resources/png_image.h"
+#include "res/description/kestrove.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
   const hostsim::DescriptionResource& resource = result.resource;
   EXPECT_EQ(resource.name, "kestrove");
   EXPECT_EQ(resource.container_symbol, "KESTROVE_DESCRIPTION");
-  EXPECT_EQ(resource.container_id, 1039815);
+  EXPECT_EQ(resource.container_id, KESTROVE_DESCRIPTION);
 
   ASSERT_EQ(resource.groups.size(), 4u);
   EXPECT_EQ(resource.groups[0].id, 2000);

@@ -251,9 +251,10 @@ TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
   EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
                           [](const std::string& text) { return text.starts_with("source/"); }),
             1);
-  EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
-                          [](const std::string& text) { return text.starts_with("source/kestrove.cpp:"); }),
-            1);
+  EXPECT_EQ(
+      std::count_if(blocks.begin(), blocks.end(),
+                    [](const std::string& text) { return text.starts_with("source/kestrove_tag.cpp:"); }),
+      1);
   EXPECT_TRUE(SavedFrames(tag).empty());
   // The start state it knows is the parameter's: an evaluation takes nothing over.
   host().effects().Clear();

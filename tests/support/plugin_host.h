@@ -13,11 +13,9 @@
 
 #include "hostsim/host.h"
 #include "res/description/kestrove.h"
+#include "source/plugin_id.h"
 
 namespace kestrove_test {
-
-// The id the tag type registers under; saved scenes name their tags by it.
-inline constexpr int32_t KESTROVE_PLUGIN_ID = 1039815;
 
 // The built plug-in library, with its res/ folder beside it, or the library
 // that the environment variable KESTROVE_TEST_PLUGIN names.

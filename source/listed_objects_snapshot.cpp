@@ -1,4 +1,4 @@
-#include "source/follower_list.h"
+#include "source/listed_objects_snapshot.h"
 
 #include "host/include_list.h"
 
@@ -6,8 +6,8 @@
 // of 0, an entry without object, no position. One read alone cannot tell them
 // apart, so the list is read twice and taken only when both reads agree, and
 // each position the host gives must hold the object it was asked for.
-FollowerList::Reading FollowerList::Read(host::Container data, int32_t id, HostNode* document,
-                                         const HostNode* skipped) {
+ListedObjectsSnapshot::Reading ListedObjectsSnapshot::Read(host::Container data, int32_t id,
+                                                           HostNode* document, const HostNode* skipped) {
   const HostIncludeList* handle = data.IncludeList(id);
   if (data.IncludeList(id) != handle) return Reading::kUnreadable;
   if (!handle) return Reading::kRead;

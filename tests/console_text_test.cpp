@@ -1,0 +1,78 @@
+// The console lines a button or a load prints, tested directly: the texts
+// the README and the panel's users read, with the numbers where they go.
+#include "source/console_text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "host/abi/ids.h"
+
+namespace {
+
+// As the host joins the pieces: a number is its value only.
+std::string Joined(const ConsoleText& text) {
+  std::string line;
+  for (int32_t i = 0; i < text.count; ++i)
+    line += text.pieces[i].text ? text.pieces[i].text : std::to_string(text.pieces[i].number);
+  return line;
+}
+
+struct TextCase {
+  const char* name;
+  ConsoleText text;
+  const char* line;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ConsoleTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ConsoleTextTest, ReadsAsTheLineTheUserSees) {
+  const TextCase& c = GetParam();
+  ASSERT_GT(c.text.count, 0);
+  ASSERT_LE(c.text.count, ConsoleText::kMostPieces);
+  ASSERT_NE(c.text.pieces[0].text, nullptr) << "the host's line starts from a literal";
+  EXPECT_EQ(Joined(c.text), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleTextTest,
+    testing::Values(
+        TextCase{"FrameAlreadyDefined", FrameAlreadyDefined(-20), "Given frame already defined -20"},
+        TextCase{"NoMemoryForFrame", NoMemoryForFrame(30),
+                 "Not enough memory to add frame 30; nothing was added"},
+        TextCase{"PatternNeedsOrder", PatternNeedsOrder(), "Pattern needs From <= To and Every >= 1"},
+        TextCase{"PatternTooLarge", PatternTooLarge(100001),
+                 "Pattern would add 100001 frames; at most 100000 can be added at once"},
+        TextCase{"NoMemoryForPattern", NoMemoryForPattern(11),
+                 "Not enough memory to add 11 frames; nothing was added"},
+        TextCase{"FramesAddedNoneListed", FramesAdded(11, 0), "Added 11 frames"},
+        TextCase{"OneFrameAddedKeepsTheForm", FramesAdded(1, 0), "Added 1 frames"},
+        TextCase{"FramesAddedSomeListed", FramesAdded(0, 11), "Added 0 frames, 11 already defined"},
+        TextCase{"ShiftOutOfRangeUp", ShiftOutOfRange(5, 2147483643),
+                 "Shift by 5 would take frame 2147483643 out of the frame range"},
+        TextCase{"ShiftOutOfRangeDown", ShiftOutOfRange(INT32_MIN, -1),
+                 "Shift by -2147483648 would take frame -1 out of the frame range"},
+        TextCase{"UnknownButton", UnknownButton(), "Kestrove could not tell which button was pressed"},
+        TextCase{"BakeStarted", BakeStarted(), "ConvertToKeyframes."},
+        TextCase{"BakeLeftEditor",
+                 BakeLeftVisibilityUnchanged(HOST_OBJECT_SHOW_IN_EDITOR, "the host made no track"),
+                 "Bake left the editor visibility unchanged: the host made no track"},
+        TextCase{"BakeLeftRender",
+                 BakeLeftVisibilityUnchanged(HOST_OBJECT_SHOW_IN_RENDER, "the host refused a key"),
+                 "Bake left the render visibility unchanged: the host refused a key"},
+        TextCase{"BakeWithoutObject", BakeWithoutObject(),
+                 "Bake left both visibilities unchanged: the tag is on no object"},
+        TextCase{"BakeCouldNotReadObjectsList", BakeCouldNotReadObjectsList(),
+                 "Bake left the included objects unchanged: the host could not read the include list"},
+        TextCase{"BakeHadNoMemoryForObjectsList", BakeHadNoMemoryForObjectsList(),
+                 "Bake left the included objects unchanged: the host gave no memory for the include list"},
+        TextCase{"UnknownFrameDataVersion", UnknownFrameDataVersion(2, 1),
+                 "Kestrove cannot read frame data of version 2; it reads version 1"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
