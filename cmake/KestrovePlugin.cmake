@@ -16,8 +16,8 @@ function(kestrove_add_plugin_library target output_dir)
   kestrove_target_defaults(${target})
   target_compile_features(${target} PRIVATE cxx_std_20)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Source positions read "source/kestrove.cpp": the prefix map drops the
-  # checkout's folder.
+  # Source positions read "source/...": the prefix map drops the checkout's
+  # folder.
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
   # A Windows import library stays out of the installed folder.
