@@ -4,6 +4,7 @@
 
 #include "hostsim/abi/host_state.h"
 #include "hostsim/abi/host_tables.h"
+#include "hostsim/abi/play_loop.h"
 #include "hostsim/abi/tag_calls.h"
 #include "hostsim/documents/document_store.h"
 #include "hostsim/documents/node_copies.h"
@@ -242,7 +243,7 @@ void Host::Evaluate(HostNode* document) {
 
 std::vector<ObjectTimeline> Host::PlayFrames(HostNode* document, int32_t first, int32_t last,
                                              const FrameObserver* observer) {
-  return hostsim::PlayFrames(*state_, document, first, last, observer);
+  return EvaluateFrames(*state_, document, first, last, observer);
 }
 
 void Host::SetFrameRate(HostNode* document, int32_t rate) {

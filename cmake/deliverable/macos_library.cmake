@@ -1,8 +1,7 @@
-# Kestrove.dylib: a Mach-O x86-64 dylib exporting only _c4d_main, bound two-level
-# to the system library through the text stub beside this file.
-set_target_properties(kestrove_deliverable PROPERTIES SUFFIX ".dylib")
-target_link_libraries(kestrove_deliverable PRIVATE ${CMAKE_CURRENT_LIST_DIR}/libSystem.B.tbd)
-
+# The link of Kestrove.dylib: a Mach-O x86-64 dylib exporting only _c4d_main,
+# bound two-level to the system library through the text stub beside this
+# file (which the plug-in's target links).
+#
 # ld64.lld directly: the minimum OS version stated, no SDK, unused code
 # dropped, and only the entry point exported (the compiler gives the global
 # operator delete default visibility whatever -fvisibility says).

@@ -38,9 +38,8 @@ class TableBlock {
   ShortTableStorage storage_{};
 };
 
-// The tables, one each, defined in the file of their group: text_tables.cpp,
-// node_tables.cpp, registry_tables.cpp, animation_tables.cpp,
-// description_library.cpp and include_list_library.cpp.
+// The tables, one each, each defined in the file named after it
+// (memory_table.cpp for MemoryTable, ..., include_list_library.cpp).
 const HostMemoryTable& MemoryTable();
 const HostStringTable& StringTable();
 const HostFilenameTable& FilenameTable();

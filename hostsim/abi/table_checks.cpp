@@ -61,4 +61,11 @@ bool CheckNodeOfType(HostState& s, const HostNode* node, NodeType type, const ch
   return false;
 }
 
+bool CheckBitmap(HostState& s, const HostBitmap* bitmap, const char* function) {
+  if (bitmap == nullptr) return false;
+  if (s.bitmaps.Contains(bitmap)) return true;
+  s.Breach(std::string(function) + ": the bitmap is not live");
+  return false;
+}
+
 }  // namespace hostsim

@@ -21,6 +21,7 @@ bool CheckParamId(HostState& s, const HostParamId* id, const char* function);
 bool CheckContainer(HostState& s, const HostContainer* container, const char* function);
 bool CheckNode(HostState& s, const HostNode* node, const char* function);
 bool CheckNodeOfType(HostState& s, const HostNode* node, NodeType type, const char* function);
+bool CheckBitmap(HostState& s, const HostBitmap* bitmap, const char* function);
 
 // Destroys an object the host made for the plug-in; a breach for one it
 // destroyed already, never made, or made for itself.

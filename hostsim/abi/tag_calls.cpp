@@ -2,7 +2,6 @@
 
 #include "hostsim/scene/animation.h"
 #include "hostsim/scene/node_parameters.h"
-#include "hostsim/scene/rational_time.h"
 
 namespace hostsim {
 
@@ -109,34 +108,6 @@ void Evaluate(HostState& s, HostNode* document) {
       }
     }
   }
-}
-
-std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last,
-                                       const FrameObserver* observer) {
-  std::vector<ObjectTimeline> timelines;
-  if (!IsLiveOfType(document, NodeType::kDocument)) {
-    s.Breach("PlayFrames: not a live document");
-    return timelines;
-  }
-  if (document->frame_rate <= 0) {
-    s.Message("cannot play frames at frame rate " + IntegerText(document->frame_rate));
-    return timelines;
-  }
-  for (HostNode* object : ObjectsOf(document)) timelines.push_back({object->name, {}});
-  for (int64_t frame = first; frame <= last; ++frame) {
-    document->time = ReducedTime({static_cast<double>(frame), static_cast<double>(document->frame_rate)});
-    if (observer != nullptr && observer->before) observer->before(*document, static_cast<int32_t>(frame));
-    Evaluate(s, document);
-    const std::vector<HostNode*> objects = ObjectsOf(document);
-    for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {
-      timelines[index].frames.push_back(
-          {static_cast<int32_t>(frame),
-           IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-           IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
-    }
-    if (observer != nullptr && observer->after) observer->after(*document, static_cast<int32_t>(frame));
-  }
-  return timelines;
 }
 
 const RegisteredPlugin* CallableTag(HostState& s, HostNode* tag, const char* action) {

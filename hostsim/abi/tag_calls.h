@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "hostsim/abi/host_state.h"
-#include "hostsim/abi/object_timeline.h"
 
 namespace hostsim {
 
@@ -34,10 +33,6 @@ const RegisteredPlugin* CallableTag(HostState& s, HostNode* tag, const char* act
 // Animates every object's tracks at the current time, then runs, object by
 // object, each tag's execute entry.
 void Evaluate(HostState& s, HostNode* document);
-// For each frame f from first to last: time f/rate, Evaluate, then each
-// object's 901 and 902; observer, when given, is told of each frame.
-std::vector<ObjectTimeline> PlayFrames(HostState& s, HostNode* document, int32_t first, int32_t last,
-                                       const FrameObserver* observer = nullptr);
 
 // The write and read entries on a host stream. read_position, when given,
 // gets the byte of bytes at which the read entry stopped.

@@ -42,7 +42,7 @@ ActionError SetTime(ScriptSession& session, const ActionArguments& arguments);
 ActionError SetFrame(ScriptSession& session, const ActionArguments& arguments);
 ActionError SetFrameRate(ScriptSession& session, const ActionArguments& arguments);
 ActionError EvaluateOnce(ScriptSession& session, const ActionArguments& arguments);
-ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments);
+ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& arguments);
 ActionError ShowTracks(ScriptSession& session, const ActionArguments& arguments);
 
 // tag_actions.cpp: the tag as a user works it.

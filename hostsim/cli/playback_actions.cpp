@@ -49,7 +49,7 @@ ActionError EvaluateOnce(ScriptSession& session, const ActionArguments&) {
   return std::nullopt;
 }
 
-ActionError PlayFrames(ScriptSession& session, const ActionArguments& arguments) {
+ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* document = nullptr;
   int32_t first = 0;
   int32_t last = 0;

@@ -73,7 +73,7 @@ constexpr ScriptAction kActions[] = {
     {"play", "FIRST LAST", "play 0 40",
      "Evaluates frames FIRST to LAST (at most 1000000 frames) in turn and draws each object's editor and "
      "render modes.",
-     PlayFrames},
+     PlayAndDrawTimeline},
     {"tracks", "OBJECT", "tracks Cube",
      "Lists OBJECT's tracks and their keys: each key's time as a reduced fraction and its frame.",
      ShowTracks},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hostsim/abi/host_state.h"
+#include "hostsim/abi/play_loop.h"
 #include "hostsim/abi/tag_calls.h"
 #include "hostsim/documents/node_copies.h"
 
@@ -52,7 +53,7 @@ std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNo
       if (error != nullptr) *error = reason;
       return std::nullopt;
     }
-    const std::vector<ObjectTimeline> played = PlayFrames(state, copy, slice.first, slice.last, observer);
+    const std::vector<ObjectTimeline> played = EvaluateFrames(state, copy, slice.first, slice.last, observer);
     for (size_t index = 0; index < played.size() && index < rendered.size(); ++index) {
       for (const FrameVisibility& frame : played[index].frames)
         rendered[index].frames.push_back({frame.frame, frame.render});

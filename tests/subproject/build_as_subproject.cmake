@@ -1,6 +1,7 @@
 # Configures tests/subproject (a parent taking Kestrove in with
-# add_subdirectory) in PARENT_BINARY_DIR, builds the plug-in there and checks
-# that it lands in the sub-project's own build folder with res/ beside it.
+# add_subdirectory) in PARENT_BINARY_DIR, builds its plug-ins folder there
+# from Kestrove::plugin and checks that the plug-in lands in the sub-project's
+# own build folder and in the parent's plug-ins folder, res/ beside it in both.
 # Run with cmake -P; KESTROVE_SOURCE_DIR, PARENT_BINARY_DIR, GENERATOR and the
 # compilers are given with -D.
 file(REMOVE_RECURSE ${PARENT_BINARY_DIR})
@@ -13,14 +14,16 @@ execute_process(
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring the parent project failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${PARENT_BINARY_DIR} --target kestrove_plugin
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${PARENT_BINARY_DIR} --target studio_plugins
   RESULT_VARIABLE built)
 if(NOT built EQUAL 0)
-  message(FATAL_ERROR "building kestrove_plugin in the parent project failed")
+  message(FATAL_ERROR "building the parent's plug-ins folder from Kestrove::plugin failed")
 endif()
-foreach(file Kestrove.so res/description/kestrove.res res/kestrove.png)
-  if(NOT EXISTS ${PARENT_BINARY_DIR}/kestrove/plugin/Kestrove/${file})
-    message(FATAL_ERROR "kestrove/plugin/Kestrove/${file} is missing from the parent's build folder")
-  endif()
+foreach(folder kestrove/plugin/Kestrove plugins/Kestrove)
+  foreach(file Kestrove.so res/description/kestrove.res res/kestrove.png)
+    if(NOT EXISTS ${PARENT_BINARY_DIR}/${folder}/${file})
+      message(FATAL_ERROR "${folder}/${file} is missing from the parent's build folder")
+    endif()
+  endforeach()
 endforeach()
 message(STATUS "Kestrove builds as a sub-project: ${PARENT_BINARY_DIR}/kestrove/plugin/Kestrove/Kestrove.so")

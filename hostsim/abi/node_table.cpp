@@ -1,4 +1,4 @@
-// The host's container, node and value tables.
+// The host's node table: a node's kind, place and parameters.
 #include "hostsim/abi/host_tables.h"
 
 #include <string>
@@ -10,47 +10,6 @@
 namespace hostsim {
 
 namespace {
-
-// ---- containers --------------------------------------------------------------
-
-int32_t ContainerGetInt32(const HostContainer* container, int32_t id, int32_t fallback) {
-  HostState& s = Enter("containers.get_int32");
-  if (!CheckContainer(s, container, "containers.get_int32")) return fallback;
-  return container->GetInt(id).value_or(fallback);
-}
-
-void ContainerSetInt32(HostContainer* container, int32_t id, int32_t value) {
-  HostState& s = Enter("containers.set_int32");
-  if (!CheckContainer(s, container, "containers.set_int32")) return;
-  container->SetInt(id, value);
-  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value, "container");
-}
-
-HostContainer* ContainerGetContainer(HostContainer* container, int32_t id) {
-  HostState& s = Enter("containers.get_container");
-  if (!CheckContainer(s, container, "containers.get_container")) return nullptr;
-  if (s.Fails(FaultPoint::kSubContainer)) return nullptr;
-  return container->SubContainer(id);
-}
-
-void ContainerSetString(HostContainer* container, int32_t id, const HostString* value) {
-  HostState& s = Enter("containers.set_string");
-  if (!CheckContainer(s, container, "containers.set_string") ||
-      !CheckString(s, value, "containers.set_string")) {
-    return;
-  }
-  container->SetString(id, value->utf8);
-  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, "container");
-}
-
-const HostIncludeList* ContainerGetIncludeList(HostContainer* container, int32_t id) {
-  HostState& s = Enter("containers.get_include_list");
-  if (!CheckContainer(s, container, "containers.get_include_list")) return nullptr;
-  if (s.Fails(FaultPoint::kCustomData)) return nullptr;
-  return container->IncludeList(id);
-}
-
-// ---- nodes -------------------------------------------------------------------
 
 HostContainer* NodeDataContainer(HostNode* node) {
   HostState& s = Enter("nodes.data_container");
@@ -146,63 +105,12 @@ HostNode* NodeResolve(const HostNodeRef* ref) {
   return ResolveReference(*ref);
 }
 
-// ---- values ------------------------------------------------------------------
-
-HostValue* NewValue(HostState& s, Datum datum) {
-  if (s.Fails(FaultPoint::kValueCreate)) return nullptr;
-  auto value = std::make_unique<HostValue>();
-  value->datum = std::move(datum);
-  value->made_for_plugin = true;
-  return s.values.Add(std::move(value));
-}
-
-HostValue* ValueCreate() {
-  return NewValue(Enter("values.create"), {});
-}
-
-HostValue* ValueCreateInt32(int32_t value) {
-  return NewValue(Enter("values.create_int32"), value);
-}
-
-int32_t ValueGetInt32(const HostValue* value) {
-  HostState& s = Enter("values.get_int32");
-  if (!CheckValue(s, value, "values.get_int32")) return 0;
-  const auto* held = std::get_if<int32_t>(&value->datum);
-  return held != nullptr ? *held : 0;
-}
-
-const HostTime* ValueGetTime(const HostValue* value) {
-  static const HostTime kNoTime{0, 1};
-  HostState& s = Enter("values.get_time");
-  if (!CheckValue(s, value, "values.get_time")) return &kNoTime;
-  const auto* held = std::get_if<HostTime>(&value->datum);
-  return held != nullptr ? held : &kNoTime;
-}
-
-void ValueDestroy(HostValue* value) {
-  HostState& s = Enter("values.destroy");
-  DestroyMadeForPlugin(s, s.values, value, "values.destroy");
-}
-
 }  // namespace
-
-const HostContainerTable& ContainerTable() {
-  static const HostContainerTable table = {sizeof(HostContainerTable), ContainerGetInt32,
-                                           ContainerSetInt32,          ContainerGetContainer,
-                                           ContainerSetString,         ContainerGetIncludeList};
-  return table;
-}
 
 const HostNodeTable& NodeTable() {
   static const HostNodeTable table = {
       sizeof(HostNodeTable), NodeDataContainer, NodeTypeId,   NodeDocument,  NodeTagObject,
       NodeGetParameter,      NodeSetParameter,  NodeSetDirty, NodeReference, NodeResolve};
-  return table;
-}
-
-const HostValueTable& ValueTable() {
-  static const HostValueTable table = {sizeof(HostValueTable), ValueCreate,  ValueCreateInt32,
-                                       ValueGetInt32,          ValueGetTime, ValueDestroy};
   return table;
 }
 

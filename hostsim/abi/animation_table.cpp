@@ -1,4 +1,4 @@
-// The host's animation and stream tables.
+// The host's animation table: tracks and their keys.
 #include "hostsim/abi/host_tables.h"
 
 #include <string>
@@ -9,8 +9,6 @@
 namespace hostsim {
 
 namespace {
-
-// ---- animation ---------------------------------------------------------------
 
 // A track not yet inserted is in no document.
 void SetDocumentOf(Effect& effect, const HostNode& track) {
@@ -123,60 +121,12 @@ int32_t AnimationSetKeyValue(HostKey* key, HostCurve* curve, const HostValue* va
   return 1;
 }
 
-// ---- streams -----------------------------------------------------------------
-
-HostStream* CheckStream(HostState& s, HostStream* stream, const char* function) {
-  if (stream == nullptr || stream == s.active_stream) return stream;
-  s.Breach(std::string(function) + ": the stream is not the one of the running read or write");
-  return nullptr;
-}
-
-int32_t StreamWriteInt32(HostStream* stream, int32_t value) {
-  HostState& s = Enter("streams.write_int32");
-  if (!CheckStream(s, stream, "streams.write_int32") || !stream->writing || s.Fails(FaultPoint::kStreamWrite))
-    return 0;
-  stream->WriteInt32(value);
-  return 1;
-}
-
-int32_t StreamWriteInt64(HostStream* stream, int64_t value) {
-  HostState& s = Enter("streams.write_int64");
-  if (!CheckStream(s, stream, "streams.write_int64") || !stream->writing || s.Fails(FaultPoint::kStreamWrite))
-    return 0;
-  stream->WriteInt64(value);
-  return 1;
-}
-
-int32_t StreamReadInt32(HostStream* stream, int32_t* value) {
-  HostState& s = Enter("streams.read_int32");
-  if (!CheckStream(s, stream, "streams.read_int32") || value == nullptr) return 0;
-  return stream->ReadInt32(value) ? 1 : 0;
-}
-
-int32_t StreamReadInt64(HostStream* stream, int64_t* value) {
-  HostState& s = Enter("streams.read_int64");
-  if (!CheckStream(s, stream, "streams.read_int64") || value == nullptr) return 0;
-  return stream->ReadInt64(value) ? 1 : 0;
-}
-
-int64_t StreamRemaining(HostStream* stream) {
-  HostState& s = Enter("streams.remaining");
-  if (!CheckStream(s, stream, "streams.remaining")) return 0;
-  return stream->Remaining();
-}
-
 }  // namespace
 
 const HostAnimationTable& AnimationTable() {
   static const HostAnimationTable table = {
       sizeof(HostAnimationTable), AnimationFindTrack,  AnimationRemoveTrack, AnimationAllocateTrack,
       AnimationInsertTrack,       AnimationTrackCurve, AnimationAddKey,      AnimationSetKeyValue};
-  return table;
-}
-
-const HostStreamTable& StreamTable() {
-  static const HostStreamTable table = {sizeof(HostStreamTable), StreamWriteInt32, StreamWriteInt64,
-                                        StreamReadInt32,         StreamReadInt64,  StreamRemaining};
   return table;
 }
 

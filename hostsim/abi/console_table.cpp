@@ -1,0 +1,27 @@
+// The host's console table: each line printed is an effect.
+#include "hostsim/abi/host_tables.h"
+
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/table_checks.h"
+
+namespace hostsim {
+
+namespace {
+
+void ConsolePrintLine(const HostString* line) {
+  HostState& s = Enter("console.print_line");
+  if (!CheckString(s, line, "console.print_line")) return;
+  Effect effect;
+  effect.kind = EffectKind::kConsoleLine;
+  effect.text = line->utf8;
+  s.effects.Record(std::move(effect));
+}
+
+}  // namespace
+
+const HostConsoleTable& ConsoleTable() {
+  static const HostConsoleTable table = {sizeof(HostConsoleTable), ConsolePrintLine};
+  return table;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,28 @@
+// The host's diagnostics table: a critical message is an effect.
+#include "hostsim/abi/host_tables.h"
+
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/table_checks.h"
+
+namespace hostsim {
+
+namespace {
+
+void DiagnosticsCritical(const char* text, const char* file, int32_t line) {
+  HostState& s = Enter("diagnostics.critical");
+  Effect effect;
+  effect.kind = EffectKind::kCritical;
+  effect.text = text != nullptr ? text : "";
+  effect.file = file != nullptr ? file : "";
+  effect.line = line;
+  s.effects.Record(std::move(effect));
+}
+
+}  // namespace
+
+const HostDiagnosticsTable& DiagnosticsTable() {
+  static const HostDiagnosticsTable table = {sizeof(HostDiagnosticsTable), DiagnosticsCritical};
+  return table;
+}
+
+}  // namespace hostsim

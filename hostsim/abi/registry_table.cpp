@@ -1,0 +1,56 @@
+// The host's registry table: a plug-in's registration.
+#include "hostsim/abi/host_tables.h"
+
+#include <string>
+
+#include "hostsim/abi/host_state.h"
+#include "hostsim/abi/table_checks.h"
+
+namespace hostsim {
+
+namespace {
+
+int32_t RegistryRegisterPlugin(int32_t version, int32_t type, int32_t id, const HostString* name,
+                               const void* record, int32_t record_size) {
+  HostState& s = Enter("registry.register_plugin");
+  Effect effect;
+  effect.kind = EffectKind::kRegistration;
+  effect.id = id;
+  const auto answer = [&](std::string refusal) {
+    effect.number = refusal.empty() ? 1 : 0;
+    effect.text = std::move(refusal);
+    s.effects.Record(effect);
+    return static_cast<int32_t>(effect.number);
+  };
+  if (!CheckString(s, name, "registry.register_plugin")) return answer("no name");
+  effect.node = name->utf8;
+  if (s.Fails(FaultPoint::kRegisterPlugin)) return answer("fault injected");
+  if (s.options.refuse_registrations) return answer("the host refuses registrations");
+  if (std::string refusal = RegistrationRefusal(type, record, record_size); !refusal.empty())
+    return answer(refusal);
+  if (s.plugins.Find(id) != nullptr) return answer("id already registered");
+  RegisteredPlugin plugin;
+  plugin.id = id;
+  plugin.version = version;
+  plugin.name = name->utf8;
+  plugin.record = *static_cast<const HostTagRecord*>(record);
+  plugin.record.icon = nullptr;  // the plug-in frees its bitmap right after this call
+  if (const HostBitmap* icon = static_cast<const HostTagRecord*>(record)->icon) {
+    if (!CheckBitmap(s, icon, "registry.register_plugin")) return answer("icon is not a live bitmap");
+    if (icon->loaded) {
+      const auto scale = icon->reals.find(HOST_BITMAP_SETTING_SCALE);
+      plugin.icon = RegisteredIcon{icon->image, scale != icon->reals.end() ? scale->second : 1.0};
+    }
+  }
+  s.plugins.Add(std::move(plugin));
+  return answer("");
+}
+
+}  // namespace
+
+const HostRegistryTable& RegistryTable() {
+  static const HostRegistryTable table = {sizeof(HostRegistryTable), RegistryRegisterPlugin};
+  return table;
+}
+
+}  // namespace hostsim
