@@ -2,7 +2,6 @@
 // visibility tracks, and the baked tracks replaying the tag's timeline.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/plugin_host.h"
+#include "tests/support/property_seed.h"
 
 namespace kestrove_test {
 namespace {
@@ -573,13 +573,6 @@ std::string FirstDifference(const hostsim::ObjectTimeline& tag_play,
     }
   }
   return "";
-}
-
-// A fixed seed keeps the suite repeatable; another can be tried by setting it.
-uint32_t PropertySeed() {
-  if (const char* given = std::getenv("KESTROVE_PROPERTY_SEED"))
-    return static_cast<uint32_t>(std::stoul(given));
-  return 1039815;
 }
 
 // Each frame of order evaluated in turn, with the object's modes after it.

@@ -2,7 +2,6 @@
 // the document's time and rate that the add-current button reads.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include "hostsim/scene/values.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/property_seed.h"
 
 namespace kestrove_test {
 namespace {
@@ -357,13 +357,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortcutCase{"ShiftOntoTheFrame", Shift(5), {"Cube 901 = 1", "Cube 902 = 1"}},
                     ShortcutCase{"ShiftByZero", Shift(0), {}}),
     [](const testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
-
-// A fixed seed keeps the suite repeatable; another can be tried by setting it.
-uint32_t PropertySeed() {
-  if (const char* given = std::getenv("KESTROVE_PROPERTY_SEED"))
-    return static_cast<uint32_t>(std::stoul(given));
-  return 1039815;
-}
 
 // Whatever the list held and in whatever order it was typed, Add frames
 // leaves it the union of the old list and the pattern, and counts both parts.

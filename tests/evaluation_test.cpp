@@ -2,9 +2,9 @@
 // the start-state change, the include list, and the host answers it survives.
 #include <map>
 #include <optional>
-#include <variant>
 
 #include "tests/support/fault_point_printer.h"
+#include "tests/support/mode_writes.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -28,22 +28,6 @@ class EvaluationTest : public PluginHostTest {
       flags.push_back(effect.number);
     }
     return flags;
-  }
-  // Every mode goes in as an integer value, editor visibility first and
-  // render visibility second on the same object.
-  void ExpectIntegerWritesInPairs() {
-    std::vector<hostsim::Effect> writes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
-      if (effect.text == "set_parameter") writes.push_back(effect);
-    }
-    ASSERT_EQ(writes.size() % 2, 0u);
-    for (size_t i = 0; i < writes.size(); i += 2) {
-      EXPECT_EQ(writes[i].id, HOST_OBJECT_SHOW_IN_EDITOR) << "write " << i;
-      EXPECT_EQ(writes[i + 1].id, HOST_OBJECT_SHOW_IN_RENDER) << "write " << i + 1;
-      EXPECT_EQ(writes[i].node, writes[i + 1].node) << "write " << i;
-      EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i].value)) << "write " << i;
-      EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i + 1].value)) << "write " << i + 1;
-    }
   }
   // The start state the tag took over shows in the drop-down: a tag that
   // starts shown is hidden from its first listed frame, 10 here.
@@ -93,7 +77,7 @@ TEST_P(SwitchTableTest, FramesZeroToFortyFollowTheSwitchRule) {
       EXPECT_EQ(Writes().size() - before, 2 + start_change) << "frame " << frame;
     }
   }
-  ExpectIntegerWritesInPairs();
+  ExpectModeWritesInPairs(host());
   EXPECT_EQ(FrameLabels(tag).at(0), FirstLabelFor(GetParam()));
 }
 
@@ -246,7 +230,7 @@ TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
   host().options().provide_include_list_library = !c.withhold_library;
   EvaluateAt(0);
   EXPECT_EQ(Writes(), c.writes);
-  ExpectIntegerWritesInPairs();
+  ExpectModeWritesInPairs(host());
   if (c.withhold_library || (c.after && c.after->empty())) {
     Forget();
     EvaluateAt(0);

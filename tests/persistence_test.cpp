@@ -18,6 +18,7 @@
 #include "hostsim/documents/document_store.h"
 #include "hostsim/scene/streams.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/property_seed.h"
 
 namespace kestrove_test {
 namespace {
@@ -621,7 +622,7 @@ TEST_F(PersistenceTest, ChangedTruncatedEmptyAndRandomFilesAreRefused) {
     WriteBytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at)));
     ExpectFailedLoad(file, before);
   }
-  std::mt19937 random(1039815);
+  std::mt19937 random(PropertySeed());
   for (int round = 0; round < 200; ++round) {
     std::vector<uint8_t> noise(static_cast<size_t>(random() % 512));
     for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
