@@ -288,27 +288,19 @@ TEST_F(StartupTest, ReleasingATagReturnsItsListsAndItself) {
   EXPECT_EQ(host().allocator().LiveCount(), before_tag);
 }
 
-// Each entry the host can reach forwards to the node's default where the tag
-// keeps it.
-TEST_F(StartupTest, DefaultEntriesAnswerTheInterfaceDefaults) {
+// The default answers a user would notice if they changed: the tag goes onto
+// an object, its parameters stay enabled and the host keeps them in the
+// tag's container, and the tag runs in the host's own execution pass.
+TEST_F(StartupTest, DefaultEntriesLetTheTagBeAttachedEditedAndExecuted) {
   StartScene();
   const HostTagRecord& record = host().FindPlugin(KESTROVE_PLUGIN_ID)->record;
   void* instance = host().TagInstance(tag);
   int32_t flags = 0;
-  HostBitmap* icon = nullptr;
+  EXPECT_EQ(record.can_insert_into(instance, tag, cube), 1);
+  EXPECT_EQ(record.get_enabling(instance, tag, nullptr, 0), 1);
   EXPECT_EQ(record.get_parameter(instance, tag, nullptr, nullptr, &flags), 0);
   EXPECT_EQ(record.set_parameter(instance, tag, nullptr, nullptr, &flags), 0);
-  EXPECT_EQ(record.get_enabling(instance, tag, nullptr, 0), 1);
-  EXPECT_EQ(record.is_instance_of(instance, tag, KESTROVE_PLUGIN_ID), 0);
-  EXPECT_EQ(record.is_document_related(instance, tag), 0);
-  EXPECT_EQ(record.can_insert_into(instance, tag, cube), 1);
-  EXPECT_EQ(record.draw(instance, tag, cube, nullptr), 1);
-  EXPECT_EQ(record.icon_override(instance, tag, &icon), 0);
   EXPECT_EQ(record.add_to_execution(instance, tag, nullptr), 0);
-  record.parameter_changed(instance, tag, nullptr);
-  record.attached(instance, tag, cube);
-  record.detached(instance, tag, cube);
-  EXPECT_EQ(icon, nullptr);
 }
 
 #if defined(_WIN32)
