@@ -1,5 +1,5 @@
 // The tag's evaluation through the stand-in host: the switch at listed frames,
-// the start-state change, the include list, and the host answers it survives.
+// the start-state change, the listed objects, and the host answers it survives.
 #include <map>
 #include <optional>
 
@@ -188,9 +188,9 @@ TEST_F(EvaluationTest, FrameRemovedWhileStandingAfterItTakesEffectAtTheNextEvalu
   EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
 }
 
-// ---- the include list ---------------------------------------------------------
+// ---- the listed objects -------------------------------------------------------
 
-struct IncludeCase {
+struct ObjectsCase {
   const char* name;
   std::vector<std::string> before;
   std::optional<std::vector<std::string>> after;  // none: the list is taken away
@@ -199,11 +199,11 @@ struct IncludeCase {
   std::vector<std::string> remembered;  // the objects the tag remembers afterwards
 };
 
-void PrintTo(const IncludeCase& c, std::ostream* os) {
+void PrintTo(const ObjectsCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class IncludeListTest : public EvaluationTest, public testing::WithParamInterface<IncludeCase> {
+class ObjectsListTest : public EvaluationTest, public testing::WithParamInterface<ObjectsCase> {
  protected:
   void SetList(const std::vector<std::string>& names) {
     std::vector<HostNode*> objects;
@@ -213,8 +213,8 @@ class IncludeListTest : public EvaluationTest, public testing::WithParamInterfac
   std::map<std::string, HostNode*> objects_;
 };
 
-TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
-  const IncludeCase& c = GetParam();
+TEST_P(ObjectsListTest, ListedObjectsCopyAndLeaversGoBackToDefault) {
+  const ObjectsCase& c = GetParam();
   // The tag's object is hidden and stays so: only the list step writes below.
   StartWithFrames({}, 1);
   objects_["Cube"] = cube;
@@ -249,56 +249,56 @@ TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Edits, IncludeListTest,
+    Edits, ObjectsListTest,
     testing::Values(
-        IncludeCase{"Unchanged",
+        ObjectsCase{"Unchanged",
                     {"A", "B"},
                     {{"A", "B"}},
                     false,
                     Concat({ModeWrites("A", 1), ModeWrites("B", 1)}),
                     {"A", "B"}},
-        IncludeCase{
+        ObjectsCase{
             "Shrunk", {"A", "B"}, {{"A"}}, false, Concat({ModeWrites("B", 2), ModeWrites("A", 1)}), {"A"}},
-        IncludeCase{"Replaced",
+        ObjectsCase{"Replaced",
                     {"A", "B"},
                     {{"A", "C"}},
                     false,
                     Concat({ModeWrites("B", 2), ModeWrites("A", 1), ModeWrites("C", 1)}),
                     {"A", "C"}},
-        IncludeCase{"ReplacedAndGrown",
+        ObjectsCase{"ReplacedAndGrown",
                     {"A", "B"},
                     {{"C", "A", "D"}},
                     false,
                     Concat({ModeWrites("B", 2), ModeWrites("C", 1), ModeWrites("A", 1), ModeWrites("D", 1)}),
                     {"C", "A", "D"}},
-        IncludeCase{"Reordered",
+        ObjectsCase{"Reordered",
                     {"A", "B"},
                     {{"B", "A"}},
                     false,
                     Concat({ModeWrites("B", 1), ModeWrites("A", 1)}),
                     {"B", "A"}},
-        IncludeCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), {}},
-        IncludeCase{"HoldsTheTagsObject",
+        ObjectsCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), {}},
+        ObjectsCase{"HoldsTheTagsObject",
                     {"Cube", "A"},
                     {{"Cube", "A"}},
                     false,
                     Concat({ModeWrites("Cube", 1), ModeWrites("A", 1)}),
                     {"Cube", "A"}},
-        IncludeCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}},
-        IncludeCase{"LibraryWithheld",
+        ObjectsCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}},
+        ObjectsCase{"LibraryWithheld",
                     {"A", "B"},
                     {{"A", "B"}},
                     true,
                     Concat({ModeWrites("A", 2), ModeWrites("B", 2)}),
                     {}}),
-    [](const testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ObjectsCase>& info) { return std::string(info.param.name); });
 
-// Followers copy the two modes the tag's object holds now, each to its own
+// Listed objects copy the two modes the tag's object holds now, each to its own
 // parameter, also modes the tag did not write itself.
-TEST_F(EvaluationTest, FollowersCopyEachModeAsTheObjectHoldsIt) {
+TEST_F(EvaluationTest, ListedObjectsCopyEachModeAsTheTagsObjectHoldsIt) {
   StartWithFrames({10});
-  HostNode* follower = host().CreateObject(document, "Lamp");
-  host().SetIncludeList(tag, {follower});
+  HostNode* lamp = host().CreateObject(document, "Lamp");
+  host().SetIncludeList(tag, {lamp});
   EvaluateAt(20);
   host().SetObjectParameter(cube, HOST_OBJECT_SHOW_IN_EDITOR, HOST_SHOW_ON);
   host().SetObjectParameter(cube, HOST_OBJECT_SHOW_IN_RENDER, HOST_SHOW_DEFAULT);
@@ -307,7 +307,7 @@ TEST_F(EvaluationTest, FollowersCopyEachModeAsTheObjectHoldsIt) {
   EXPECT_EQ(Writes(), (std::vector<std::string>{"Lamp 901 = 0", "Lamp 902 = 2"}));
 }
 
-TEST_F(EvaluationTest, DeletedFollowerIsNeverWritten) {
+TEST_F(EvaluationTest, DeletedListedObjectIsNeverWritten) {
   StartWithFrames({}, 1);
   HostNode* a = host().CreateObject(document, "A");
   HostNode* b = host().CreateObject(document, "B");
@@ -323,7 +323,7 @@ TEST_F(EvaluationTest, DeletedFollowerIsNeverWritten) {
   EXPECT_EQ(Writes(), ModeWrites("A", HOST_SHOW_DEFAULT));
 }
 
-TEST_F(EvaluationTest, ObjectAtTheAddressOfADeletedFollowerIsNotReset) {
+TEST_F(EvaluationTest, ObjectAtTheAddressOfADeletedListedObjectIsNotReset) {
   StartWithFrames({}, 1);
   HostNode* a = host().CreateObject(document, "A");
   HostNode* b = host().CreateObject(document, "B");

@@ -246,7 +246,7 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.SetIncludeList(tag, {cone, cube, sphere, cone});
     host.SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, 1);
     host.Evaluate(document);
-    // The followers (Cone, Sphere) are baked all or none when the failure
+    // The listed objects (Cone, Sphere) are baked all or none when the failure
     // is in reading the include list.
     for (const char* bake : {"first bake", "second bake"}) {
       all_or_nothing.Run(

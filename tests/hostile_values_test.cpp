@@ -1,5 +1,5 @@
 // Values at the edge of what the host can hand the tag: frames at the ends of
-// the 32-bit range, a frame list of a million frames, include lists whose
+// the 32-bit range, a frame list of a million frames, Objects lists whose
 // objects come and go, and document times no frame rate divides sensibly.
 #include <algorithm>
 #include <cmath>
@@ -172,9 +172,9 @@ TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
   }
 }
 
-// ---- include lists whose objects come and go --------------------------------
+// ---- Objects lists whose objects come and go --------------------------------
 
-TEST_F(HostileValuesTest, IncludeListEntriesThatNameNoObjectAreSkipped) {
+TEST_F(HostileValuesTest, ObjectsListEntriesThatNameNoObjectAreSkipped) {
   StartScene();
   AddFrame(10);
   HostNode* sphere = host().CreateObject(document, "Sphere");

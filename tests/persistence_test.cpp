@@ -577,11 +577,11 @@ TEST_F(PersistenceTest, RandomStatesSaveOpenAndSaveAgainToTheSameBytes) {
         for (int i = 0; i < frames; ++i)
           AddFrame(std::uniform_int_distribution<int32_t>(-100, 500)(random), state);
         host().SetTagParameter(state, KESTROVE_START_HIDDEN, static_cast<int32_t>(random() % 2));
-        std::vector<HostNode*> followers;
+        std::vector<HostNode*> listed;
         for (HostNode* other : objects) {
-          if (random() % 2 == 0) followers.push_back(other);
+          if (random() % 2 == 0) listed.push_back(other);
         }
-        host().SetIncludeList(state, followers);
+        host().SetIncludeList(state, listed);
         host().SetTime(scene, HostTime{static_cast<double>(random() % 200), 25});
         host().Evaluate(scene);
         if (random() % 2 == 0) {

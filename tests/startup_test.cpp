@@ -246,7 +246,7 @@ TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 0);
   // The instance is one block of the allocation function's own source file,
-  // and nothing else of the plug-in's: no storage for frames or followers yet.
+  // and nothing else of the plug-in's: no storage for frames or listed objects yet.
   std::vector<std::string> blocks = host().allocator().LiveBlockTexts();
   EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
                           [](const std::string& text) { return text.starts_with("source/"); }),
@@ -280,10 +280,11 @@ TEST_F(StartupTest, ReleasingATagReturnsItsListsAndItself) {
 
   AddFrame(10);
   AddFrame(20);
-  HostNode* follower = host().CreateObject(document, "Sphere");
-  host().SetIncludeList(tag, {follower});
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {sphere});
   EvaluateAt(0);
-  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 3) << "the instance, its frames and its followers";
+  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 3)
+      << "the instance, its frames and its listed objects";
   host().DeleteNode(tag);
   EXPECT_EQ(host().allocator().LiveCount(), before_tag);
 }
