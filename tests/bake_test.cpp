@@ -2,7 +2,6 @@
 // visibility tracks, and the baked tracks replaying the tag's timeline.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/plugin_host.h"
+#include "tests/support/property_seed.h"
 
 namespace kestrove_test {
 namespace {
@@ -316,9 +316,9 @@ TEST_F(BakeTest, ATagOnNoObjectChangesNothingAndSaysSo) {
   EXPECT_EQ(host().effects().Count(EffectKind::kKeyChange), 0u);
 }
 
-// ---- the objects of the include list ---------------------------------------
+// ---- the listed objects -----------------------------------------------------
 
-class FollowerBakeTest : public BakeTest {
+class ListedObjectsBakeTest : public BakeTest {
  protected:
   void SetUp() override {
     BakeTest::SetUp();
@@ -326,8 +326,8 @@ class FollowerBakeTest : public BakeTest {
     objects["Cube"] = cube;
   }
 
-  // The tag's include list of the named objects; "Gone" is deleted after.
-  void Follow(const std::vector<std::string>& names, bool bake_them) {
+  // The tag's Objects list of the named objects; "Gone" is deleted after.
+  void ListObjects(const std::vector<std::string>& names, bool bake_them) {
     std::vector<HostNode*> list;
     for (const std::string& name : names) list.push_back(objects.at(name));
     host().SetIncludeList(tag, list);
@@ -353,64 +353,64 @@ class FollowerBakeTest : public BakeTest {
   std::map<std::string, HostNode*> objects;
 };
 
-struct FollowerCase {
+struct BakeListCase {
   const char* name;
   bool bake_them;
   std::vector<std::string> list;
   std::vector<std::string> changes;
 };
 
-void PrintTo(const FollowerCase& c, std::ostream* os) {
+void PrintTo(const BakeListCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class FollowerListBakeTest : public FollowerBakeTest, public testing::WithParamInterface<FollowerCase> {};
+class ObjectsListBakeTest : public ListedObjectsBakeTest, public testing::WithParamInterface<BakeListCase> {};
 
-TEST_P(FollowerListBakeTest, EachFollowerThatExistsGetsTheObjectsTracksOnce) {
-  const FollowerCase& c = GetParam();
+TEST_P(ObjectsListBakeTest, EachListedObjectThatExistsGetsTheTracksOfTheTagsObjectOnce) {
+  const BakeListCase& c = GetParam();
   AddFrame(10);
   AddFrame(25);
-  Follow(c.list, c.bake_them);
+  ListObjects(c.list, c.bake_them);
   host().effects().Clear();
   Bake();
   EXPECT_EQ(ChangesByObject(), c.changes);
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
   EXPECT_EQ(TracksOf("Cube"), BothTracks(" 0/1=0 2/5=1 1/1=0"));
-  for (const char* follower : {"Lamp", "Fan"}) {
-    const bool baked = std::find(c.changes.begin(), c.changes.end(),
-                                 std::string(follower) + " inserted 901") != c.changes.end();
-    EXPECT_EQ(TracksOf(follower), baked ? TracksOf("Cube") : std::vector<std::string>{}) << follower;
+  for (const char* listed : {"Lamp", "Fan"}) {
+    const bool baked = std::find(c.changes.begin(), c.changes.end(), std::string(listed) + " inserted 901") !=
+                       c.changes.end();
+    EXPECT_EQ(TracksOf(listed), baked ? TracksOf("Cube") : std::vector<std::string>{}) << listed;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists, FollowerListBakeTest,
+    Lists, ObjectsListBakeTest,
     testing::Values(
-        FollowerCase{"Off", false, {"Lamp", "Fan"}, {"Cube inserted 901", "Cube inserted 902"}},
-        FollowerCase{"InListOrder",
+        BakeListCase{"Off", false, {"Lamp", "Fan"}, {"Cube inserted 901", "Cube inserted 902"}},
+        BakeListCase{"InListOrder",
                      true,
                      {"Fan", "Lamp"},
                      {"Cube inserted 901", "Cube inserted 902", "Fan inserted 901", "Fan inserted 902",
                       "Lamp inserted 901", "Lamp inserted 902"}},
-        FollowerCase{"ListedTwice",
+        BakeListCase{"ListedTwice",
                      true,
                      {"Lamp", "Fan", "Lamp"},
                      {"Cube inserted 901", "Cube inserted 902", "Lamp inserted 901", "Lamp inserted 902",
                       "Fan inserted 901", "Fan inserted 902"}},
-        FollowerCase{"TheTagsOwnObject",
+        BakeListCase{"TheTagsOwnObject",
                      true,
                      {"Cube", "Lamp", "Cube"},
                      {"Cube inserted 901", "Cube inserted 902", "Lamp inserted 901", "Lamp inserted 902"}},
-        FollowerCase{"ADeletedFollower",
+        BakeListCase{"ADeletedListedObject",
                      true,
                      {"Gone", "Fan"},
                      {"Cube inserted 901", "Cube inserted 902", "Fan inserted 901", "Fan inserted 902"}},
-        FollowerCase{"AnEmptyList", true, {}, {"Cube inserted 901", "Cube inserted 902"}}),
-    [](const testing::TestParamInfo<FollowerCase>& info) { return std::string(info.param.name); });
+        BakeListCase{"AnEmptyList", true, {}, {"Cube inserted 901", "Cube inserted 902"}}),
+    [](const testing::TestParamInfo<BakeListCase>& info) { return std::string(info.param.name); });
 
-TEST_F(FollowerBakeTest, ARebakeReplacesTheFollowersTracksAndAnEmptyListRemovesThem) {
+TEST_F(ListedObjectsBakeTest, ARebakeReplacesTheListedObjectsTracksAndAnEmptyListRemovesThem) {
   AddFrame(10);
-  Follow({"Lamp"}, true);
+  ListObjects({"Lamp"}, true);
   Bake();
   AddFrame(25);
   host().effects().Clear();
@@ -428,10 +428,10 @@ TEST_F(FollowerBakeTest, ARebakeReplacesTheFollowersTracksAndAnEmptyListRemovesT
   EXPECT_TRUE(TracksOf("Lamp").empty());
 }
 
-// A re-bake whose include list the host does not give whole: every follower
+// A re-bake whose include list the host does not give whole: every listed object
 // keeps its old tracks and the console says why; the tag's object is baked.
 // With Lamp and Fan listed, the host reads the list twice (the count, then
-// each entry), then places each follower.
+// each entry), then places each listed object.
 struct UnreadableList {
   const char* name;
   std::optional<FaultPoint> point;  // none: the host has no include-list library
@@ -443,12 +443,13 @@ void PrintTo(const UnreadableList& c, std::ostream* os) {
   *os << c.name;
 }
 
-class UnreadableListBakeTest : public FollowerBakeTest, public testing::WithParamInterface<UnreadableList> {};
+class UnreadableListBakeTest : public ListedObjectsBakeTest,
+                               public testing::WithParamInterface<UnreadableList> {};
 
-TEST_P(UnreadableListBakeTest, EveryFollowerKeepsItsOldTracksAndTheConsoleSaysWhy) {
+TEST_P(UnreadableListBakeTest, EveryListedObjectKeepsItsOldTracksAndTheConsoleSaysWhy) {
   const UnreadableList& c = GetParam();
   AddFrame(10);
-  Follow({"Lamp", "Fan"}, true);
+  ListObjects({"Lamp", "Fan"}, true);
   Bake();
   AddFrame(25);
   host().effects().Clear();
@@ -482,18 +483,18 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableList{"LastEntryEmptyAtTheFirstRead", FaultPoint::kIncludeList, 3, kUnreadable},
         UnreadableList{"CountZeroAtTheSecondRead", FaultPoint::kIncludeList, 4, kUnreadable},
         UnreadableList{"FirstEntryEmptyAtTheSecondRead", FaultPoint::kIncludeList, 5, kUnreadable},
-        UnreadableList{"FirstFollowerNotPlaced", FaultPoint::kIncludeList, 7, kUnreadable},
-        UnreadableList{"LastFollowerNotPlaced", FaultPoint::kIncludeList, 8, kUnreadable},
+        UnreadableList{"FirstListedObjectNotPlaced", FaultPoint::kIncludeList, 7, kUnreadable},
+        UnreadableList{"LastListedObjectNotPlaced", FaultPoint::kIncludeList, 8, kUnreadable},
         UnreadableList{
             "NoMemoryForTheList", FaultPoint::kAllocation, 1,
             "Bake left the included objects unchanged: the host gave no memory for the include list"}),
     [](const testing::TestParamInfo<UnreadableList>& info) { return std::string(info.param.name); });
 
-// The follower's step the host refuses keeps that follower's old track, as
+// A key of a listed object that the host refuses keeps that object's old track, as
 // for the tag's object; the others are baked.
-TEST_F(FollowerBakeTest, ARefusedKeyOfAFollowerKeepsItsOldTrackAndSaysSo) {
+TEST_F(ListedObjectsBakeTest, ARefusedKeyOfAListedObjectKeepsItsOldTrackAndSaysSo) {
   AddFrame(10);
-  Follow({"Lamp", "Fan"}, true);
+  ListObjects({"Lamp", "Fan"}, true);
   Bake();
   AddFrame(25);
   host().effects().Clear();
@@ -526,15 +527,15 @@ std::vector<std::string> PlayedModes(const std::vector<hostsim::ObjectTimeline>&
   return lines;
 }
 
-class FollowerReplayTest : public FollowerBakeTest, public testing::WithParamInterface<bool> {};
+class ListedObjectsReplayTest : public ListedObjectsBakeTest, public testing::WithParamInterface<bool> {};
 
 // The hand-over to a render farm or an exporter: bake, delete the tag, play.
-// Only with the objects baked too do the followers play as with the tag.
-TEST_P(FollowerReplayTest, AfterTheTagIsDeletedTheFollowersPlayAsBeforeOnlyWhenBaked) {
+// Only with the objects baked too do the listed objects play as with the tag.
+TEST_P(ListedObjectsReplayTest, AfterTheTagIsDeletedTheListedObjectsPlayAsBeforeOnlyWhenBaked) {
   const bool bake_them = GetParam();
   StartHidden();
   for (int32_t frame : {12, 3, 20, 7}) AddFrame(frame);
-  Follow({"Lamp", "Gone", "Fan", "Lamp"}, bake_them);
+  ListObjects({"Lamp", "Gone", "Fan", "Lamp"}, bake_them);
   const std::vector<std::string> with_tag = PlayedModes(host().PlayFrames(document, -5, 30));
   Bake();
   host().DeleteNode(tag);
@@ -546,7 +547,7 @@ TEST_P(FollowerReplayTest, AfterTheTagIsDeletedTheFollowersPlayAsBeforeOnlyWhenB
   EXPECT_EQ(baked[2] == with_tag[2], bake_them) << with_tag[2] << "\n" << baked[2];
 }
 
-INSTANTIATE_TEST_SUITE_P(BakeTheObjectsToo, FollowerReplayTest, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(BakeTheObjectsToo, ListedObjectsReplayTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "On" : "Off");
                          });
@@ -573,13 +574,6 @@ std::string FirstDifference(const hostsim::ObjectTimeline& tag_play,
     }
   }
   return "";
-}
-
-// A fixed seed keeps the suite repeatable; another can be tried by setting it.
-uint32_t PropertySeed() {
-  if (const char* given = std::getenv("KESTROVE_PROPERTY_SEED"))
-    return static_cast<uint32_t>(std::stoul(given));
-  return 1039815;
 }
 
 // Each frame of order evaluated in turn, with the object's modes after it.

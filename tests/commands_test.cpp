@@ -2,7 +2,6 @@
 // the document's time and rate that the add-current button reads.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include "hostsim/scene/values.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/property_seed.h"
 
 namespace kestrove_test {
 namespace {
@@ -358,13 +358,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortcutCase{"ShiftByZero", Shift(0), {}}),
     [](const testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
 
-// A fixed seed keeps the suite repeatable; another can be tried by setting it.
-uint32_t PropertySeed() {
-  if (const char* given = std::getenv("KESTROVE_PROPERTY_SEED"))
-    return static_cast<uint32_t>(std::stoul(given));
-  return 1039815;
-}
-
 // Whatever the list held and in whatever order it was typed, Add frames
 // leaves it the union of the old list and the pattern, and counts both parts.
 TEST_F(CommandsTest, AddFramesLeavesTheUnionOfTheListAndThePattern) {
@@ -373,7 +366,7 @@ TEST_F(CommandsTest, AddFramesLeavesTheUnionOfTheListAndThePattern) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> length(0, 25);
   std::uniform_int_distribution<int32_t> frame(-150, 150);
-  std::uniform_int_distribution<int32_t> every(1, 40);
+  std::uniform_int_distribution<int32_t> every_of(1, 40);
   const auto budget = std::chrono::milliseconds(1000);
   const auto started = std::chrono::steady_clock::now();
   int cases = 0;
@@ -388,18 +381,18 @@ TEST_F(CommandsTest, AddFramesLeavesTheUnionOfTheListAndThePattern) {
     }
     const int32_t from = frame(random);
     const int32_t to = std::max(from, frame(random));
-    const int32_t step = every(random);
+    const int32_t every = every_of(random);
     host().effects().Clear();
-    Run(Pattern(from, to, step));
+    Run(Pattern(from, to, every));
     std::set<int64_t> expected = old_list;
     int64_t added = 0;
-    for (int64_t f = from; f <= to; f += step) added += expected.insert(f).second ? 1 : 0;
-    const int64_t listed = (to - from) / step + 1 - added;
+    for (int64_t f = from; f <= to; f += every) added += expected.insert(f).second ? 1 : 0;
+    const int64_t listed = (to - from) / every + 1 - added;
     const std::string line = "Added " + std::to_string(added) + " frames" +
                              (listed > 0 ? ", " + std::to_string(listed) + " already defined" : "");
     ASSERT_EQ(SavedFrames(tag), std::vector<int64_t>(expected.begin(), expected.end()))
         << "case " << cases << ": list " << testing::PrintToString(old_list) << ", From " << from << " To "
-        << to << " Every " << step;
+        << to << " Every " << every;
     ASSERT_EQ(ConsoleLines(), std::vector<std::string>{line}) << "case " << cases;
   }
   std::cout << "pattern property: seed " << seed << ", " << cases << " cases\n";

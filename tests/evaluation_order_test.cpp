@@ -245,7 +245,7 @@ class RandomOrderTest : public PluginHostTest {
 // zero and hold frame 0, and the orders jump, scrub and repeat frames.
 TEST_F(RandomOrderTest, ModesFollowTheSwitchRuleAndTheBakedTracksAtEveryEvaluatedFrame) {
   StartPlugin();
-  for (uint32_t seed : {20261218u, 1039815u, 16049u, 16000u, 7u}) {
+  for (uint32_t seed : {20261218u, 31415926u, 16049u, 16000u, 7u}) {
     std::cout << "random-order property: seed " << seed << "\n";
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);

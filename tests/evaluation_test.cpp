@@ -1,10 +1,10 @@
 // The tag's evaluation through the stand-in host: the switch at listed frames,
-// the start-state change, the include list, and the host answers it survives.
+// the start-state change, the listed objects, and the host answers it survives.
 #include <map>
 #include <optional>
-#include <variant>
 
 #include "tests/support/fault_point_printer.h"
+#include "tests/support/mode_writes.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -28,22 +28,6 @@ class EvaluationTest : public PluginHostTest {
       flags.push_back(effect.number);
     }
     return flags;
-  }
-  // Every mode goes in as an integer value, editor visibility first and
-  // render visibility second on the same object.
-  void ExpectIntegerWritesInPairs() {
-    std::vector<hostsim::Effect> writes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
-      if (effect.text == "set_parameter") writes.push_back(effect);
-    }
-    ASSERT_EQ(writes.size() % 2, 0u);
-    for (size_t i = 0; i < writes.size(); i += 2) {
-      EXPECT_EQ(writes[i].id, HOST_OBJECT_SHOW_IN_EDITOR) << "write " << i;
-      EXPECT_EQ(writes[i + 1].id, HOST_OBJECT_SHOW_IN_RENDER) << "write " << i + 1;
-      EXPECT_EQ(writes[i].node, writes[i + 1].node) << "write " << i;
-      EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i].value)) << "write " << i;
-      EXPECT_TRUE(std::holds_alternative<int32_t>(writes[i + 1].value)) << "write " << i + 1;
-    }
   }
   // The start state the tag took over shows in the drop-down: a tag that
   // starts shown is hidden from its first listed frame, 10 here.
@@ -93,7 +77,7 @@ TEST_P(SwitchTableTest, FramesZeroToFortyFollowTheSwitchRule) {
       EXPECT_EQ(Writes().size() - before, 2 + start_change) << "frame " << frame;
     }
   }
-  ExpectIntegerWritesInPairs();
+  ExpectModeWritesInPairs(host());
   EXPECT_EQ(FrameLabels(tag).at(0), FirstLabelFor(GetParam()));
 }
 
@@ -204,9 +188,9 @@ TEST_F(EvaluationTest, FrameRemovedWhileStandingAfterItTakesEffectAtTheNextEvalu
   EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
 }
 
-// ---- the include list ---------------------------------------------------------
+// ---- the listed objects -------------------------------------------------------
 
-struct IncludeCase {
+struct ObjectsCase {
   const char* name;
   std::vector<std::string> before;
   std::optional<std::vector<std::string>> after;  // none: the list is taken away
@@ -215,11 +199,11 @@ struct IncludeCase {
   std::vector<std::string> remembered;  // the objects the tag remembers afterwards
 };
 
-void PrintTo(const IncludeCase& c, std::ostream* os) {
+void PrintTo(const ObjectsCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class IncludeListTest : public EvaluationTest, public testing::WithParamInterface<IncludeCase> {
+class ObjectsListTest : public EvaluationTest, public testing::WithParamInterface<ObjectsCase> {
  protected:
   void SetList(const std::vector<std::string>& names) {
     std::vector<HostNode*> objects;
@@ -229,8 +213,8 @@ class IncludeListTest : public EvaluationTest, public testing::WithParamInterfac
   std::map<std::string, HostNode*> objects_;
 };
 
-TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
-  const IncludeCase& c = GetParam();
+TEST_P(ObjectsListTest, ListedObjectsCopyAndLeaversGoBackToDefault) {
+  const ObjectsCase& c = GetParam();
   // The tag's object is hidden and stays so: only the list step writes below.
   StartWithFrames({}, 1);
   objects_["Cube"] = cube;
@@ -246,7 +230,7 @@ TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
   host().options().provide_include_list_library = !c.withhold_library;
   EvaluateAt(0);
   EXPECT_EQ(Writes(), c.writes);
-  ExpectIntegerWritesInPairs();
+  ExpectModeWritesInPairs(host());
   if (c.withhold_library || (c.after && c.after->empty())) {
     Forget();
     EvaluateAt(0);
@@ -265,56 +249,56 @@ TEST_P(IncludeListTest, FollowersCopyAndLeaversGoBackToDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Edits, IncludeListTest,
+    Edits, ObjectsListTest,
     testing::Values(
-        IncludeCase{"Unchanged",
+        ObjectsCase{"Unchanged",
                     {"A", "B"},
                     {{"A", "B"}},
                     false,
                     Concat({ModeWrites("A", 1), ModeWrites("B", 1)}),
                     {"A", "B"}},
-        IncludeCase{
+        ObjectsCase{
             "Shrunk", {"A", "B"}, {{"A"}}, false, Concat({ModeWrites("B", 2), ModeWrites("A", 1)}), {"A"}},
-        IncludeCase{"Replaced",
+        ObjectsCase{"Replaced",
                     {"A", "B"},
                     {{"A", "C"}},
                     false,
                     Concat({ModeWrites("B", 2), ModeWrites("A", 1), ModeWrites("C", 1)}),
                     {"A", "C"}},
-        IncludeCase{"ReplacedAndGrown",
+        ObjectsCase{"ReplacedAndGrown",
                     {"A", "B"},
                     {{"C", "A", "D"}},
                     false,
                     Concat({ModeWrites("B", 2), ModeWrites("C", 1), ModeWrites("A", 1), ModeWrites("D", 1)}),
                     {"C", "A", "D"}},
-        IncludeCase{"Reordered",
+        ObjectsCase{"Reordered",
                     {"A", "B"},
                     {{"B", "A"}},
                     false,
                     Concat({ModeWrites("B", 1), ModeWrites("A", 1)}),
                     {"B", "A"}},
-        IncludeCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), {}},
-        IncludeCase{"HoldsTheTagsObject",
+        ObjectsCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), {}},
+        ObjectsCase{"HoldsTheTagsObject",
                     {"Cube", "A"},
                     {{"Cube", "A"}},
                     false,
                     Concat({ModeWrites("Cube", 1), ModeWrites("A", 1)}),
                     {"Cube", "A"}},
-        IncludeCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}},
-        IncludeCase{"LibraryWithheld",
+        ObjectsCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}},
+        ObjectsCase{"LibraryWithheld",
                     {"A", "B"},
                     {{"A", "B"}},
                     true,
                     Concat({ModeWrites("A", 2), ModeWrites("B", 2)}),
                     {}}),
-    [](const testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ObjectsCase>& info) { return std::string(info.param.name); });
 
-// Followers copy the two modes the tag's object holds now, each to its own
+// Listed objects copy the two modes the tag's object holds now, each to its own
 // parameter, also modes the tag did not write itself.
-TEST_F(EvaluationTest, FollowersCopyEachModeAsTheObjectHoldsIt) {
+TEST_F(EvaluationTest, ListedObjectsCopyEachModeAsTheTagsObjectHoldsIt) {
   StartWithFrames({10});
-  HostNode* follower = host().CreateObject(document, "Lamp");
-  host().SetIncludeList(tag, {follower});
+  HostNode* lamp = host().CreateObject(document, "Lamp");
+  host().SetIncludeList(tag, {lamp});
   EvaluateAt(20);
   host().SetObjectParameter(cube, HOST_OBJECT_SHOW_IN_EDITOR, HOST_SHOW_ON);
   host().SetObjectParameter(cube, HOST_OBJECT_SHOW_IN_RENDER, HOST_SHOW_DEFAULT);
@@ -323,7 +307,7 @@ TEST_F(EvaluationTest, FollowersCopyEachModeAsTheObjectHoldsIt) {
   EXPECT_EQ(Writes(), (std::vector<std::string>{"Lamp 901 = 0", "Lamp 902 = 2"}));
 }
 
-TEST_F(EvaluationTest, DeletedFollowerIsNeverWritten) {
+TEST_F(EvaluationTest, DeletedListedObjectIsNeverWritten) {
   StartWithFrames({}, 1);
   HostNode* a = host().CreateObject(document, "A");
   HostNode* b = host().CreateObject(document, "B");
@@ -339,7 +323,7 @@ TEST_F(EvaluationTest, DeletedFollowerIsNeverWritten) {
   EXPECT_EQ(Writes(), ModeWrites("A", HOST_SHOW_DEFAULT));
 }
 
-TEST_F(EvaluationTest, ObjectAtTheAddressOfADeletedFollowerIsNotReset) {
+TEST_F(EvaluationTest, ObjectAtTheAddressOfADeletedListedObjectIsNotReset) {
   StartWithFrames({}, 1);
   HostNode* a = host().CreateObject(document, "A");
   HostNode* b = host().CreateObject(document, "B");

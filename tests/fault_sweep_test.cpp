@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -22,29 +21,13 @@
 
 #include "hostsim/host.h"
 #include "res/description/kestrove.h"
+#include "tests/support/frame_round_trip.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
 namespace {
 
 using hostsim::FaultPoint;
-
-// What a frame list must be whatever failed, as the tag saves it: distinct
-// frames of the 32-bit range in ascending order. A write the injected
-// failure falls in has nothing to show.
-std::string FrameListFault(hostsim::Host& host, HostNode* tag) {
-  std::vector<uint8_t> data;
-  if (host.WriteTag(tag, &data) != HOST_ANSWER_TRUE) return "";
-  std::string what;
-  const std::optional<std::vector<int64_t>> frames = SavedFramesOf(data, &what);
-  if (!frames) return "saved data unreadable: " + what;
-  for (int64_t frame : *frames) {
-    if (frame < INT32_MIN || frame > INT32_MAX) return "frame " + std::to_string(frame) + " out of range";
-  }
-  if (std::adjacent_find(frames->begin(), frames->end(), std::greater_equal<int64_t>()) != frames->end())
-    return "frames saved out of order or twice: " + testing::PrintToString(*frames);
-  return "";
-}
 
 struct ScenarioResult {
   std::vector<std::string> faults;  // empty when the run ended sound
@@ -57,6 +40,20 @@ int64_t FailuresSoFar(hostsim::Host& host) {
   for (int index = 0; index < hostsim::kFaultPointCount; ++index)
     failures += host.faults().Failures(static_cast<FaultPoint>(index));
   return failures;
+}
+
+// What a frame list must be whatever failed: one that a fresh tag reads back
+// and saves again byte for byte, as its read entry takes only distinct frames
+// of the 32-bit range in ascending order. A round trip the injected failure
+// falls in has nothing to show.
+std::string FrameListFault(hostsim::Host& host, HostNode* tag) {
+  const int64_t failures = FailuresSoFar(host);
+  const FrameRoundTrip trip = RoundTripOf(host, tag, false);
+  if (FailuresSoFar(host) > failures || !trip.written) return "";
+  if (!trip.read) return "a fresh tag does not read the saved list: " + testing::PrintToString(trip.bytes);
+  if (!trip.written_again || trip.bytes_again != trip.bytes)
+    return "a fresh tag saves the list otherwise: " + testing::PrintToString(trip.bytes);
+  return "";
 }
 
 // Console lines and host messages that start with one of prefixes: the
@@ -181,21 +178,19 @@ std::string FileText(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The tag's frames as it saves them; "not written" when the injected failure
-// falls in the write.
-std::string SavedFramesText(hostsim::Host& host, HostNode* tag) {
+// The bytes the tag saves; "not written" when the injected failure falls in
+// the write.
+std::string SavedBytesText(hostsim::Host& host, HostNode* tag) {
   std::vector<uint8_t> data;
   if (host.WriteTag(tag, &data) != HOST_ANSWER_TRUE) return "not written";
-  std::string what;
-  const std::optional<std::vector<int64_t>> frames = SavedFramesOf(data, &what);
-  return frames ? testing::PrintToString(*frames) : "unreadable: " + what;
+  return testing::PrintToString(data);
 }
 
 // A press of Add frame or Add current frame, which adds one frame or none.
 void AddOneFrame(AllOrNothing& all_or_nothing, hostsim::Host& host, HostNode* tag, int32_t button) {
   all_or_nothing.Run(
       "add frame", {"Not enough memory to add frame ", "Kestrove could not tell which button was pressed"},
-      [&] { return std::vector<std::string>{SavedFramesText(host, tag)}; },
+      [&] { return std::vector<std::string>{SavedBytesText(host, tag)}; },
       [&] { host.PressButton(tag, button); },
       KeptWhole{{FaultPoint::kAllocation}, 0, "Not enough memory to add frame "});
 }
@@ -250,7 +245,7 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.SetIncludeList(tag, {cone, cube, sphere, cone});
     host.SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, 1);
     host.Evaluate(document);
-    // The followers (Cone, Sphere) are baked all or none when the failure
+    // The listed objects (Cone, Sphere) are baked all or none when the failure
     // is in reading the include list.
     for (const char* bake : {"first bake", "second bake"}) {
       all_or_nothing.Run(
@@ -297,13 +292,17 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.PlayFrames(document, 4, 6);
   }
 
+  // Gathered first: each round trip adds a document of its own for a while.
+  std::vector<HostNode*> live_tags;
   for (HostNode* each_document : host.Documents()) {
     for (HostNode* object : host.Objects(each_document)) {
       for (HostNode* live : host.Tags(object)) {
-        if (!host.TagInstance(live)) continue;
-        if (std::string fault = FrameListFault(host, live); !fault.empty()) result.faults.push_back(fault);
+        if (host.TagInstance(live)) live_tags.push_back(live);
       }
     }
+  }
+  for (HostNode* live : live_tags) {
+    if (std::string fault = FrameListFault(host, live); !fault.empty()) result.faults.push_back(fault);
   }
   host.DeleteNode(document);
   host.Shutdown();

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {-1000001, 1000001}},
                     PatternCase{
                         "The32BitEnds", {INT32_MIN, INT32_MAX, 1}, 4294967296, {INT32_MIN, INT32_MAX}, {}},
-                    PatternCase{"The32BitEndsInThreeSteps",
+                    PatternCase{"The32BitEndsInThreeFrames",
                                 {INT32_MIN, INT32_MAX, INT32_MAX},
                                 3,
                                 {INT32_MIN, -1, INT32_MAX - 1},

@@ -1,5 +1,5 @@
 // Values at the edge of what the host can hand the tag: frames at the ends of
-// the 32-bit range, a frame list of a million frames, include lists whose
+// the 32-bit range, a frame list of a million frames, Objects lists whose
 // objects come and go, and document times no frame rate divides sensibly.
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <functional>
 #include <numeric>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "tests/support/mode_writes.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -34,21 +34,6 @@ class HostileValuesTest : public PluginHostTest {
   void EvaluateAtTime(HostTime time) {
     host().SetTime(document, time);
     host().Evaluate(document);
-  }
-  // Every write of the tag is a pair of integer modes, 901 then 902.
-  void ExpectOnlyModePairs() {
-    std::vector<hostsim::Effect> writes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
-      if (effect.text == "set_parameter") writes.push_back(effect);
-    }
-    ASSERT_EQ(writes.size() % 2, 0u);
-    for (size_t i = 0; i < writes.size(); i += 2) {
-      EXPECT_EQ(writes[i].id, HOST_OBJECT_SHOW_IN_EDITOR);
-      EXPECT_EQ(writes[i + 1].id, HOST_OBJECT_SHOW_IN_RENDER);
-      const int32_t* mode = std::get_if<int32_t>(&writes[i].value);
-      ASSERT_NE(mode, nullptr);
-      EXPECT_TRUE(*mode >= HOST_SHOW_ON && *mode <= HOST_SHOW_DEFAULT) << *mode;
-    }
   }
   // The list as saved: distinct frames in ascending order, at most most_frames.
   void ExpectDistinctFrames(size_t most_frames) {
@@ -187,9 +172,9 @@ TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
   }
 }
 
-// ---- include lists whose objects come and go --------------------------------
+// ---- Objects lists whose objects come and go --------------------------------
 
-TEST_F(HostileValuesTest, IncludeListEntriesThatNameNoObjectAreSkipped) {
+TEST_F(HostileValuesTest, ObjectsListEntriesThatNameNoObjectAreSkipped) {
   StartScene();
   AddFrame(10);
   HostNode* sphere = host().CreateObject(document, "Sphere");
@@ -287,7 +272,7 @@ TEST_P(HostileTimeTest, HugeAndTinyTimesGiveOneFrameAndSoundWrites) {
   EvaluateAtTime(time);
   EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
   host().BuildPanel(tag);
-  ExpectOnlyModePairs();
+  ExpectModeWritesInPairs(host());
 }
 
 INSTANTIATE_TEST_SUITE_P(

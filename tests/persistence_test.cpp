@@ -19,6 +19,7 @@
 #include "hostsim/documents/document_store.h"
 #include "hostsim/scene/streams.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/property_seed.h"
 
 namespace kestrove_test {
 namespace {
@@ -577,11 +578,11 @@ TEST_F(PersistenceTest, RandomStatesSaveOpenAndSaveAgainToTheSameBytes) {
         for (int i = 0; i < frames; ++i)
           AddFrame(std::uniform_int_distribution<int32_t>(-100, 500)(random), state);
         host().SetTagParameter(state, KESTROVE_START_HIDDEN, static_cast<int32_t>(random() % 2));
-        std::vector<HostNode*> followers;
+        std::vector<HostNode*> listed;
         for (HostNode* other : objects) {
-          if (random() % 2 == 0) followers.push_back(other);
+          if (random() % 2 == 0) listed.push_back(other);
         }
-        host().SetIncludeList(state, followers);
+        host().SetIncludeList(state, listed);
         host().SetTime(scene, HostTime{static_cast<double>(random() % 200), 25});
         host().Evaluate(scene);
         if (random() % 2 == 0) {
@@ -622,7 +623,7 @@ TEST_F(PersistenceTest, ChangedTruncatedEmptyAndRandomFilesAreRefused) {
     WriteBytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at)));
     ExpectFailedLoad(file, before);
   }
-  std::mt19937 random(1039815);
+  std::mt19937 random(PropertySeed());
   for (int round = 0; round < 200; ++round) {
     std::vector<uint8_t> noise(static_cast<size_t>(random() % 512));
     for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());

@@ -246,7 +246,7 @@ TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 0);
   // The instance is one block of the allocation function's own source file,
-  // and nothing else of the plug-in's: no storage for frames or followers yet.
+  // and nothing else of the plug-in's: no storage for frames or listed objects yet.
   std::vector<std::string> blocks = host().allocator().LiveBlockTexts();
   EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
                           [](const std::string& text) { return text.starts_with("source/"); }),
@@ -281,35 +281,28 @@ TEST_F(StartupTest, ReleasingATagReturnsItsListsAndItself) {
 
   AddFrame(10);
   AddFrame(20);
-  HostNode* follower = host().CreateObject(document, "Sphere");
-  host().SetIncludeList(tag, {follower});
+  HostNode* sphere = host().CreateObject(document, "Sphere");
+  host().SetIncludeList(tag, {sphere});
   EvaluateAt(0);
-  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 3) << "the instance, its frames and its followers";
+  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 3)
+      << "the instance, its frames and its listed objects";
   host().DeleteNode(tag);
   EXPECT_EQ(host().allocator().LiveCount(), before_tag);
 }
 
-// Each entry the host can reach forwards to the node's default where the tag
-// keeps it.
-TEST_F(StartupTest, DefaultEntriesAnswerTheInterfaceDefaults) {
+// The default answers a user would notice if they changed: the tag goes onto
+// an object, its parameters stay enabled and the host keeps them in the
+// tag's container, and the tag runs in the host's own execution pass.
+TEST_F(StartupTest, DefaultEntriesLetTheTagBeAttachedEditedAndExecuted) {
   StartScene();
   const HostTagRecord& record = host().FindPlugin(KESTROVE_PLUGIN_ID)->record;
   void* instance = host().TagInstance(tag);
   int32_t flags = 0;
-  HostBitmap* icon = nullptr;
+  EXPECT_EQ(record.can_insert_into(instance, tag, cube), 1);
+  EXPECT_EQ(record.get_enabling(instance, tag, nullptr, 0), 1);
   EXPECT_EQ(record.get_parameter(instance, tag, nullptr, nullptr, &flags), 0);
   EXPECT_EQ(record.set_parameter(instance, tag, nullptr, nullptr, &flags), 0);
-  EXPECT_EQ(record.get_enabling(instance, tag, nullptr, 0), 1);
-  EXPECT_EQ(record.is_instance_of(instance, tag, KESTROVE_PLUGIN_ID), 0);
-  EXPECT_EQ(record.is_document_related(instance, tag), 0);
-  EXPECT_EQ(record.can_insert_into(instance, tag, cube), 1);
-  EXPECT_EQ(record.draw(instance, tag, cube, nullptr), 1);
-  EXPECT_EQ(record.icon_override(instance, tag, &icon), 0);
   EXPECT_EQ(record.add_to_execution(instance, tag, nullptr), 0);
-  record.parameter_changed(instance, tag, nullptr);
-  record.attached(instance, tag, cube);
-  record.detached(instance, tag, cube);
-  EXPECT_EQ(icon, nullptr);
 }
 
 #if defined(_WIN32)

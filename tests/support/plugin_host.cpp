@@ -1,8 +1,9 @@
 #include "tests/support/plugin_host.h"
 
+#include <charconv>
 #include <cstdlib>
 
-#include "hostsim/scene/streams.h"
+#include "tests/support/frame_round_trip.h"
 
 namespace kestrove_test {
 
@@ -13,35 +14,29 @@ std::filesystem::path PluginPath() {
   return KESTROVE_PLUGIN_PATH;
 }
 
-std::optional<std::vector<int64_t>> SavedFramesOf(const std::vector<uint8_t>& data, std::string* what) {
-  HostStream stream;
-  stream.bytes = data;
-  stream.writing = false;
-  int32_t version = 0;
-  int32_t count = 0;
-  if (!stream.ReadInt32(&version) || version != 1) {
-    *what = "no version 1 first";
-    return std::nullopt;
-  }
-  if (!stream.ReadInt32(&count) || count < 0) {
-    *what = "no count after the version";
-    return std::nullopt;
-  }
+namespace {
+
+// The frame each drop-down label names ("Frame On - -10"); none for the one
+// blank entry of an empty list.
+std::vector<int64_t> FramesOfLabels(const std::vector<std::string>& labels) {
+  if (labels.size() == 1 && labels[0].find_first_not_of(' ') == std::string::npos) return {};
   std::vector<int64_t> frames;
-  for (int32_t i = 0; i < count; ++i) {
+  for (const std::string& label : labels) {
+    const size_t dash = label.rfind(" - ");
     int64_t frame = 0;
-    if (!stream.ReadInt64(&frame)) {
-      *what = "frame " + std::to_string(i) + " of " + std::to_string(count) + " missing";
-      return std::nullopt;
+    const char* end = label.data() + label.size();
+    const bool named = dash != std::string::npos &&
+                       (label.compare(0, dash, "Frame On") == 0 || label.compare(0, dash, "Frame Off") == 0);
+    if (!named || std::from_chars(label.data() + dash + 3, end, frame).ptr != end) {
+      ADD_FAILURE() << "a drop-down label that names no frame: \"" << label << "\"";
+      continue;
     }
     frames.push_back(frame);
   }
-  if (stream.Remaining() != 0) {
-    *what = std::to_string(stream.Remaining()) + " bytes after the frames";
-    return std::nullopt;
-  }
   return frames;
 }
+
+}  // namespace
 
 void PluginHostTest::TearDown() {
   if (!host_) return;
@@ -80,24 +75,21 @@ void PluginHostTest::StartScene(hostsim::HostOptions options) {
 }
 
 std::vector<int64_t> PluginHostTest::SavedFrames(HostNode* of) const {
-  std::vector<uint8_t> data;
-  if (host_->WriteTag(of, &data) != HOST_ANSWER_TRUE) {
+  const FrameRoundTrip trip = RoundTripOf(*host_, of, true);
+  if (!trip.written) {
     ADD_FAILURE() << "the tag's write entry answered false";
     return {};
   }
-  std::string what;
-  std::optional<std::vector<int64_t>> frames = SavedFramesOf(data, &what);
-  if (!frames) ADD_FAILURE() << "the tag's saved data: " << what;
-  return frames.value_or(std::vector<int64_t>{});
+  if (!trip.read) {
+    ADD_FAILURE() << "a fresh tag does not read what the tag wrote";
+    return {};
+  }
+  EXPECT_EQ(trip.bytes_again, trip.bytes) << "a fresh tag saves other bytes than it read";
+  return FramesOfLabels(trip.labels);
 }
 
 std::vector<std::string> PluginHostTest::FrameLabels(HostNode* of) {
-  std::vector<std::string> labels;
-  for (const hostsim::PanelParameter& parameter : host_->BuildPanel(of).parameters) {
-    if (parameter.id != KESTROVE_FRAME_LIST) continue;
-    for (const hostsim::CycleEntry& entry : parameter.entries) labels.push_back(entry.label);
-  }
-  return labels;
+  return FrameLabelsOf(*host_, of);
 }
 
 bool PluginHostTest::ResetsSelectionAtNextBuild(HostNode* on) {

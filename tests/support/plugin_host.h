@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,6 @@ namespace kestrove_test {
 // The built plug-in library, with its res/ folder beside it, or the library
 // that the environment variable KESTROVE_TEST_PLUGIN names.
 std::filesystem::path PluginPath();
-
-// The frames in a tag's saved data, in the order saved: version 1, the count,
-// then each frame. Nothing, with what is wrong, when the data does not read so.
-std::optional<std::vector<int64_t>> SavedFramesOf(const std::vector<uint8_t>& data, std::string* what);
 
 class PluginHostTest : public ::testing::Test {
  protected:
@@ -42,8 +37,9 @@ class PluginHostTest : public ::testing::Test {
 
   hostsim::Host& host() { return *host_; }
 
-  // The frames as the tag's write entry saves them (ascending); a failure
-  // when the write fails or its data does not read back.
+  // The frames a fresh tag lists in its drop-down after reading what the
+  // tag's write entry saves (ascending); a failure when the write or the read
+  // fails, or when the fresh tag saves other bytes.
   std::vector<int64_t> SavedFrames(HostNode* tag) const;
   // The drop-down's labels as the panel shows them.
   std::vector<std::string> FrameLabels(HostNode* tag);
