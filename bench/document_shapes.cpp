@@ -5,12 +5,12 @@
 
 #include "hostsim/scene/streams.h"
 #include "res/description/kestrove.h"
+#include "source/plugin_id.h"
 
 namespace kestrove_bench {
 
 namespace {
 
-constexpr int32_t kKestroveId = 1039815;
 constexpr double kRate = 25;
 
 // The tag's private data as its write entry lays it out: version 1, the
@@ -25,7 +25,7 @@ std::vector<uint8_t> FrameListData(int32_t count, int32_t step) {
 
 hostsim::TagRecord KestroveTag(std::string name, std::vector<uint8_t> private_data) {
   hostsim::TagRecord tag;
-  tag.plugin_id = kKestroveId;
+  tag.plugin_id = KESTROVE_PLUGIN_ID;
   tag.name = std::move(name);
   tag.private_data = std::move(private_data);
   return tag;

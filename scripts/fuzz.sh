@@ -30,7 +30,7 @@ fi
 seconds="$1"
 shift
 # A fixed seed, printed, so that a run can be repeated (FUZZ_SEED=N to try another).
-seed="${FUZZ_SEED:-1039815}"
+seed="${FUZZ_SEED:-20261218}"
 echo "seed: $seed"
 logged_step "configure the fuzz build" build/logs/fuzz-configure.log cmake --preset fuzz --log-level=WARNING
 logged_step "build $*" build/logs/fuzz-build.log cmake --build --preset fuzz --target "$@"

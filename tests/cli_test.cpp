@@ -753,7 +753,7 @@ TEST_P(FileNamesTest, EveryObjectAndTagOfAFileCanBeReached) {
   for (const FileObject& object : GetParam().objects) {
     hostsim::ObjectRecord& out = record.objects.emplace_back();
     out.name = object.name;
-    for (const std::string& tag : object.tags) out.tags.push_back({1039815, tag, {}, {}, 0, 0});
+    for (const std::string& tag : object.tags) out.tags.push_back({KESTROVE_PLUGIN_ID, tag, {}, {}, 0, 0});
   }
   const fs::path file = fs::temp_directory_path() / ("kestrove-names-" + std::to_string(getpid()) + ".ksdf");
   const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
@@ -808,7 +808,7 @@ TEST(CliTagNamesTest, TheTracksOfANumberedObjectGoByItsName) {
     hostsim::TrackRecord& track = object.tracks.emplace_back();
     track.parameter = {{HOST_OBJECT_SHOW_IN_EDITOR, HOST_DATA_TYPE_INT32, 0}};
     track.keys = {{HostTime{0, 1}, true, 1}};
-    object.tags.push_back({1039815, tag, {}, {}, 0, 0});
+    object.tags.push_back({KESTROVE_PLUGIN_ID, tag, {}, {}, 0, 0});
   }
   const fs::path file = fs::temp_directory_path() / ("kestrove-tracks-" + std::to_string(getpid()) + ".ksdf");
   const std::vector<uint8_t> bytes = hostsim::EncodeDocumentFile(record);
