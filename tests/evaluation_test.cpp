@@ -10,7 +10,6 @@
 namespace kestrove_test {
 namespace {
 
-using hostsim::EffectKind;
 using hostsim::FaultPoint;
 
 class EvaluationTest : public PluginHostTest {
@@ -24,17 +23,16 @@ class EvaluationTest : public PluginHostTest {
   void Forget() { host().effects().Clear(); }
   std::vector<int64_t> DirtyFlags() {
     std::vector<int64_t> flags;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kDirtyMark)) {
-      flags.push_back(effect.number);
-    }
+    for (const hostsim::DirtyMark& mark : host().effects().Of<hostsim::DirtyMark>())
+      flags.push_back(mark.flags);
     return flags;
   }
   // Every mode goes in as an integer value, editor visibility first and
   // render visibility second on the same object.
   void ExpectIntegerWritesInPairs() {
-    std::vector<hostsim::Effect> writes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
-      if (effect.text == "set_parameter") writes.push_back(effect);
+    std::vector<hostsim::ParameterWrite> writes;
+    for (const hostsim::ParameterWrite& write : host().effects().Of<hostsim::ParameterWrite>()) {
+      if (write.route == hostsim::WriteRoute::kSetParameter) writes.push_back(write);
     }
     ASSERT_EQ(writes.size() % 2, 0u);
     for (size_t i = 0; i < writes.size(); i += 2) {
@@ -367,7 +365,7 @@ TEST_F(EvaluationTest, TagOnNoObjectWritesNothing) {
   EXPECT_EQ(Execute(nullptr), 0);
   EXPECT_EQ(Execute(nullptr), 0);
   EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
-  EXPECT_FALSE(host().HasBreach()) << testing::PrintToString(host().effects().Texts(EffectKind::kBreach));
+  EXPECT_FALSE(host().HasBreach()) << testing::PrintToString(BreachTexts(host().effects()));
 }
 
 // ---- host answers that fail ---------------------------------------------------

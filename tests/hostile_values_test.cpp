@@ -15,8 +15,6 @@
 namespace kestrove_test {
 namespace {
 
-using hostsim::EffectKind;
-
 int32_t ModeAtPosition(size_t position, int32_t start_hidden) {
   const size_t switches = start_hidden == 0 ? position + 1 : position;
   return switches % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
@@ -37,9 +35,9 @@ class HostileValuesTest : public PluginHostTest {
   }
   // Every write of the tag is a pair of integer modes, 901 then 902.
   void ExpectOnlyModePairs() {
-    std::vector<hostsim::Effect> writes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
-      if (effect.text == "set_parameter") writes.push_back(effect);
+    std::vector<hostsim::ParameterWrite> writes;
+    for (const hostsim::ParameterWrite& write : host().effects().Of<hostsim::ParameterWrite>()) {
+      if (write.route == hostsim::WriteRoute::kSetParameter) writes.push_back(write);
     }
     ASSERT_EQ(writes.size() % 2, 0u);
     for (size_t i = 0; i < writes.size(); i += 2) {

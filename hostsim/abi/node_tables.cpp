@@ -23,7 +23,7 @@ void ContainerSetInt32(HostContainer* container, int32_t id, int32_t value) {
   HostState& s = Enter("containers.set_int32");
   if (!CheckContainer(s, container, "containers.set_int32")) return;
   container->SetInt(id, value);
-  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value, "container");
+  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value, WriteRoute::kContainer);
 }
 
 HostContainer* ContainerGetContainer(HostContainer* container, int32_t id) {
@@ -40,7 +40,7 @@ void ContainerSetString(HostContainer* container, int32_t id, const HostString* 
     return;
   }
   container->SetString(id, value->utf8);
-  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, "container");
+  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, WriteRoute::kContainer);
 }
 
 const HostIncludeList* ContainerGetIncludeList(HostContainer* container, int32_t id) {
@@ -115,19 +115,14 @@ int32_t NodeSetParameter(HostNode* node, const HostParamId* id, const HostValue*
   }
   if (s.Fails(FaultPoint::kParameterSet)) return 0;
   if (!WriteParameter(*node, FirstLevelId(*id), value->datum)) return 0;
-  s.RecordWrite(*node, FirstLevelId(*id), value->datum, "set_parameter");
+  s.RecordWrite(*node, FirstLevelId(*id), value->datum, WriteRoute::kSetParameter);
   return 1;
 }
 
 void NodeSetDirty(HostNode* node, int32_t flags) {
   HostState& s = Enter("nodes.set_dirty");
   if (!CheckNode(s, node, "nodes.set_dirty")) return;
-  Effect effect;
-  effect.kind = EffectKind::kDirtyMark;
-  effect.node = node->name;
-  if (node->document != nullptr) effect.document = node->document->name;
-  effect.number = flags;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(DirtyMark{node->name, node->document != nullptr ? node->document->name : "", flags});
 }
 
 void NodeReference(HostNode* node, HostNodeRef* ref) {

@@ -132,20 +132,12 @@ void FilenameDestroy(HostFilename* name) {
 void ConsolePrintLine(const HostString* line) {
   HostState& s = Enter("console.print_line");
   if (!CheckString(s, line, "console.print_line")) return;
-  Effect effect;
-  effect.kind = EffectKind::kConsoleLine;
-  effect.text = line->utf8;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(ConsoleLine{line->utf8});
 }
 
 void DiagnosticsCritical(const char* text, const char* file, int32_t line) {
   HostState& s = Enter("diagnostics.critical");
-  Effect effect;
-  effect.kind = EffectKind::kCritical;
-  effect.text = text != nullptr ? text : "";
-  effect.file = file != nullptr ? file : "";
-  effect.line = line;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(Critical{text != nullptr ? text : "", file != nullptr ? file : "", line});
 }
 
 }  // namespace

@@ -12,9 +12,6 @@
 
 #include "hostsim/cli/timeline.h"
 #include "hostsim/host.h"
-#include "hostsim/oracle/allocator.h"
-#include "hostsim/oracle/effects.h"
-#include "hostsim/scene/panel.h"
 
 namespace kestrove_cli {
 

@@ -5,7 +5,7 @@
 #include "hostsim/cli/key_times.h"
 #include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/visibility_modes.h"
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

@@ -27,6 +27,9 @@ std::filesystem::path PluginPath();
 // then each frame. Nothing, with what is wrong, when the data does not read so.
 std::optional<std::vector<int64_t>> SavedFramesOf(const std::vector<uint8_t>& data, std::string* what);
 
+// The rules the plug-in broke, for failure messages.
+std::vector<std::string> BreachTexts(const hostsim::EffectLog& effects);
+
 class PluginHostTest : public ::testing::Test {
  protected:
   // Every test ends with the host shut down and nothing left behind: no
