@@ -206,7 +206,8 @@ class Host {
                                                           const FrameObserver* observer = nullptr);
 
   // ---- a plug-in's resources ----
-  // The description resource name of the folder resources (a plug-in's res/), read as the host reads it.
+  // The description resource called name in the folder resources (a
+  // plug-in's res/), read as the host reads it.
   static DescriptionParseResult ReadDescription(const std::filesystem::path& resources,
                                                 const std::string& name);
 

@@ -1081,9 +1081,9 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"action":"value set","document":"Scene","id":901,"kind":"key","node":"Cube",)"
             R"("time":{"denominator":5.0,"numerator":2.0},"value":0})"},
         EffectForms{"RegistrationRefused",
-                    hostsim::Registration{1039815, "Kestrove", false, "id already registered"},
-                    "registration refused 1039815 \"Kestrove\": id already registered",
-                    R"({"accepted":false,"id":1039815,"kind":"registration","name":"Kestrove",)"
+                    hostsim::Registration{1000001, "Probe", false, "id already registered"},
+                    "registration refused 1000001 \"Probe\": id already registered",
+                    R"({"accepted":false,"id":1000001,"kind":"registration","name":"Probe",)"
                     R"("reason":"id already registered"})"},
         EffectForms{"AllocationFailure", hostsim::AllocationFailure{16, "frame_list.cpp", 3},
                     "allocation failed: 16 bytes at frame_list.cpp:3",

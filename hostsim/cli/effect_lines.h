@@ -1,5 +1,8 @@
 // The effects of one action as lines for people, built as the host records
-// them. Each effect is its text form, except that:
+// them: the text form of the effects, one line per effect, such as
+//     console: Given frame already defined 20
+//     registration refused 1000001 "Probe": id already registered
+// except that:
 // - a value of an object's editor (901) or render (902) parameter is named:
 //     write Cube 901 = 1 (hidden) (set_parameter)
 // - the keys a track receives in a row are one line, each key's time with its

@@ -176,11 +176,10 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
-  json followers = json::array();
-  for (const ObjectModes& follower : state.followers)
-    followers.push_back(
-        {{"object", follower.object}, {"editor", follower.editor}, {"render", follower.render}});
-  line["followers"] = std::move(followers);
+  json listed = json::array();
+  for (const ObjectModes& modes : state.listed_objects)
+    listed.push_back({{"object", modes.object}, {"editor", modes.editor}, {"render", modes.render}});
+  line["followers"] = std::move(listed);
   out_ << Line(line) << '\n';
 }
 

@@ -29,8 +29,9 @@ struct TagStateView {
   std::vector<hostsim::PanelParameter> parameters;
   int32_t editor = HOST_SHOW_DEFAULT;
   int32_t render = HOST_SHOW_DEFAULT;
-  // The objects of the tag's include lists that still exist, in list order.
-  std::vector<ObjectModes> followers;
+  // The listed objects: those of the tag's include lists that still exist, in list
+  // order (the outputs keep their word "followers").
+  std::vector<ObjectModes> listed_objects;
 };
 
 struct TagEntry {

@@ -58,16 +58,16 @@ ObjectModes ModesOf(ScriptSession& session, const HostNode* object) {
           host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
 }
 
-// The objects of the tag's include lists that are still in its document.
-std::vector<ObjectModes> Followers(ScriptSession& session,
-                                   const std::vector<hostsim::ContainerEntry>& entries) {
-  std::vector<ObjectModes> followers;
+// The listed objects: those of the tag's include lists that are still in its document.
+std::vector<ObjectModes> ListedObjects(ScriptSession& session,
+                                       const std::vector<hostsim::ContainerEntry>& entries) {
+  std::vector<ObjectModes> listed;
   for (const hostsim::ContainerEntry& entry : entries) {
     for (const HostNode* object : entry.objects) {
-      if (object != nullptr) followers.push_back(ModesOf(session, object));
+      if (object != nullptr) listed.push_back(ModesOf(session, object));
     }
   }
-  return followers;
+  return listed;
 }
 
 ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
@@ -113,7 +113,7 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
     state.editor = modes.editor;
     state.render = modes.render;
   }
-  state.followers = Followers(session, entries);
+  state.listed_objects = ListedObjects(session, entries);
   session.output().State(state);
   return std::nullopt;
 }

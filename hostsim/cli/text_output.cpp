@@ -111,7 +111,7 @@ void TextOutput::State(const TagStateView& state) {
   } else {
     Line(state.tag + " on " + ModesText({state.object, state.editor, state.render}));
   }
-  for (const ObjectModes& follower : state.followers) Line("follower " + ModesText(follower), 2);
+  for (const ObjectModes& listed : state.listed_objects) Line("follower " + ModesText(listed), 2);
   size_t width = 0;
   for (const PanelParameter& p : state.parameters) width = std::max(width, p.symbol.size());
   for (const PanelParameter& p : state.parameters)
