@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kestrove_fuzz::CheckSavedAgain(host, document, run.folder);
   }
   if (host.HasBreach())
-    kestrove_fuzz::Fail("a host rule was broken: " +
-                        host.effects().Texts(hostsim::EffectKind::kBreach).front());
+    kestrove_fuzz::Fail("a host rule was broken: " + host.effects().Of<hostsim::Breach>().front().text);
   if (host.allocator().LiveCount() != run.baseline_blocks) kestrove_fuzz::Fail("host blocks left behind");
   if (host.LivePluginObjects().Total() != run.baseline_objects)
     kestrove_fuzz::Fail("host objects left behind");

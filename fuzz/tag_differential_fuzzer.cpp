@@ -130,8 +130,7 @@ class Session {
 
   void End() {
     host_.DeleteNode(document_);
-    if (host_.HasBreach())
-      Fail("host rule broken: " + host_.effects().Texts(hostsim::EffectKind::kBreach)[0], trail_);
+    if (host_.HasBreach()) Fail("host rule broken: " + FirstBreach(host_.effects()), trail_);
     HostRun& run = TheHost();
     if (host_.allocator().LiveCount() != run.baseline_blocks) Fail("host blocks left behind", trail_);
     if (host_.LivePluginObjects().Total() != run.baseline_objects) Fail("host objects left behind", trail_);

@@ -89,13 +89,13 @@ int TagModel::CreateTag(int object) {
   ModelTag tag;
   tag.object = object;
   tags_.push_back(tag);
-  effects_.push_back(WriteLine(kTagName, kFrame, 0, "container"));
-  effects_.push_back(WriteLine(kTagName, kStartHidden, 0, "container"));
-  effects_.push_back(WriteLine(kTagName, kPatternFrom, 0, "container"));
-  effects_.push_back(WriteLine(kTagName, kPatternTo, 100, "container"));
-  effects_.push_back(WriteLine(kTagName, kPatternStep, 10, "container"));
-  effects_.push_back(WriteLine(kTagName, kShiftBy, 0, "container"));
-  effects_.push_back(WriteLine(kTagName, kBakeFollowers, 0, "container"));
+  effects_.push_back(WriteLine(kTagName, kFrame, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kStartHidden, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kPatternFrom, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kPatternTo, 100, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kPatternStep, 10, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kShiftBy, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kBakeFollowers, 0, hostsim::WriteRoute::kContainer));
   return static_cast<int>(tags_.size()) - 1;
 }
 
@@ -122,13 +122,13 @@ void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   if (id == kPatternStep) t.patternStep = value;
   if (id == kShiftBy) t.shiftBy = value;
   if (id == kBakeFollowers) t.bakeFollowers = value;
-  effects_.push_back(WriteLine(kTagName, id, value, "user"));
+  effects_.push_back(WriteLine(kTagName, id, value, hostsim::WriteRoute::kUser));
 }
 
 void TagModel::Write(int object, int32_t parameter, int32_t value) {
   ModelObject& o = objects_[object];
   (parameter == kEditor ? o.editor : o.render) = value;
-  effects_.push_back(WriteLine(o.name, parameter, value, "set_parameter"));
+  effects_.push_back(WriteLine(o.name, parameter, value, hostsim::WriteRoute::kSetParameter));
 }
 
 void TagModel::WriteModes(int object, int32_t editor, int32_t render) {
@@ -274,7 +274,7 @@ void TagModel::BakeOnto(ModelTag& t, int target) {
     const auto remove_old = [&] {
       if (old_track() == object.tracks.end()) return;
       object.tracks.erase(old_track());
-      effects_.push_back(TrackLine(object.name, parameter, "removed"));
+      effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kRemoved));
     };
     // An empty list leaves both parameters without a track.
     if (t.frames.empty()) {
@@ -285,8 +285,10 @@ void TagModel::BakeOnto(ModelTag& t, int target) {
     ModelTrack track{parameter, {}};
     auto add_key = [&](const Fraction& time, int32_t value) {
       InsertKey(track, ModelKey{time, value});
-      effects_.push_back(KeyLine(object.name, parameter, AsHostTime(time), std::nullopt, "added"));
-      effects_.push_back(KeyLine(object.name, parameter, AsHostTime(time), value, "value set"));
+      effects_.push_back(
+          KeyLine(object.name, parameter, AsHostTime(time), std::nullopt, hostsim::KeyAction::kAdded));
+      effects_.push_back(
+          KeyLine(object.name, parameter, AsHostTime(time), value, hostsim::KeyAction::kValueSet));
     };
     // The start state holds until the first listed frame: keyed at time 0,
     // or a frame before a first listed frame at or below 0, and not at all
@@ -306,7 +308,7 @@ void TagModel::BakeOnto(ModelTag& t, int target) {
     }
     remove_old();
     object.tracks.push_back(std::move(track));
-    effects_.push_back(TrackLine(object.name, parameter, "inserted"));
+    effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kInserted));
   }
 }
 
@@ -330,7 +332,7 @@ ModelPanel TagModel::BuildPanel(int tag, std::optional<int32_t> requested) {
   if (t.pendingSelectionReset) {
     t.selection = 0;
     t.pendingSelectionReset = false;
-    effects_.push_back(WriteLine(kTagName, kFrameList, 0, "container"));
+    effects_.push_back(WriteLine(kTagName, kFrameList, 0, hostsim::WriteRoute::kContainer));
   }
   return panel;
 }
@@ -397,7 +399,7 @@ void TagModel::AnimateTracks() {
       const std::optional<int32_t> value = ValueAt(track, time_);
       if (!value) continue;
       (track.parameter == kEditor ? object.editor : object.render) = *value;
-      effects_.push_back(WriteLine(object.name, track.parameter, *value, "animation"));
+      effects_.push_back(WriteLine(object.name, track.parameter, *value, hostsim::WriteRoute::kAnimation));
     }
   }
 }

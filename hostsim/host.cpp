@@ -227,6 +227,52 @@ std::vector<TrackView> Host::Tracks(const HostNode* object) const {
   return views;
 }
 
+std::vector<ContainerEntry> Host::ContainerEntries(const HostNode* tag) const {
+  std::vector<ContainerEntry> entries;
+  for (const int32_t id : tag->data.Keys()) {
+    ContainerEntry entry;
+    entry.id = id;
+    if (const HostIncludeList* list = tag->data.IncludeList(id)) {
+      entry.is_include_list = true;
+      for (size_t index = 0; index < list->entries.size(); ++index)
+        entry.objects.push_back(IncludedObjectAt(*list, tag->document, static_cast<int32_t>(index)));
+    } else {
+      entry.value = tag->data.GetData(id);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+const std::string& Host::Name(const HostNode* node) const {
+  return node->name;
+}
+
+void Host::Rename(HostNode* node, const std::string& name) {
+  node->name = name;
+  for (const std::unique_ptr<HostNode>& track : node->tracks) track->name = name;
+}
+
+HostNode* Host::DocumentOf(const HostNode* node) const {
+  return node->document;
+}
+
+HostNode* Host::ObjectOf(const HostNode* tag) const {
+  return tag->object;
+}
+
+int32_t Host::FrameRate(const HostNode* document) const {
+  return document->frame_rate;
+}
+
+HostNodeRef Host::Reference(HostNode* node) const {
+  return ReferenceTo(node);
+}
+
+HostNode* Host::Resolve(const HostNodeRef& reference) const {
+  return ResolveReference(reference);
+}
+
 // ---- documents -------------------------------------------------------------
 
 void Host::SetTime(HostNode* document, HostTime time) {
@@ -262,7 +308,7 @@ void Host::SetTagParameter(HostNode* tag, int32_t id, int32_t value) {
     return;
   }
   tag->data.SetInt(id, value);
-  state_->RecordWrite(*tag, id, value, "user");
+  state_->RecordWrite(*tag, id, value, WriteRoute::kUser);
 }
 
 void Host::SetObjectParameter(HostNode* object, int32_t id, int32_t value) {
@@ -271,7 +317,7 @@ void Host::SetObjectParameter(HostNode* object, int32_t id, int32_t value) {
     return;
   }
   WriteParameter(*object, id, Datum(value));
-  state_->RecordWrite(*object, id, value, "user");
+  state_->RecordWrite(*object, id, value, WriteRoute::kUser);
 }
 
 int32_t Host::PressButton(HostNode* tag, int32_t button_id) {
@@ -411,6 +457,19 @@ std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document
 
 // ---- observation -----------------------------------------------------------
 
+DescriptionParseResult Host::ReadDescription(const std::filesystem::path& resources,
+                                             const std::string& name) {
+  return ParseDescriptionResource(resources, name);
+}
+
+bool Host::CanReplaceFile(const std::filesystem::path& path, std::string* reason) {
+  return hostsim::CanReplaceFile(path, reason);
+}
+
+FileReplacement Host::ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  return ReplaceFileWhole(path, bytes);
+}
+
 const EffectLog& Host::effects() const {
   return state_->effects;
 }
@@ -445,7 +504,7 @@ size_t Host::LiveTagInstances() const {
 }
 
 bool Host::HasBreach() const {
-  return state_->effects.Count(EffectKind::kBreach) > 0;
+  return state_->effects.Count<Breach>() > 0;
 }
 
 }  // namespace hostsim

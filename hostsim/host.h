@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "hostsim/abi/host_options.h"
 #include "hostsim/abi/object_timeline.h"
 #include "hostsim/abi/plugin_registry.h"
+#include "hostsim/documents/file_replacement.h"
 #include "hostsim/documents/render.h"
 #include "hostsim/oracle/allocator.h"
 #include "hostsim/oracle/effects.h"
@@ -41,6 +43,15 @@ struct TrackView {
   int32_t parameter_id = 0;
   bool has_curve = true;
   std::vector<KeyView> keys;  // in time order
+};
+
+// A value a tag's container holds: an include list's objects, or any other datum.
+struct ContainerEntry {
+  int32_t id = 0;
+  bool is_include_list = false;
+  Datum value;  // none for an include list
+  // In list order; null for an entry that no longer resolves in the tag's document.
+  std::vector<HostNode*> objects;
 };
 
 // Host objects the plug-in made through the tables and has not destroyed.
@@ -114,6 +125,22 @@ class Host {
   // A node's integer parameter as the host holds it (objects: 901/902 are 2 until written).
   std::optional<int32_t> IntParameter(const HostNode* node, int32_t id) const;
   std::vector<TrackView> Tracks(const HostNode* object) const;
+  // Every value of the tag's container, in id order.
+  std::vector<ContainerEntry> ContainerEntries(const HostNode* tag) const;
+
+  // ---- a node's place and name ----
+  const std::string& Name(const HostNode* node) const;
+  // An object's tracks are named after it, and take its new name.
+  void Rename(HostNode* node, const std::string& name);
+  // The document a node is in (a document's is itself); null for a track not inserted.
+  HostNode* DocumentOf(const HostNode* node) const;
+  // The object a tag sits on; null for none.
+  HostNode* ObjectOf(const HostNode* tag) const;
+  int32_t FrameRate(const HostNode* document) const;
+  // A reference that resolves to the node until it is deleted, and to null
+  // after that, even when its address is reused.
+  HostNodeRef Reference(HostNode* node) const;
+  HostNode* Resolve(const HostNodeRef& reference) const;
 
   // ---- documents ----
   // Stored reduced, as the host keeps a time (frame 500 at 25 fps is 20/1).
@@ -177,6 +204,16 @@ class Host {
   std::optional<std::vector<RenderedObject>> RenderFrames(HostNode* document, int32_t first, int32_t last,
                                                           std::string* error = nullptr, int32_t chunk = 0,
                                                           const FrameObserver* observer = nullptr);
+
+  // ---- a plug-in's resources ----
+  // The description resource called name in the folder resources (a
+  // plug-in's res/), read as the host reads it.
+  static DescriptionParseResult ReadDescription(const std::filesystem::path& resources,
+                                                const std::string& name);
+
+  // ---- files, replaced whole as the host writes documents (file_replacement.h) ----
+  static bool CanReplaceFile(const std::filesystem::path& path, std::string* reason);
+  static FileReplacement ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
   // ---- observation ----
   const EffectLog& effects() const;

@@ -17,7 +17,6 @@
 namespace kestrove_test {
 namespace {
 
-using hostsim::EffectKind;
 using hostsim::FaultPoint;
 
 std::string NumberText(double value) {
@@ -36,6 +35,10 @@ std::string TrackText(const hostsim::TrackView& track) {
             (key.has_value ? std::to_string(key.value) : "?");
   }
   return text;
+}
+
+std::string ActionWord(const hostsim::TrackChange& change) {
+  return change.action == hostsim::TrackAction::kInserted ? "inserted" : "removed";
 }
 
 class BakeTest : public PluginHostTest {
@@ -67,19 +70,17 @@ class BakeTest : public PluginHostTest {
   // Times of the keys in the order the bake added them.
   std::vector<std::string> KeysAdded(int32_t parameter) {
     std::vector<std::string> times;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kKeyChange)) {
-      if (effect.text == "added" && effect.id == parameter && effect.time) {
-        times.push_back(NumberText(effect.time->numerator) + "/" + NumberText(effect.time->denominator));
-      }
+    for (const hostsim::KeyChange& key : host().effects().Of<hostsim::KeyChange>()) {
+      if (key.action == hostsim::KeyAction::kAdded && key.id == parameter)
+        times.push_back(NumberText(key.time.numerator) + "/" + NumberText(key.time.denominator));
     }
     return times;
   }
 
   std::vector<std::string> TrackChanges() {
     std::vector<std::string> changes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kTrackChange)) {
-      changes.push_back(effect.text + " " + std::to_string(effect.id));
-    }
+    for (const hostsim::TrackChange& change : host().effects().Of<hostsim::TrackChange>())
+      changes.push_back(ActionWord(change) + " " + std::to_string(change.id));
     return changes;
   }
 };
@@ -107,8 +108,8 @@ TEST_P(StartStateBakeTest, EachTrackGetsTheStartKeyAndOneKeyPerFrame) {
   EXPECT_EQ(TrackTexts(), BothTracks(c.keys));
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
   EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"inserted 901", "inserted 902"}));
-  EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
-  EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
+  EXPECT_EQ(host().effects().Count<hostsim::DirtyMark>(), 0u);
+  EXPECT_EQ(host().effects().Count<hostsim::ParameterWrite>(), 0u);
   EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{10, 25}));
 }
 
@@ -290,14 +291,14 @@ TEST_F(BakeTest, AFrameRateOfZeroKeysEachFrameAtThatManySeconds) {
   Bake();
   EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 10/1=1 25/1=0"));
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
-  std::vector<hostsim::Effect> criticals = host().effects().OfKind(EffectKind::kCritical);
+  const std::vector<hostsim::Critical> criticals = host().effects().Of<hostsim::Critical>();
   EXPECT_EQ(criticals.size(), 4u) << "one per listed frame and track";
-  for (const hostsim::Effect& critical : criticals) {
+  for (const hostsim::Critical& critical : criticals) {
     EXPECT_EQ(critical.text, "Stop");
     EXPECT_TRUE(critical.file.ends_with("time_value.cpp")) << critical.file;
     EXPECT_GT(critical.line, 0);
   }
-  EXPECT_EQ(host().effects().Count(EffectKind::kHostMessage), 0u);
+  EXPECT_EQ(host().effects().Count<hostsim::HostMessage>(), 0u);
 }
 
 TEST_F(BakeTest, ATagOnNoObjectChangesNothingAndSaysSo) {
@@ -313,7 +314,7 @@ TEST_F(BakeTest, ATagOnNoObjectChangesNothingAndSaysSo) {
                                       "Bake left both visibilities unchanged: the tag is on no object"}));
   EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 2/5=1"));
   EXPECT_EQ(TrackChanges(), std::vector<std::string>{});
-  EXPECT_EQ(host().effects().Count(EffectKind::kKeyChange), 0u);
+  EXPECT_EQ(host().effects().Count<hostsim::KeyChange>(), 0u);
 }
 
 // ---- the listed objects -----------------------------------------------------
@@ -344,9 +345,8 @@ class ListedObjectsBakeTest : public BakeTest {
   // "Lamp inserted 901", in the order the host saw them.
   std::vector<std::string> ChangesByObject() {
     std::vector<std::string> changes;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kTrackChange)) {
-      changes.push_back(effect.node + " " + effect.text + " " + std::to_string(effect.id));
-    }
+    for (const hostsim::TrackChange& change : host().effects().Of<hostsim::TrackChange>())
+      changes.push_back(change.object + " " + ActionWord(change) + " " + std::to_string(change.id));
     return changes;
   }
 

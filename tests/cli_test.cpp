@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/cli/effect_lines.h"
 #include "hostsim/cli/json_output.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
@@ -1018,6 +1019,84 @@ TEST(CliJsonTest, EveryRecordHasTheFieldsOfItsKind) {
   EXPECT_EQ(seen, every);
 }
 
+// Each kind of effect in its one line for people and its one JSON record,
+// shown in document "Scene".
+struct EffectForms {
+  const char* name;
+  hostsim::Effect effect;
+  std::string text;
+  std::string json;
+};
+
+void PrintTo(const EffectForms& forms, std::ostream* os) {
+  *os << forms.name;
+}
+
+class EffectFormsTest : public testing::TestWithParam<EffectForms> {};
+
+TEST_P(EffectFormsTest, TextAndJsonShowEveryField) {
+  kestrove_cli::EffectLines lines;
+  lines.Add(GetParam().effect, /*playback=*/false);
+  EXPECT_EQ(lines.Take("Scene"), std::vector<std::string>{GetParam().text});
+  EXPECT_EQ(kestrove_cli::EffectJson(GetParam().effect), GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EffectFormsTest,
+    testing::Values(
+        EffectForms{"Console", hostsim::ConsoleLine{"-9223372036854775808"}, "console: -9223372036854775808",
+                    R"({"kind":"console","text":"-9223372036854775808"})"},
+        EffectForms{
+            "Write", hostsim::ParameterWrite{"Cube", "Scene", 902, 1, hostsim::WriteRoute::kSetParameter},
+            "write Cube 902 = 1 (hidden) (set_parameter)",
+            R"({"document":"Scene","id":902,"kind":"parameter_write","node":"Cube","route":"set_parameter",)"
+            R"("value":1})"},
+        EffectForms{
+            "WriteOfAContainer",
+            hostsim::ParameterWrite{"blink", "Scene", 1001, 5, hostsim::WriteRoute::kContainer},
+            "write blink 1001 = 5 (container)",
+            R"({"document":"Scene","id":1001,"kind":"parameter_write","node":"blink","route":"container",)"
+            R"("value":5})"},
+        EffectForms{"DirtyInAnotherDocument", hostsim::DirtyMark{"blink", "Other", 64},
+                    "dirty blink flags 64 in Other",
+                    R"({"document":"Other","flags":64,"kind":"dirty","node":"blink"})"},
+        EffectForms{"Critical", hostsim::Critical{"Stop", "time_value.cpp", 12},
+                    "critical: Stop at time_value.cpp:12",
+                    R"({"file":"time_value.cpp","kind":"critical","line":12,"text":"Stop"})"},
+        EffectForms{"HostMessage", hostsim::HostMessage{"no such tag"}, "host: no such tag",
+                    R"({"kind":"host_message","text":"no such tag"})"},
+        EffectForms{"TrackRemoved",
+                    hostsim::TrackChange{"Cube", "Scene", 25, 901, hostsim::TrackAction::kRemoved},
+                    "track Cube 901 removed",
+                    R"({"action":"removed","document":"Scene","id":901,"kind":"track","node":"Cube"})"},
+        EffectForms{
+            "KeyWithoutValue",
+            hostsim::KeyChange{"Cube", "Scene", 25, 901, HostTime{2, 5}, {}, hostsim::KeyAction::kAdded},
+            "keys Cube 901: 2/5 (frame 10) (no value)",
+            R"({"action":"added","document":"Scene","id":901,"kind":"key","node":"Cube",)"
+            R"("time":{"denominator":5.0,"numerator":2.0},"value":null})"},
+        EffectForms{
+            "KeyValueSet",
+            hostsim::KeyChange{"Cube", "Scene", 25, 901, HostTime{2, 5}, 0, hostsim::KeyAction::kValueSet},
+            "keys Cube 901: 2/5 (frame 10) value set = 0 (shown)",
+            R"({"action":"value set","document":"Scene","id":901,"kind":"key","node":"Cube",)"
+            R"("time":{"denominator":5.0,"numerator":2.0},"value":0})"},
+        EffectForms{"RegistrationRefused",
+                    hostsim::Registration{1000001, "Probe", false, "id already registered"},
+                    "registration refused 1000001 \"Probe\": id already registered",
+                    R"({"accepted":false,"id":1000001,"kind":"registration","name":"Probe",)"
+                    R"("reason":"id already registered"})"},
+        EffectForms{"AllocationFailure", hostsim::AllocationFailure{16, "frame_list.cpp", 3},
+                    "allocation failed: 16 bytes at frame_list.cpp:3",
+                    R"({"file":"frame_list.cpp","kind":"allocation_failure","line":3,"size":16})"},
+        EffectForms{"Fault", hostsim::FaultInjected{hostsim::FaultPoint::kKeyAdd, 2},
+                    "fault: key_add call 2 failed", R"({"call":2,"kind":"fault","point":"key_add"})"},
+        EffectForms{"ResourceFreed", hostsim::ResourceFreed{1}, "resource freed with 1",
+                    R"({"kind":"resource_freed","value":1})"},
+        EffectForms{"Breach", hostsim::Breach{"end called twice"}, "BREACH: end called twice",
+                    R"({"kind":"breach","text":"end called twice"})"}),
+    [](const testing::TestParamInfo<EffectForms>& info) { return std::string(info.param.name); });
+
 TEST(CliJsonTest, BadLineIsAnErrorRecordAndStopsTheRunWithAnEndRecord) {
   const HostRun run = RunHost("--json -", "document Scene\nrate fast\nobject NeverMade\n");
   EXPECT_EQ(run.status, 1);
@@ -1124,7 +1203,7 @@ TEST_P(RunMemoryTest, HostKeepsNoEffectOfTheLinesBefore) {
   CountingLines lines(script, session.host());
   ASSERT_EQ(kestrove_cli::RunActions(lines, session, shown, errors), 0) << errors.str();
   // Two plays of 100 frames, Cube and Lamp, editor and render.
-  EXPECT_GE(session.host().effects().Count(hostsim::EffectKind::kParameterWrite), 800u);
+  EXPECT_GE(session.host().effects().Count<hostsim::ParameterWrite>(), 800u);
   EXPECT_NE(shown.str().find(GetParam().shown_write), std::string::npos) << shown.str();
   ASSERT_FALSE(lines.kept().empty());
   EXPECT_EQ(lines.kept(), std::vector<size_t>(lines.kept().size(), 0));

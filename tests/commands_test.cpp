@@ -16,7 +16,6 @@
 namespace kestrove_test {
 namespace {
 
-using hostsim::EffectKind;
 using hostsim::FaultPoint;
 
 // kFailNextAllocation presses nothing: the host refuses the next block the
@@ -62,8 +61,8 @@ class CommandsTest : public PluginHostTest {
   // The tag's marks with the description flag since the log was last cleared.
   size_t DescriptionMarks() {
     size_t marks = 0;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kDirtyMark)) {
-      if (effect.node == "Kestrove" && effect.number == HOST_DIRTY_DESCRIPTION) ++marks;
+    for (const hostsim::DirtyMark& mark : host().effects().Of<hostsim::DirtyMark>()) {
+      if (mark.node == "Kestrove" && mark.flags == HOST_DIRTY_DESCRIPTION) ++marks;
     }
     return marks;
   }
@@ -141,7 +140,7 @@ TEST_P(ButtonTest, ButtonsEditTheListAndMarkTheTag) {
   Run(c.press);
   EXPECT_EQ(ConsoleLines(), c.console);
   EXPECT_EQ(DescriptionMarks(), c.marks);
-  EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), c.marks) << "no other mark";
+  EXPECT_EQ(host().effects().Count<hostsim::DirtyMark>(), c.marks) << "no other mark";
   EXPECT_EQ(ResetsSelectionAtNextBuild(), c.reset_pending);
   EXPECT_EQ(SavedFrames(tag), c.listed);
 }
@@ -426,7 +425,7 @@ TEST_F(CommandsTest, OtherMessagesAndOtherParametersAnswerTrueAndDoNothing) {
   for (int32_t parameter : not_buttons) {
     EXPECT_EQ(host().PressButton(tag, parameter), 1) << "parameter " << parameter;
   }
-  EXPECT_EQ(host().effects().all().size(), 0u) << testing::PrintToString(host().effects().Texts());
+  EXPECT_EQ(host().effects().all().size(), 0u) << testing::PrintToString(host().effects().all());
   EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{10});
   EXPECT_TRUE(ResetsSelectionAtNextBuild());
   EXPECT_TRUE(host().Tracks(cube).empty());
@@ -442,9 +441,9 @@ TEST_F(CommandsTest, TheBakeButtonBakesTheTagsDocumentOnceAndLeavesTheTagAlone) 
   host().effects().Clear();
   EXPECT_EQ(host().PressButton(tag, KESTROVE_CONVERT), 1);
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
-  EXPECT_EQ(host().effects().Count(EffectKind::kDirtyMark), 0u);
-  EXPECT_EQ(host().effects().Count(EffectKind::kParameterWrite), 0u);
-  EXPECT_EQ(host().effects().Count(EffectKind::kTrackChange), 2u) << "one new track per parameter";
+  EXPECT_EQ(host().effects().Count<hostsim::DirtyMark>(), 0u);
+  EXPECT_EQ(host().effects().Count<hostsim::ParameterWrite>(), 0u);
+  EXPECT_EQ(host().effects().Count<hostsim::TrackChange>(), 2u) << "one new track per parameter";
   std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
   ASSERT_EQ(tracks.size(), 2u);
   ASSERT_EQ(tracks[0].keys.size(), 3u);

@@ -10,7 +10,6 @@
 namespace kestrove_test {
 namespace {
 
-using hostsim::EffectKind;
 using hostsim::FaultPoint;
 
 class EvaluationTest : public PluginHostTest {
@@ -24,9 +23,8 @@ class EvaluationTest : public PluginHostTest {
   void Forget() { host().effects().Clear(); }
   std::vector<int64_t> DirtyFlags() {
     std::vector<int64_t> flags;
-    for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kDirtyMark)) {
-      flags.push_back(effect.number);
-    }
+    for (const hostsim::DirtyMark& mark : host().effects().Of<hostsim::DirtyMark>())
+      flags.push_back(mark.flags);
     return flags;
   }
   // The start state the tag took over shows in the drop-down: a tag that
@@ -351,7 +349,7 @@ TEST_F(EvaluationTest, TagOnNoObjectWritesNothing) {
   EXPECT_EQ(Execute(nullptr), 0);
   EXPECT_EQ(Execute(nullptr), 0);
   EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
-  EXPECT_FALSE(host().HasBreach()) << testing::PrintToString(host().effects().Texts(EffectKind::kBreach));
+  EXPECT_FALSE(host().HasBreach()) << testing::PrintToString(BreachTexts(host().effects()));
 }
 
 // ---- host answers that fail ---------------------------------------------------

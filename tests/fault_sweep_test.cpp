@@ -60,12 +60,14 @@ std::string FrameListFault(hostsim::Host& host, HostNode* tag) {
 // reports of one action's failures.
 size_t Reports(hostsim::Host& host, const std::vector<std::string>& prefixes) {
   size_t reports = 0;
-  for (const hostsim::Effect& effect : host.effects().all()) {
-    if (effect.kind != hostsim::EffectKind::kConsoleLine && effect.kind != hostsim::EffectKind::kHostMessage)
-      continue;
+  const auto count = [&](const std::string& text) {
     for (const std::string& prefix : prefixes) {
-      if (effect.text.rfind(prefix, 0) == 0) ++reports;
+      if (text.rfind(prefix, 0) == 0) ++reports;
     }
+  };
+  for (const hostsim::Effect& effect : host.effects().all()) {
+    if (const auto* line = std::get_if<hostsim::ConsoleLine>(&effect)) count(line->text);
+    if (const auto* message = std::get_if<hostsim::HostMessage>(&effect)) count(message->text);
   }
   return reports;
 }
@@ -308,8 +310,8 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
   host.Shutdown();
 
   if (host.HasBreach()) {
-    for (const std::string& breach : host.effects().Texts(hostsim::EffectKind::kBreach))
-      result.faults.push_back(breach);
+    for (const std::string& breach : BreachTexts(host.effects()))
+      result.faults.push_back("BREACH: " + breach);
   }
   for (const std::string& block : host.allocator().LiveBlockTexts())
     result.faults.push_back("host block not returned: " + block);

@@ -15,8 +15,6 @@
 namespace kestrove_test {
 namespace {
 
-using hostsim::EffectKind;
-
 int32_t ModeAtPosition(size_t position, int32_t start_hidden) {
   const size_t switches = start_hidden == 0 ? position + 1 : position;
   return switches % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;

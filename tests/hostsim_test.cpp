@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ namespace hostsim {
 namespace {
 
 constexpr int32_t kProbeTagId = 1000001;
+
+// The text of each kept effect of Kind (console lines, host messages, breaches).
+template <typename Kind>
+std::vector<std::string> TextsOf(const EffectLog& effects) {
+  std::vector<std::string> texts;
+  for (const Kind& effect : effects.Of<Kind>()) texts.push_back(effect.text);
+  return texts;
+}
+
+std::optional<int32_t> IntegerOf(const Datum& value) {
+  const int32_t* integer = std::get_if<int32_t>(&value);
+  return integer != nullptr ? std::optional<int32_t>(*integer) : std::nullopt;
+}
 // The probe registers no description: its include list is wherever a test puts it.
 constexpr int32_t kProbeIncludeList = 2000;
 
@@ -40,7 +54,7 @@ class LoadedHostTest : public ::testing::Test {
     document = host.CreateDocument("Doc");
   }
 
-  std::vector<std::string> Breaches() const { return host.effects().Texts(EffectKind::kBreach); }
+  std::vector<std::string> Breaches() const { return TextsOf<Breach>(host.effects()); }
 
   Host host;
   HostNode* document = nullptr;
@@ -90,7 +104,7 @@ TEST_F(LoadedHostTest, AllocatorFailsTheNthRequestCountedFromArming) {
     host.faults().Disarm(FaultPoint::kAllocation);
     EXPECT_EQ(seen, c.pattern) << "nth " << c.nth << (c.and_later ? " and later" : "");
   }
-  EXPECT_EQ(host.effects().Count(EffectKind::kAllocationFailure), 5u);
+  EXPECT_EQ(host.effects().Count<AllocationFailure>(), 5u);
   EXPECT_EQ(host.allocator().LiveCount(), 0u);
 }
 
@@ -269,9 +283,12 @@ TEST_F(LoadedHostTest, EvaluationAnimatesTracksBeforeTagsRun) {
   host.SetTime(document, {2, 2});
   host.Evaluate(document);
   // The probe's execute prints the editor mode it reads: the key's value both times.
-  EXPECT_EQ(host.effects().Texts(EffectKind::kConsoleLine),
-            (std::vector<std::string>{"console: 1", "console: 1"}));
-  EXPECT_EQ(host.effects().Texts(EffectKind::kParameterWrite).front(), "write Cube 901 = 1 (animation)");
+  EXPECT_EQ(TextsOf<ConsoleLine>(host.effects()), (std::vector<std::string>{"1", "1"}));
+  const ParameterWrite animated = host.effects().Of<ParameterWrite>().front();
+  EXPECT_EQ(animated.node, "Cube");
+  EXPECT_EQ(animated.id, HOST_OBJECT_SHOW_IN_EDITOR);
+  EXPECT_EQ(IntegerOf(animated.value), 1);
+  EXPECT_EQ(animated.route, WriteRoute::kAnimation);
   EXPECT_TRUE(Breaches().empty());
   EXPECT_EQ(host.LivePluginObjects().Total(), 0u);
 }
@@ -310,8 +327,8 @@ TEST_F(LoadedHostTest, AnIncludeListEditNeedsTheParameterWhenTheDescriptionHasNo
   HostNode* a = host.CreateObject(document, "A");
   HostNode* tag = host.CreateTag(a, kProbeTagId);
   host.SetIncludeList(tag, {a});
-  EXPECT_EQ(host.effects().Texts(EffectKind::kHostMessage).back(),
-            "host: include list edit: the tag's registered description has no include list");
+  EXPECT_EQ(TextsOf<HostMessage>(host.effects()).back(),
+            "include list edit: the tag's registered description has no include list");
   EXPECT_EQ(tables.containers->get_include_list(tables.nodes->data_container(tag), kProbeIncludeList),
             nullptr);
   EXPECT_TRUE(Breaches().empty());
@@ -324,8 +341,8 @@ TEST(StrictHostTest, StartBeforePluginMessageOneIsABreach) {
   ASSERT_TRUE(host.OpenLibrary(HOST_PROBE_PLUGIN));
   host.Load();
   host.Start();
-  EXPECT_EQ(host.effects().Texts(EffectKind::kBreach),
-            std::vector<std::string>{"BREACH: start called before plug-in message 1"});
+  EXPECT_EQ(TextsOf<Breach>(host.effects()),
+            std::vector<std::string>{"start called before plug-in message 1"});
 }
 
 // A read entry that answers true but leaves some of its tag's data unread
@@ -369,12 +386,12 @@ TEST(StrictHostTest, APlugInThatRefusedItsLoadIsCalledNoMore) {
   EXPECT_EQ(host.Load(), HOST_ANSWER_UNKNOWN);
   EXPECT_TRUE(host.Plugins().empty());
   EXPECT_FALSE(host.HasBreach());
-  EXPECT_EQ(host.effects().Texts(EffectKind::kHostMessage).at(1),
-            "host: plug-in message not called: the plug-in refused its load");
+  EXPECT_EQ(TextsOf<HostMessage>(host.effects()).at(1),
+            "plug-in message not called: the plug-in refused its load");
   // The probe calls the tables it kept as it is unloaded.
   host.Shutdown();
-  EXPECT_EQ(host.effects().Texts(EffectKind::kBreach),
-            std::vector<std::string>{"BREACH: console.print_line called after the plug-in refused its load"});
+  EXPECT_EQ(TextsOf<Breach>(host.effects()),
+            std::vector<std::string>{"console.print_line called after the plug-in refused its load"});
 }
 
 TEST_F(LoadedHostTest, HandlesUsedAfterTheirOwnerIsGoneAreBreaches) {
@@ -386,16 +403,15 @@ TEST_F(LoadedHostTest, HandlesUsedAfterTheirOwnerIsGoneAreBreaches) {
   host.DeleteNode(object);
   EXPECT_EQ(tables.containers->get_int32(container, HOST_OBJECT_SHOW_IN_EDITOR, -7), -7);
   EXPECT_EQ(Breaches(), (std::vector<std::string>{
-                            "BREACH: strings.destroy: destroyed twice, or never made by the host",
-                            "BREACH: containers.get_int32: the container is not live (its owner is gone)"}));
+                            "strings.destroy: destroyed twice, or never made by the host",
+                            "containers.get_int32: the container is not live (its owner is gone)"}));
 }
 
 TEST_F(LoadedHostTest, LastEndWithALiveTagIsABreachAndShutdownReleasesIt) {
   host.CreateTag(host.CreateObject(document, "Cube"), kProbeTagId);
   EXPECT_EQ(host.LiveTagInstances(), 1u);
   host.End();
-  EXPECT_EQ(Breaches(),
-            std::vector<std::string>{"BREACH: the last end came with 1 tag instances unreleased"});
+  EXPECT_EQ(Breaches(), std::vector<std::string>{"the last end came with 1 tag instances unreleased"});
   host.Shutdown();
   EXPECT_EQ(host.LiveTagInstances(), 0u);
   EXPECT_EQ(host.allocator().LiveCount(), 0u);
@@ -410,8 +426,12 @@ TEST_F(LoadedHostTest, ACleanRunReleasesEverythingWithoutBreach) {
   EXPECT_EQ(host.End(), HOST_ANSWER_TRUE);
   host.CloseLibrary();
   EXPECT_FALSE(host.HasBreach());
-  EXPECT_EQ(host.effects().Texts(EffectKind::kRegistration),
-            std::vector<std::string>{"registered 1000001 \"Probe\""});
+  const std::vector<Registration> registrations = host.effects().Of<Registration>();
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(registrations[0].id, kProbeTagId);
+  EXPECT_EQ(registrations[0].name, "Probe");
+  EXPECT_TRUE(registrations[0].accepted);
+  EXPECT_EQ(registrations[0].reason, "");
 }
 
 // ---- a plug-in's global data -------------------------------------------------
@@ -475,8 +495,7 @@ TEST(GlobalDataTest, TheEntryPointWritesItsOwnStateUnderTheProtection) {
   Host host;
   RunStaticWriter(host, kNoHookWrites);
   EXPECT_FALSE(host.ProtectedGlobalData().empty());
-  EXPECT_EQ(host.effects().Texts(EffectKind::kConsoleLine),
-            (std::vector<std::string>{"console: 0", "console: 0"}));
+  EXPECT_EQ(TextsOf<ConsoleLine>(host.effects()), (std::vector<std::string>{"0", "0"}));
   host.Shutdown();
   EXPECT_FALSE(host.HasBreach());
 }
@@ -487,13 +506,13 @@ TEST(GlobalDataTest, WithTheProtectionOffAHookMayWriteAGlobal) {
   Host host(options);
   RunStaticWriter(host, 1003);
   EXPECT_TRUE(host.ProtectedGlobalData().empty());
-  EXPECT_EQ(host.effects().Texts(EffectKind::kConsoleLine),
-            (std::vector<std::string>{"console: 1", "console: 2"}));
+  EXPECT_EQ(TextsOf<ConsoleLine>(host.effects()), (std::vector<std::string>{"1", "2"}));
 }
 
-// ---- effect forms ------------------------------------------------------------
+// ---- effects -----------------------------------------------------------------
 
-TEST_F(LoadedHostTest, EffectsHaveOneTextAndOneJsonForm) {
+// A write names its node's document; a console line keeps the plug-in's text whole.
+TEST_F(LoadedHostTest, EffectsKeepTheirFields) {
   HostNode* object = host.CreateObject(document, "Cube");
   HostParamId* id = ids.id_create(HOST_OBJECT_SHOW_IN_RENDER, 0, 0);
   HostValue* value = tables.values->create_int32(1);
@@ -506,14 +525,16 @@ TEST_F(LoadedHostTest, EffectsHaveOneTextAndOneJsonForm) {
 
   const std::vector<Effect>& all = host.effects().all();
   ASSERT_GE(all.size(), 2u);
-  const Effect& write = all[all.size() - 2];
-  const Effect& console = all.back();
-  EXPECT_EQ(EffectText(write), "write Cube 902 = 1 (set_parameter)");
-  EXPECT_EQ(EffectJson(write),
-            R"({"document":"Doc","id":902,"kind":"parameter_write","node":"Cube","route":"set_parameter",)"
-            R"("value":1})");
-  EXPECT_EQ(EffectText(console), "console: -9223372036854775808");
-  EXPECT_EQ(EffectJson(console), R"({"kind":"console","text":"-9223372036854775808"})");
+  const auto* write = std::get_if<ParameterWrite>(&all[all.size() - 2]);
+  ASSERT_NE(write, nullptr);
+  EXPECT_EQ(write->node, "Cube");
+  EXPECT_EQ(write->document, "Doc");
+  EXPECT_EQ(write->id, HOST_OBJECT_SHOW_IN_RENDER);
+  EXPECT_EQ(IntegerOf(write->value), 1);
+  EXPECT_EQ(write->route, WriteRoute::kSetParameter);
+  const auto* console = std::get_if<ConsoleLine>(&all.back());
+  ASSERT_NE(console, nullptr);
+  EXPECT_EQ(console->text, "-9223372036854775808");
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ namespace kestrove_test {
 namespace {
 
 namespace fs = std::filesystem;
-using hostsim::EffectKind;
 using hostsim::FaultPoint;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -304,7 +303,7 @@ TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
   HostNode* loaded_tag = TagOf(loaded, "Cube");
   EXPECT_TRUE(SavedFrames(loaded_tag).empty());
   EXPECT_EQ(host().IntParameter(loaded_tag, KESTROVE_START_HIDDEN), 1);
-  EXPECT_TRUE(host().effects().OfKind(EffectKind::kHostMessage).empty());
+  EXPECT_TRUE(host().effects().Of<hostsim::HostMessage>().empty());
   host().Evaluate(loaded);
   EXPECT_EQ(Mode(host().FindObject(loaded, "Cube"), HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
 }
@@ -349,9 +348,9 @@ TEST_P(OlderSceneTest, ATagLoadsWithTheDefaultsOfTheParametersItsFileLacks) {
   for (int32_t id : kLaterParameters) values.push_back(host().IntParameter(loaded_tag, id).value_or(-1));
   EXPECT_EQ(values, c.loaded);
   std::vector<std::string> writes;
-  for (const hostsim::Effect& effect : host().effects().OfKind(EffectKind::kParameterWrite)) {
-    if (effect.node == loaded_tag->name)
-      writes.push_back(std::to_string(effect.id) + " = " + hostsim::DatumText(effect.value));
+  for (const hostsim::ParameterWrite& write : host().effects().Of<hostsim::ParameterWrite>()) {
+    if (write.node == loaded_tag->name)
+      writes.push_back(std::to_string(write.id) + " = " + hostsim::DatumText(write.value));
   }
   // The init hook's seven writes, then the read's.
   ASSERT_GE(writes.size(), 7u);
@@ -786,7 +785,7 @@ TEST_F(PersistenceTest, RefusedCopyLeavesNothing) {
   host().faults().Arm(FaultPoint::kAllocation, 2);
   EXPECT_FALSE(host().RenderFrames(document, 0, 5, &error).has_value());
   EXPECT_NE(error.find("copy of document \"Scene\" refused"), std::string::npos) << error;
-  EXPECT_EQ(host().effects().Count(EffectKind::kHostMessage), 2u);
+  EXPECT_EQ(host().effects().Count<hostsim::HostMessage>(), 2u);
   EXPECT_EQ(Now().documents, before.documents);
   EXPECT_EQ(Now().instances, before.instances);
   EXPECT_EQ(Now().blocks, before.blocks);

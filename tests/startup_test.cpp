@@ -17,7 +17,6 @@ namespace kestrove_test {
 namespace {
 
 namespace fs = std::filesystem;
-using hostsim::EffectKind;
 using hostsim::FaultPoint;
 
 // A private copy of the installed plug-in: the library in folder, and its
@@ -55,7 +54,7 @@ class StartupTest : public PluginHostTest {
     host_for_staged_ = std::make_unique<hostsim::Host>(options);
     return host_for_staged_->OpenLibrary(library);
   }
-  size_t ResourceFrees(hostsim::Host& h) const { return h.effects().Count(EffectKind::kResourceFreed); }
+  size_t ResourceFrees(hostsim::Host& h) const { return h.effects().Count<hostsim::ResourceFreed>(); }
   std::unique_ptr<hostsim::Host> host_for_staged_;
 };
 
@@ -127,7 +126,7 @@ TEST_F(StartupTest, OnlyTheEndThatBalancesTheLastLoadReleases) {
   EXPECT_EQ(host().allocator().LiveCount(), blocks);
   EXPECT_EQ(host().End(), HOST_ANSWER_TRUE);
   ASSERT_EQ(ResourceFrees(host()), 1u);
-  EXPECT_EQ(host().effects().OfKind(EffectKind::kResourceFreed)[0].number, 1);
+  EXPECT_EQ(host().effects().Of<hostsim::ResourceFreed>()[0].value, 1);
   EXPECT_EQ(host().allocator().LiveCount(), 0u);
 }
 
@@ -140,7 +139,7 @@ TEST_F(StartupTest, ResourceFolderIsResBesideTheLibraryAndLoadsOnce) {
   staged.Resources("Kestrove/res");
   EXPECT_EQ(h.PluginMessage(HOST_PLUGIN_MESSAGE_LOAD_RESOURCE), HOST_ANSWER_UNKNOWN) << "no second attempt";
   EXPECT_EQ(h.Start(), HOST_ANSWER_FALSE);
-  EXPECT_EQ(h.effects().OfKind(EffectKind::kConsoleLine).back().text, "Error initializing Kestrove.");
+  EXPECT_EQ(h.effects().Of<hostsim::ConsoleLine>().back().text, "Error initializing Kestrove.");
   h.Shutdown();
   EXPECT_EQ(h.allocator().LiveCount(), 0u);
   EXPECT_FALSE(h.HasBreach());
@@ -204,7 +203,7 @@ TEST_F(StartupTest, WithoutTheIconTheTagTypeRegistersWithoutOne) {
   EXPECT_EQ(h.Start(), HOST_ANSWER_TRUE);
   ASSERT_NE(h.FindPlugin(KESTROVE_PLUGIN_ID), nullptr);
   EXPECT_FALSE(h.FindPlugin(KESTROVE_PLUGIN_ID)->icon.has_value());
-  EXPECT_EQ(h.effects().OfKind(EffectKind::kConsoleLine).back().text, "Kestrove initialized.");
+  EXPECT_EQ(h.effects().Of<hostsim::ConsoleLine>().back().text, "Kestrove initialized.");
   h.Shutdown();
   EXPECT_EQ(h.allocator().LiveCount(), 0u);
   EXPECT_EQ(h.LivePluginObjects().Total(), 0u);
@@ -259,7 +258,7 @@ TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
   // The start state it knows is the parameter's: an evaluation takes nothing over.
   host().effects().Clear();
   EvaluateAt(0);
-  EXPECT_TRUE(host().effects().all().empty()) << testing::PrintToString(host().effects().Texts());
+  EXPECT_TRUE(host().effects().all().empty()) << testing::PrintToString(host().effects().all());
   EXPECT_FALSE(ResetsSelectionAtNextBuild());
 }
 

@@ -11,33 +11,23 @@ namespace hostsim {
 namespace {
 
 // A track not yet inserted is in no document.
-void SetDocumentOf(Effect& effect, const HostNode& track) {
-  if (track.document == nullptr) return;
-  effect.document = track.document->name;
-  effect.frame_rate = track.document->frame_rate;
+std::string DocumentName(const HostNode& track) {
+  return track.document != nullptr ? track.document->name : std::string();
 }
 
-void RecordTrackChange(HostState& s, const HostNode& track, const char* action) {
-  Effect effect;
-  effect.kind = EffectKind::kTrackChange;
-  effect.node = track.name;
-  effect.id = FirstLevelId(track.track_id);
-  effect.text = action;
-  SetDocumentOf(effect, track);
-  s.effects.Record(std::move(effect));
+int32_t FrameRate(const HostNode& track) {
+  return track.document != nullptr ? track.document->frame_rate : 0;
 }
 
-void RecordKeyChange(HostState& s, const HostKey& key, const char* action) {
+void RecordTrackChange(HostState& s, const HostNode& track, TrackAction action) {
+  s.effects.Record(
+      TrackChange{track.name, DocumentName(track), FrameRate(track), FirstLevelId(track.track_id), action});
+}
+
+void RecordKeyChange(HostState& s, const HostKey& key, KeyAction action) {
   const HostNode& track = *key.curve->track;
-  Effect effect;
-  effect.kind = EffectKind::kKeyChange;
-  effect.node = track.name;
-  effect.id = FirstLevelId(track.track_id);
-  effect.time = key.time;
-  if (key.has_value) effect.value = key.value;
-  effect.text = action;
-  SetDocumentOf(effect, track);
-  s.effects.Record(std::move(effect));
+  s.effects.Record(KeyChange{track.name, DocumentName(track), FrameRate(track), FirstLevelId(track.track_id),
+                             key.time, key.has_value ? Datum(key.value) : Datum(), action});
 }
 
 HostNode* AnimationFindTrack(HostNode* object, const HostParamId* id) {
@@ -52,7 +42,7 @@ HostNode* AnimationFindTrack(HostNode* object, const HostParamId* id) {
 void AnimationRemoveTrack(HostNode* track) {
   HostState& s = Enter("animation.remove_track");
   if (!CheckNodeOfType(s, track, NodeType::kTrack, "animation.remove_track")) return;
-  if (!s.scene.IsPendingTrack(track)) RecordTrackChange(s, *track, "removed");
+  if (!s.scene.IsPendingTrack(track)) RecordTrackChange(s, *track, TrackAction::kRemoved);
   s.scene.Delete(track);
 }
 
@@ -76,7 +66,7 @@ void AnimationInsertTrack(HostNode* object, HostNode* track) {
     s.Breach("animation.insert_track: the track was inserted before");
     return;
   }
-  RecordTrackChange(s, *track, "inserted");
+  RecordTrackChange(s, *track, TrackAction::kInserted);
 }
 
 HostCurve* AnimationTrackCurve(HostNode* track, int32_t, int32_t) {
@@ -95,7 +85,7 @@ HostKey* AnimationAddKey(HostCurve* curve, const HostTime* time, int32_t) {
   }
   if (s.Fails(FaultPoint::kKeyAdd)) return nullptr;
   HostKey& key = AddKey(*curve, *time);
-  RecordKeyChange(s, key, "added");
+  RecordKeyChange(s, key, KeyAction::kAdded);
   return &key;
 }
 
@@ -117,7 +107,7 @@ int32_t AnimationSetKeyValue(HostKey* key, HostCurve* curve, const HostValue* va
   if (held == nullptr) return 0;
   key->value = *held;
   key->has_value = true;
-  RecordKeyChange(s, *key, "value set");
+  RecordKeyChange(s, *key, KeyAction::kValueSet);
   return 1;
 }
 

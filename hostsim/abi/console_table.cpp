@@ -11,10 +11,7 @@ namespace {
 void ConsolePrintLine(const HostString* line) {
   HostState& s = Enter("console.print_line");
   if (!CheckString(s, line, "console.print_line")) return;
-  Effect effect;
-  effect.kind = EffectKind::kConsoleLine;
-  effect.text = line->utf8;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(ConsoleLine{line->utf8});
 }
 
 }  // namespace

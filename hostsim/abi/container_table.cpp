@@ -20,7 +20,7 @@ void ContainerSetInt32(HostContainer* container, int32_t id, int32_t value) {
   HostState& s = Enter("containers.set_int32");
   if (!CheckContainer(s, container, "containers.set_int32")) return;
   container->SetInt(id, value);
-  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value, "container");
+  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value, WriteRoute::kContainer);
 }
 
 HostContainer* ContainerGetContainer(HostContainer* container, int32_t id) {
@@ -37,7 +37,7 @@ void ContainerSetString(HostContainer* container, int32_t id, const HostString* 
     return;
   }
   container->SetString(id, value->utf8);
-  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, "container");
+  if (container->owner != nullptr) s.RecordWrite(*container->owner, id, value->utf8, WriteRoute::kContainer);
 }
 
 const HostIncludeList* ContainerGetIncludeList(HostContainer* container, int32_t id) {

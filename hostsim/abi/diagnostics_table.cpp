@@ -10,12 +10,7 @@ namespace {
 
 void DiagnosticsCritical(const char* text, const char* file, int32_t line) {
   HostState& s = Enter("diagnostics.critical");
-  Effect effect;
-  effect.kind = EffectKind::kCritical;
-  effect.text = text != nullptr ? text : "";
-  effect.file = file != nullptr ? file : "";
-  effect.line = line;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(Critical{text != nullptr ? text : "", file != nullptr ? file : "", line});
 }
 
 }  // namespace

@@ -16,38 +16,22 @@ HostState::HostState(HostOptions host_options) : options(std::move(host_options)
 }
 
 void HostState::Breach(const std::string& text) {
-  Effect effect;
-  effect.kind = EffectKind::kBreach;
-  effect.text = text;
-  effects.Record(std::move(effect));
+  effects.Record(hostsim::Breach{text});
 }
 
 void HostState::Message(const std::string& text) {
-  Effect effect;
-  effect.kind = EffectKind::kHostMessage;
-  effect.text = text;
-  effects.Record(std::move(effect));
+  effects.Record(HostMessage{text});
 }
 
 bool HostState::Fails(FaultPoint point) {
   if (!faults.Hit(point)) return false;
-  Effect effect;
-  effect.kind = EffectKind::kFaultInjected;
-  effect.node = std::string(FaultPointName(point));
-  effect.number = faults.Calls(point);
-  effects.Record(std::move(effect));
+  effects.Record(FaultInjected{point, faults.Calls(point)});
   return true;
 }
 
-void HostState::RecordWrite(const HostNode& node, int32_t id, const Datum& value, const char* route) {
-  Effect effect;
-  effect.kind = EffectKind::kParameterWrite;
-  effect.node = node.name;
-  if (node.document != nullptr) effect.document = node.document->name;
-  effect.id = id;
-  effect.value = value;
-  effect.text = route;
-  effects.Record(std::move(effect));
+void HostState::RecordWrite(const HostNode& node, int32_t id, const Datum& value, WriteRoute route) {
+  effects.Record(
+      ParameterWrite{node.name, node.document != nullptr ? node.document->name : "", id, value, route});
 }
 
 HostState& CurrentHostState() {

@@ -32,8 +32,8 @@ struct HostState {
   void Message(const std::string& text);
   // Counts a call of point; when it is to fail, records that and answers true.
   bool Fails(FaultPoint point);
-  // Node parameter writes; the route says who wrote ("set_parameter", "container", "user", "animation").
-  void RecordWrite(const HostNode& node, int32_t id, const Datum& value, const char* route);
+  // Node parameter writes; the route says who wrote.
+  void RecordWrite(const HostNode& node, int32_t id, const Datum& value, WriteRoute route);
 
   HostOptions options;
   EffectLog effects;

@@ -74,19 +74,14 @@ int32_t NodeSetParameter(HostNode* node, const HostParamId* id, const HostValue*
   }
   if (s.Fails(FaultPoint::kParameterSet)) return 0;
   if (!WriteParameter(*node, FirstLevelId(*id), value->datum)) return 0;
-  s.RecordWrite(*node, FirstLevelId(*id), value->datum, "set_parameter");
+  s.RecordWrite(*node, FirstLevelId(*id), value->datum, WriteRoute::kSetParameter);
   return 1;
 }
 
 void NodeSetDirty(HostNode* node, int32_t flags) {
   HostState& s = Enter("nodes.set_dirty");
   if (!CheckNode(s, node, "nodes.set_dirty")) return;
-  Effect effect;
-  effect.kind = EffectKind::kDirtyMark;
-  effect.node = node->name;
-  if (node->document != nullptr) effect.document = node->document->name;
-  effect.number = flags;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(DirtyMark{node->name, node->document != nullptr ? node->document->name : "", flags});
 }
 
 void NodeReference(HostNode* node, HostNodeRef* ref) {

@@ -13,17 +13,17 @@ namespace {
 int32_t RegistryRegisterPlugin(int32_t version, int32_t type, int32_t id, const HostString* name,
                                const void* record, int32_t record_size) {
   HostState& s = Enter("registry.register_plugin");
-  Effect effect;
-  effect.kind = EffectKind::kRegistration;
-  effect.id = id;
+  Registration registration;
+  registration.id = id;
   const auto answer = [&](std::string refusal) {
-    effect.number = refusal.empty() ? 1 : 0;
-    effect.text = std::move(refusal);
-    s.effects.Record(effect);
-    return static_cast<int32_t>(effect.number);
+    registration.accepted = refusal.empty();
+    registration.reason = std::move(refusal);
+    const bool accepted = registration.accepted;
+    s.effects.Record(std::move(registration));
+    return accepted ? HOST_ANSWER_TRUE : HOST_ANSWER_FALSE;
   };
   if (!CheckString(s, name, "registry.register_plugin")) return answer("no name");
-  effect.node = name->utf8;
+  registration.name = name->utf8;
   if (s.Fails(FaultPoint::kRegisterPlugin)) return answer("fault injected");
   if (s.options.refuse_registrations) return answer("the host refuses registrations");
   if (std::string refusal = RegistrationRefusal(type, record, record_size); !refusal.empty())

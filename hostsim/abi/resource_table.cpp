@@ -31,10 +31,7 @@ void ResourceFree(HostResource* resource, int32_t value) {
     s.Breach("resources.free: the resource is not live");
     return;
   }
-  Effect effect;
-  effect.kind = EffectKind::kResourceFreed;
-  effect.number = value;
-  s.effects.Record(std::move(effect));
+  s.effects.Record(ResourceFreed{value});
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void Evaluate(HostState& s, HostNode* document) {
       if (!value) continue;
       const int32_t id = FirstLevelId(track->track_id);
       object->data.SetInt(id, *value);
-      s.RecordWrite(*object, id, *value, "animation");
+      s.RecordWrite(*object, id, *value, WriteRoute::kAnimation);
     }
   }
   for (HostNode* object : objects) {

@@ -8,7 +8,8 @@ namespace kestrove_cli {
 ActionError DuplicateObject(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
-  if (ActionError error = session.CheckNewObjectName(object->document, arguments[1])) return error;
+  if (ActionError error = session.CheckNewObjectName(session.host().DocumentOf(object), arguments[1]))
+    return error;
   // Each copy is numbered after its tag, so that both can be reached.
   session.host().DuplicateObject(object, arguments[1], nullptr, session.TagCopyNames(object));
   return std::nullopt;

@@ -1,19 +1,19 @@
 #include "hostsim/cli/effect_lines.h"
 
+#include "hostsim/cli/effect_words.h"
 #include "hostsim/cli/key_times.h"
 #include "hostsim/cli/visibility_modes.h"
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 
 namespace {
 
-using hostsim::Effect;
-using hostsim::EffectKind;
+using hostsim::IntegerText;
 
-bool IsTrackChange(const Effect& effect, const std::string& node, int32_t id, const char* change) {
-  return effect.kind == EffectKind::kTrackChange && effect.node == node && effect.id == id &&
-         effect.text == change;
+bool SameTrack(const hostsim::TrackChange& change, const std::string& object, int32_t id,
+               hostsim::TrackAction action) {
+  return change.object == object && change.id == id && change.action == action;
 }
 
 bool SameTime(const HostTime& a, const HostTime& b) {
@@ -24,48 +24,106 @@ std::string ValueText(int32_t id, const hostsim::Datum& value) {
   return hostsim::DatumText(value) + ModeSuffix(id, value);
 }
 
-std::string WriteText(const Effect& e) {
-  return "write " + e.node + " " + hostsim::IntegerText(e.id) + " = " + ValueText(e.id, e.value) + " (" +
-         e.text + ")";
+std::string Location(const std::string& file, int32_t line) {
+  return file + ":" + IntegerText(line);
+}
+
+std::string TrackText(const hostsim::TrackChange& change) {
+  return "track " + change.object + " " + IntegerText(change.id) + " " + (TrackActionName(change.action));
 }
 
 }  // namespace
 
-void EffectLines::Add(const Effect& effect, bool playback) {
+void EffectLines::Add(const hostsim::Effect& effect, bool playback) {
   if (run_ && Extend(effect)) return;
-  if (playback && effect.kind == EffectKind::kParameterWrite) {
-    CountWrite(effect.document);
-  } else if (effect.kind == EffectKind::kParameterWrite) {
-    AddLine(WriteText(effect), effect.document);
-  } else if (effect.kind == EffectKind::kTrackChange && effect.text == "inserted") {
-    run_ = KeyRun{effect.node, effect.id, effect.document, effect.frame_rate, {}, effect, std::nullopt};
-  } else if (effect.kind == EffectKind::kKeyChange) {
-    run_ = KeyRun{effect.node, effect.id, effect.document, effect.frame_rate, {}, std::nullopt, std::nullopt};
-    Extend(effect);
-  } else {
-    AddLine(hostsim::EffectText(effect), effect.document);
-  }
+  playback_ = playback;
+  std::visit([this](const auto& kind) { Show(kind); }, effect);
 }
 
-bool EffectLines::Extend(const Effect& effect) {
+void EffectLines::Show(const hostsim::ConsoleLine& line) {
+  AddLine("console: " + line.text);
+}
+
+void EffectLines::Show(const hostsim::ParameterWrite& write) {
+  if (playback_) {
+    CountWrite(write.document);
+    return;
+  }
+  AddLine("write " + write.node + " " + IntegerText(write.id) + " = " + ValueText(write.id, write.value) +
+              " (" + RouteName(write.route) + ")",
+          write.document);
+}
+
+void EffectLines::Show(const hostsim::DirtyMark& mark) {
+  AddLine("dirty " + mark.node + " flags " + IntegerText(mark.flags), mark.document);
+}
+
+void EffectLines::Show(const hostsim::Critical& critical) {
+  AddLine("critical: " + critical.text + " at " + Location(critical.file, critical.line));
+}
+
+void EffectLines::Show(const hostsim::HostMessage& message) {
+  AddLine("host: " + message.text);
+}
+
+// An inserted track's keys follow it; a removal is a line of its own.
+void EffectLines::Show(const hostsim::TrackChange& change) {
+  if (change.action == hostsim::TrackAction::kRemoved) {
+    AddLine(TrackText(change), change.document);
+    return;
+  }
+  run_ = KeyRun{change.object, change.id, change.document, change.frame_rate, {}, change, std::nullopt};
+}
+
+void EffectLines::Show(const hostsim::KeyChange& change) {
+  run_ = KeyRun{change.object, change.id,    change.document, change.frame_rate,
+                {change},      std::nullopt, std::nullopt};
+}
+
+void EffectLines::Show(const hostsim::Registration& registration) {
+  AddLine((registration.accepted ? "registered " : "registration refused ") + IntegerText(registration.id) +
+          " \"" + registration.name + "\"" + (registration.reason.empty() ? "" : ": " + registration.reason));
+}
+
+void EffectLines::Show(const hostsim::AllocationFailure& failure) {
+  AddLine("allocation failed: " + IntegerText(failure.size) + " bytes at " +
+          Location(failure.file, failure.line));
+}
+
+void EffectLines::Show(const hostsim::FaultInjected& fault) {
+  AddLine("fault: " + std::string(hostsim::FaultPointName(fault.point)) + " call " + IntegerText(fault.call) +
+          " failed");
+}
+
+void EffectLines::Show(const hostsim::ResourceFreed& freed) {
+  AddLine("resource freed with " + IntegerText(freed.value));
+}
+
+void EffectLines::Show(const hostsim::Breach& breach) {
+  AddLine("BREACH: " + breach.text);
+}
+
+bool EffectLines::Extend(const hostsim::Effect& effect) {
   KeyRun& run = *run_;
-  const bool key_of_run =
-      effect.kind == EffectKind::kKeyChange && effect.node == run.node && effect.id == run.id;
-  if (key_of_run && !run.removed) {
-    run.keys.push_back({effect.time.value_or(HostTime{0, 1}), effect.text, effect.value});
+  if (const auto* key = std::get_if<hostsim::KeyChange>(&effect);
+      key != nullptr && key->object == run.object && key->id == run.id && !run.removed) {
+    run.keys.push_back(*key);
     return true;
   }
+  const auto* track = std::get_if<hostsim::TrackChange>(&effect);
   // Keys put on a track before it is inserted are shown with its insertion,
   // and take their frames from its document.
-  if (!run.inserted && IsTrackChange(effect, run.node, run.id, "inserted")) {
-    if (run.removed) AddLine(hostsim::EffectText(*run.removed), run.removed->document);
-    run.inserted = effect;
+  if (track != nullptr && !run.inserted &&
+      SameTrack(*track, run.object, run.id, hostsim::TrackAction::kInserted)) {
+    if (run.removed) AddLine(TrackText(*run.removed), run.removed->document);
+    run.inserted = *track;
     run.removed.reset();
     EndRun();
     return true;
   }
-  if (!run.inserted && !run.removed && IsTrackChange(effect, run.node, run.id, "removed")) {
-    run.removed = effect;
+  if (track != nullptr && !run.inserted && !run.removed &&
+      SameTrack(*track, run.object, run.id, hostsim::TrackAction::kRemoved)) {
+    run.removed = *track;
     return true;
   }
   EndRun();
@@ -76,25 +134,26 @@ void EffectLines::EndRun() {
   KeyRun run = std::move(*run_);
   run_.reset();
   const int32_t frame_rate = run.inserted ? run.inserted->frame_rate : run.frame_rate;
+  const auto added = [](const hostsim::KeyChange& key) { return key.action == hostsim::KeyAction::kAdded; };
   std::string keys;
   for (size_t at = 0; at < run.keys.size();) {
-    const RunKey& key = run.keys[at++];
+    const hostsim::KeyChange& key = run.keys[at++];
     std::string entry = KeyTimeText(key.time, frame_rate);
-    if (key.change == "added") {
+    if (added(key)) {
       const bool valued =
-          at < run.keys.size() && run.keys[at].change != "added" && SameTime(run.keys[at].time, key.time);
+          at < run.keys.size() && !added(run.keys[at]) && SameTime(run.keys[at].time, key.time);
       entry += valued ? " = " + ValueText(run.id, run.keys[at++].value) : " (no value)";
     } else {
-      entry += " " + key.change + " = " + ValueText(run.id, key.value);
+      entry += " value set = " + ValueText(run.id, key.value);
     }
     keys += (keys.empty() ? "" : ", ") + entry;
   }
   if (run.inserted) {
-    AddLine(hostsim::EffectText(*run.inserted) + (keys.empty() ? "" : ": " + keys), run.inserted->document);
+    AddLine(TrackText(*run.inserted) + (keys.empty() ? "" : ": " + keys), run.inserted->document);
     return;
   }
-  AddLine("keys " + run.node + " " + hostsim::IntegerText(run.id) + ": " + keys, run.document);
-  if (run.removed) AddLine(hostsim::EffectText(*run.removed), run.removed->document);
+  AddLine("keys " + run.object + " " + IntegerText(run.id) + ": " + keys, run.document);
+  if (run.removed) AddLine(TrackText(*run.removed), run.removed->document);
 }
 
 void EffectLines::AddLine(std::string text, const std::string& effect_document) {
@@ -119,10 +178,10 @@ std::vector<std::string> EffectLines::Take(std::string_view document) {
   };
   std::vector<std::string> lines;
   for (const auto& [counted, count] : writes_) {
-    lines.push_back(located(hostsim::IntegerText(static_cast<int64_t>(count)) + " parameter write" +
-                                (count == 1 ? "" : "s"),
-                            counted) +
-                    ", drawn in the timeline");
+    lines.push_back(
+        located(IntegerText(static_cast<int64_t>(count)) + " parameter write" + (count == 1 ? "" : "s"),
+                counted) +
+        ", drawn in the timeline");
   }
   for (auto& [text, effect_document] : lines_) lines.push_back(located(std::move(text), effect_document));
   lines_.clear();

@@ -1,5 +1,8 @@
 // The effects of one action as lines for people, built as the host records
-// them. Each effect is its text form, except that:
+// them: the text form of the effects, one line per effect, such as
+//     console: Given frame already defined 20
+//     registration refused 1000001 "Probe": id already registered
+// except that:
 // - a value of an object's editor (901) or render (902) parameter is named:
 //     write Cube 901 = 1 (hidden) (set_parameter)
 // - the keys a track receives in a row are one line, each key's time with its
@@ -20,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "hostsim/oracle/effects.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 
@@ -33,32 +36,41 @@ class EffectLines {
   std::vector<std::string> Take(std::string_view document);
 
  private:
-  // A key of a run, as much as its line shows.
-  struct RunKey {
-    HostTime time{0, 1};
-    std::string change;  // "added" or "value set"
-    hostsim::Datum value;
-  };
   // Keys of one track in a row, with the track change they came with.
   struct KeyRun {
-    std::string node;
+    std::string object;
     int32_t id = 0;
     std::string document;  // the first key's, or the inserted track's
     int32_t frame_rate = 0;
-    std::vector<RunKey> keys;
+    std::vector<hostsim::KeyChange> keys;
     // The track was inserted first: the keys are its own.
-    std::optional<hostsim::Effect> inserted;
+    std::optional<hostsim::TrackChange> inserted;
     // The keys came before their track was removed: a bake builds a new
     // track whole, then swaps it for the old one.
-    std::optional<hostsim::Effect> removed;
+    std::optional<hostsim::TrackChange> removed;
   };
+
+  // The one text form of each kind of effect; playback_ says whether writes are counted.
+  void Show(const hostsim::ConsoleLine& line);
+  void Show(const hostsim::ParameterWrite& write);
+  void Show(const hostsim::DirtyMark& mark);
+  void Show(const hostsim::Critical& critical);
+  void Show(const hostsim::HostMessage& message);
+  void Show(const hostsim::TrackChange& change);
+  void Show(const hostsim::KeyChange& change);
+  void Show(const hostsim::Registration& registration);
+  void Show(const hostsim::AllocationFailure& failure);
+  void Show(const hostsim::FaultInjected& fault);
+  void Show(const hostsim::ResourceFreed& freed);
+  void Show(const hostsim::Breach& breach);
 
   // Adds effect to the run, or ends the run; true when the run took it.
   bool Extend(const hostsim::Effect& effect);
   void EndRun();
-  void AddLine(std::string text, const std::string& effect_document);
+  void AddLine(std::string text, const std::string& effect_document = {});
   void CountWrite(const std::string& document);
 
+  bool playback_ = false;
   std::optional<KeyRun> run_;
   // Each line with the document of its effect.
   std::vector<std::pair<std::string, std::string>> lines_;

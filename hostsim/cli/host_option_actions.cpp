@@ -2,7 +2,6 @@
 // load or call, and fault points armed to fail. Each that can make the
 // plug-in's start fail tells the session a refused start is asked for.
 #include "hostsim/cli/action_handlers.h"
-#include "hostsim/oracle/fault_points.h"
 
 namespace kestrove_cli {
 

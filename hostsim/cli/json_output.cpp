@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostsim/cli/effect_words.h"
 #include "hostsim/cli/key_times.h"
 
 namespace kestrove_cli {
@@ -31,6 +32,76 @@ json DatumJson(const hostsim::Datum& datum) {
   return std::visit(Visitor{}, datum);
 }
 
+// A node's document, when it is in one.
+void AddDocument(json& record, const std::string& document) {
+  if (!document.empty()) record["document"] = document;
+}
+
+// The one JSON form of each kind of effect, "kind" naming the kind.
+struct EffectRecord {
+  json operator()(const hostsim::ConsoleLine& line) const {
+    return {{"kind", "console"}, {"text", line.text}};
+  }
+  json operator()(const hostsim::ParameterWrite& write) const {
+    json record = {{"kind", "parameter_write"},
+                   {"node", write.node},
+                   {"id", write.id},
+                   {"value", DatumJson(write.value)},
+                   {"route", RouteName(write.route)}};
+    AddDocument(record, write.document);
+    return record;
+  }
+  json operator()(const hostsim::DirtyMark& mark) const {
+    json record = {{"kind", "dirty"}, {"node", mark.node}, {"flags", mark.flags}};
+    AddDocument(record, mark.document);
+    return record;
+  }
+  json operator()(const hostsim::Critical& critical) const {
+    return {{"kind", "critical"}, {"text", critical.text}, {"file", critical.file}, {"line", critical.line}};
+  }
+  json operator()(const hostsim::HostMessage& message) const {
+    return {{"kind", "host_message"}, {"text", message.text}};
+  }
+  json operator()(const hostsim::TrackChange& change) const {
+    json record = {{"kind", "track"},
+                   {"node", change.object},
+                   {"id", change.id},
+                   {"action", TrackActionName(change.action)}};
+    AddDocument(record, change.document);
+    return record;
+  }
+  json operator()(const hostsim::KeyChange& change) const {
+    json record = {{"kind", "key"},
+                   {"node", change.object},
+                   {"id", change.id},
+                   {"action", KeyActionName(change.action)},
+                   {"time", TimeJson(change.time)},
+                   {"value", DatumJson(change.value)}};
+    AddDocument(record, change.document);
+    return record;
+  }
+  json operator()(const hostsim::Registration& registration) const {
+    return {{"kind", "registration"},
+            {"id", registration.id},
+            {"name", registration.name},
+            {"accepted", registration.accepted},
+            {"reason", registration.reason}};
+  }
+  json operator()(const hostsim::AllocationFailure& failure) const {
+    return {{"kind", "allocation_failure"},
+            {"size", failure.size},
+            {"file", failure.file},
+            {"line", failure.line}};
+  }
+  json operator()(const hostsim::FaultInjected& fault) const {
+    return {{"kind", "fault"}, {"point", hostsim::FaultPointName(fault.point)}, {"call", fault.call}};
+  }
+  json operator()(const hostsim::ResourceFreed& freed) const {
+    return {{"kind", "resource_freed"}, {"value", freed.value}};
+  }
+  json operator()(const hostsim::Breach& breach) const { return {{"kind", "breach"}, {"text", breach.text}}; }
+};
+
 json ParameterJson(const hostsim::PanelParameter& p) {
   json parameter = {
       {"id", p.id}, {"symbol", p.symbol}, {"label", p.label}, {"type", hostsim::ParameterKindName(p.kind)}};
@@ -49,6 +120,10 @@ json ParameterJson(const hostsim::PanelParameter& p) {
 }
 
 }  // namespace
+
+std::string EffectJson(const hostsim::Effect& effect) {
+  return Line(std::visit(EffectRecord{}, effect));
+}
 
 void JsonOutput::Action(int line, std::string_view text) {
   out_ << Line(json{{"kind", "action"}, {"line", line}, {"text", text}}) << '\n';
@@ -77,9 +152,9 @@ void JsonOutput::EndFrame() {
 
 void JsonOutput::Effect(const hostsim::Effect& effect, bool) {
   if (frame_) {
-    frame_->effects.push_back(hostsim::EffectJson(effect));
+    frame_->effects.push_back(EffectJson(effect));
   } else {
-    out_ << hostsim::EffectJson(effect) << '\n';
+    out_ << EffectJson(effect) << '\n';
   }
 }
 
@@ -101,11 +176,10 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
-  json followers = json::array();
-  for (const ObjectModes& follower : state.followers)
-    followers.push_back(
-        {{"object", follower.object}, {"editor", follower.editor}, {"render", follower.render}});
-  line["followers"] = std::move(followers);
+  json listed = json::array();
+  for (const ObjectModes& modes : state.listed_objects)
+    listed.push_back({{"object", modes.object}, {"editor", modes.editor}, {"render", modes.render}});
+  line["followers"] = std::move(listed);
   out_ << Line(line) << '\n';
 }
 

@@ -15,6 +15,11 @@
 
 namespace kestrove_cli {
 
+// One effect as one JSON object on one line, such as
+// {"document":"Scene","id":901,"kind":"parameter_write","node":"Cube","route":"set_parameter","value":1};
+// "document" only for an effect on a node in a document.
+std::string EffectJson(const hostsim::Effect& effect);
+
 class JsonOutput : public ScriptOutput {
  public:
   explicit JsonOutput(std::ostream& out) : out_(out) {}

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "hostsim/cli/script_values.h"
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

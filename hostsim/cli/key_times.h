@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/abi/tables.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

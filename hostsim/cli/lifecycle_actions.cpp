@@ -9,9 +9,10 @@ namespace {
 // What an effect of a start says of why it answered 0, as the host saw it: a
 // broken rule or a refused registration; empty for any other effect.
 std::string RefusalReason(const hostsim::Effect& effect) {
-  if (effect.kind == hostsim::EffectKind::kBreach) return " (BREACH: " + effect.text + ")";
-  if (effect.kind == hostsim::EffectKind::kRegistration && effect.number == 0)
-    return " (registration refused: " + effect.text + ")";
+  if (const auto* breach = std::get_if<hostsim::Breach>(&effect)) return " (BREACH: " + breach->text + ")";
+  const auto* registration = std::get_if<hostsim::Registration>(&effect);
+  if (registration != nullptr && !registration->accepted)
+    return " (registration refused: " + registration->reason + ")";
   return "";
 }
 

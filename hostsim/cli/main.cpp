@@ -23,7 +23,7 @@
 #include "hostsim/cli/text_output.h"
 #include "hostsim/cli/timeline_recorder.h"
 #include "hostsim/cli/timeline_svg.h"
-#include "hostsim/documents/file_replacement.h"
+#include "hostsim/host.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ std::optional<int> RefusedSvgFile(const std::string& svg_path, const std::string
                       "' is the file standard input reads the script from: the picture would replace it, so "
                       "nothing was run");
   std::string reason;
-  if (!hostsim::CanReplaceFile(svg_path, &reason))
+  if (!hostsim::Host::CanReplaceFile(svg_path, &reason))
     return UsageError("cannot write the SVG file '" + svg_path + "': " + reason);
   return std::nullopt;
 }
@@ -104,7 +104,7 @@ int WriteSvgFile(const std::string& svg_path, const std::string& title,
     return kUsageError;
   }
   const std::string picture = kestrove_cli::TimelineSvg(title, recorder.timelines());
-  const hostsim::FileReplacement written = hostsim::ReplaceFileWhole(
+  const hostsim::FileReplacement written = hostsim::Host::ReplaceFile(
       svg_path, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
   if (written.outcome == hostsim::FileReplacementOutcome::kReplaced) return status;
   kestrove_cli::ErrorLine(std::cerr, "kestrove-host: writing the SVG file '" + svg_path +

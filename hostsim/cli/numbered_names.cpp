@@ -1,6 +1,6 @@
 #include "hostsim/cli/numbered_names.h"
 
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

@@ -25,8 +25,8 @@ ActionError SetFrame(ScriptSession& session, const ActionArguments& arguments) {
   int32_t frame = 0;
   if (ActionError error = ParseWholeNumber(arguments[0], "N", &frame)) return error;
   if (ActionError error = session.Document(&document)) return error;
-  session.host().SetTime(document,
-                         HostTime{static_cast<double>(frame), static_cast<double>(document->frame_rate)});
+  session.host().SetTime(document, HostTime{static_cast<double>(frame),
+                                            static_cast<double>(session.host().FrameRate(document))});
   return std::nullopt;
 }
 
@@ -66,7 +66,8 @@ ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& a
 ActionError ShowTracks(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
-  session.output().Tracks({object->name, object->document->frame_rate, session.host().Tracks(object)});
+  const hostsim::Host& host = session.host();
+  session.output().Tracks({host.Name(object), host.FrameRate(host.DocumentOf(object)), host.Tracks(object)});
   return std::nullopt;
 }
 

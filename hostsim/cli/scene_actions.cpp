@@ -41,9 +41,12 @@ ActionError CreateTag(ScriptSession& session, const ActionArguments& arguments) 
 ActionError ListTags(ScriptSession& session, const ActionArguments&) {
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
-  TagListView view{document->name, {}};
-  for (const HostNode* tag : session.Tags())
-    view.tags.push_back({tag->name, tag->object != nullptr ? tag->object->name : std::string()});
+  const hostsim::Host& host = session.host();
+  TagListView view{host.Name(document), {}};
+  for (const HostNode* tag : session.Tags()) {
+    const HostNode* object = host.ObjectOf(tag);
+    view.tags.push_back({host.Name(tag), object != nullptr ? host.Name(object) : std::string()});
+  }
   session.output().Tags(view);
   return std::nullopt;
 }

@@ -12,9 +12,6 @@
 
 #include "hostsim/cli/timeline.h"
 #include "hostsim/host.h"
-#include "hostsim/oracle/allocator.h"
-#include "hostsim/oracle/effects.h"
-#include "hostsim/scene/panel.h"
 
 namespace kestrove_cli {
 
@@ -32,8 +29,9 @@ struct TagStateView {
   std::vector<hostsim::PanelParameter> parameters;
   int32_t editor = HOST_SHOW_DEFAULT;
   int32_t render = HOST_SHOW_DEFAULT;
-  // The objects of the tag's include lists that still exist, in list order.
-  std::vector<ObjectModes> followers;
+  // The listed objects: those of the tag's include lists that still exist, in list
+  // order (the outputs keep their word "followers").
+  std::vector<ObjectModes> listed_objects;
 };
 
 struct TagEntry {

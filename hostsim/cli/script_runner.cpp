@@ -35,8 +35,7 @@ ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
 
 EndReport ReportOf(ScriptSession& session) {
   hostsim::Host& host = session.host();
-  return {host.allocator().LiveBlocks(), host.LivePluginObjects(),
-          host.effects().Count(hostsim::EffectKind::kBreach)};
+  return {host.allocator().LiveBlocks(), host.LivePluginObjects(), host.effects().Count<hostsim::Breach>()};
 }
 
 }  // namespace

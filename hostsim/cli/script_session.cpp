@@ -1,8 +1,6 @@
 #include "hostsim/cli/script_session.h"
 
 #include "hostsim/cli/numbered_names.h"
-#include "hostsim/scene/datum.h"
-#include "hostsim/scene/scene.h"
 
 namespace kestrove_cli {
 
@@ -24,9 +22,10 @@ ActionError EmptyName(std::string_view name, std::string_view what) {
   return "a non-empty name for the " + std::string(what) + ", got ''";
 }
 
-HostNode* Resolve(const std::map<std::string, HostNodeRef, std::less<>>& names, std::string_view name) {
+HostNode* Resolve(const hostsim::Host& host, const std::map<std::string, HostNodeRef, std::less<>>& names,
+                  std::string_view name) {
   const auto found = names.find(name);
-  return found == names.end() ? nullptr : hostsim::ResolveReference(found->second);
+  return found == names.end() ? nullptr : host.Resolve(found->second);
 }
 
 }  // namespace
@@ -39,7 +38,7 @@ ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default
     output_.Effect(effect, playback_);
   });
   frame_marker_.before = [this](const HostNode& document, int32_t frame) {
-    output_.FrameStarted(frame, document.name);
+    output_.FrameStarted(frame, host_.Name(&document));
   };
   frame_marker_.after = [this](const HostNode&, int32_t) { output_.FrameEnded(); };
 }
@@ -57,7 +56,7 @@ ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
     return "a plug-in library that opens, but " + path.string() + ": " + error;
   plugin_open_ = true;
   const hostsim::DescriptionParseResult parsed =
-      hostsim::ParseDescriptionResource(path.parent_path() / "res", kDescriptionName);
+      hostsim::Host::ReadDescription(path.parent_path() / "res", kDescriptionName);
   description_.reset();
   description_error_.clear();
   if (parsed.ok) {
@@ -116,26 +115,26 @@ const hostsim::DescriptionParameter* ScriptSession::DeclaredParameter(int32_t id
 
 ActionError ScriptSession::UseDocument(const std::string& name) {
   if (ActionError error = EmptyName(name, "document")) return error;
-  if (Resolve(documents_, name) == nullptr)
-    documents_[name] = hostsim::ReferenceTo(host_.CreateDocument(name));
+  if (Resolve(host_, documents_, name) == nullptr)
+    documents_[name] = host_.Reference(host_.CreateDocument(name));
   current_document_ = name;
   return std::nullopt;
 }
 
 ActionError ScriptSession::Document(HostNode** document) const {
-  *document = Resolve(documents_, current_document_);
+  *document = Resolve(host_, documents_, current_document_);
   if (*document != nullptr) return std::nullopt;
   return "a document to work in (create one with 'document NAME')";
 }
 
 ActionError ScriptSession::CheckNewDocumentName(std::string_view name) const {
   if (ActionError error = EmptyName(name, "document")) return error;
-  if (Resolve(documents_, name) == nullptr) return std::nullopt;
+  if (Resolve(host_, documents_, name) == nullptr) return std::nullopt;
   return "a new document name, but a document called " + Quoted(name) + " exists";
 }
 
 void ScriptSession::NameDocument(const std::string& name, HostNode* document) {
-  documents_[name] = hostsim::ReferenceTo(document);
+  documents_[name] = host_.Reference(document);
   current_document_ = name;
 }
 
@@ -165,7 +164,7 @@ ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
   HostNode* document = nullptr;
   if (ActionError error = Document(&document)) return error;
   for (HostNode* candidate : Tags()) {
-    if (candidate->name == name) {
+    if (host_.Name(candidate) == name) {
       *tag = candidate;
       return std::nullopt;
     }
@@ -176,7 +175,7 @@ ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
 
 std::vector<HostNode*> ScriptSession::Tags() const {
   std::vector<HostNode*> tags;
-  HostNode* document = Resolve(documents_, current_document_);
+  HostNode* document = Resolve(host_, documents_, current_document_);
   if (document == nullptr) return tags;
   for (HostNode* object : host_.Objects(document)) {
     for (HostNode* tag : host_.Tags(object)) tags.push_back(tag);
@@ -186,31 +185,28 @@ std::vector<HostNode*> ScriptSession::Tags() const {
 
 std::vector<std::string> ScriptSession::TagCopyNames(const HostNode* object) const {
   NumberedNames names;
-  for (const HostNode* tag : Tags()) names.Take(tag->name);
+  for (const HostNode* tag : Tags()) names.Take(host_.Name(tag));
   std::vector<std::string> copies;
-  for (const HostNode* tag : host_.Tags(object)) copies.push_back(names.Numbered(tag->name));
+  for (const HostNode* tag : host_.Tags(object)) copies.push_back(names.Numbered(host_.Name(tag)));
   return copies;
 }
 
 void ScriptSession::MakeNamesUnique() {
-  HostNode* document = Resolve(documents_, current_document_);
+  HostNode* document = Resolve(host_, documents_, current_document_);
   if (document == nullptr) return;
   const std::vector<HostNode*> objects = host_.Objects(document);
   std::vector<std::string> names;
   names.reserve(objects.size());
-  for (const HostNode* object : objects) names.push_back(object->name);
+  for (const HostNode* object : objects) names.push_back(host_.Name(object));
   kestrove_cli::MakeNamesUnique(names, kUnnamed);
   for (size_t index = 0; index < objects.size(); ++index) {
-    if (objects[index]->name == names[index]) continue;
-    // A track is named after its object, and its effects say so.
-    objects[index]->name = names[index];
-    for (const std::unique_ptr<HostNode>& track : objects[index]->tracks) track->name = names[index];
+    if (host_.Name(objects[index]) != names[index]) host_.Rename(objects[index], names[index]);
   }
   const std::vector<HostNode*> tags = Tags();
   names.clear();
-  for (const HostNode* tag : tags) names.push_back(tag->name);
+  for (const HostNode* tag : tags) names.push_back(host_.Name(tag));
   kestrove_cli::MakeNamesUnique(names, kUnnamed);
-  for (size_t index = 0; index < tags.size(); ++index) tags[index]->name = std::move(names[index]);
+  for (size_t index = 0; index < tags.size(); ++index) host_.Rename(tags[index], names[index]);
 }
 
 void ScriptSession::ShowNewEffects() {

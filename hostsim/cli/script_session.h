@@ -21,7 +21,6 @@
 #include "hostsim/cli/script_output.h"
 #include "hostsim/cli/script_values.h"
 #include "hostsim/host.h"
-#include "hostsim/resources/description_resource.h"
 
 namespace kestrove_cli {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

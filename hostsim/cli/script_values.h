@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/abi/tables.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

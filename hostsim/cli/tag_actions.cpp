@@ -1,31 +1,29 @@
 // The tag as a user works it: its parameters, its buttons and its panel.
 #include "hostsim/cli/action_handlers.h"
-#include "hostsim/scene/scene.h"
 
 namespace kestrove_cli {
 
 namespace {
 
 // Every value the tag's container holds, named by the description where it declares one.
-std::vector<hostsim::PanelParameter> ContainerParameters(const ScriptSession& session, const HostNode& tag) {
+std::vector<hostsim::PanelParameter> ContainerParameters(
+    ScriptSession& session, const std::vector<hostsim::ContainerEntry>& entries) {
   std::vector<hostsim::PanelParameter> parameters;
-  for (const int32_t id : tag.data.Keys()) {
+  for (const hostsim::ContainerEntry& entry : entries) {
     hostsim::PanelParameter parameter;
-    parameter.id = id;
-    parameter.symbol = session.SymbolOf(id);
+    parameter.id = entry.id;
+    parameter.symbol = session.SymbolOf(entry.id);
     parameter.kind = hostsim::ParameterKind::kInteger;
-    if (const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id)) {
+    if (const hostsim::DescriptionParameter* declared = session.DeclaredParameter(entry.id)) {
       parameter.label = declared->label;
       parameter.kind = declared->kind;
     }
-    if (const HostIncludeList* list = tag.data.IncludeList(id)) {
+    if (entry.is_include_list) {
       parameter.kind = hostsim::ParameterKind::kIncludeList;
-      for (size_t index = 0; index < list->entries.size(); ++index) {
-        const HostNode* object = hostsim::IncludedObjectAt(*list, tag.document, static_cast<int32_t>(index));
-        parameter.included_objects.push_back(object != nullptr ? object->name : "(deleted)");
-      }
+      for (const HostNode* object : entry.objects)
+        parameter.included_objects.push_back(object != nullptr ? session.host().Name(object) : "(deleted)");
     } else {
-      parameter.value = tag.data.GetData(id);
+      parameter.value = entry.value;
     }
     parameters.push_back(std::move(parameter));
   }
@@ -53,24 +51,23 @@ ActionError CheckDeclaredRange(const ScriptSession& session, int32_t id, std::st
          std::string(text) + "'";
 }
 
-ObjectModes ModesOf(ScriptSession& session, const HostNode& object) {
-  return {object.name,
-          session.host().IntParameter(&object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-          session.host().IntParameter(&object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
+ObjectModes ModesOf(ScriptSession& session, const HostNode* object) {
+  const hostsim::Host& host = session.host();
+  return {host.Name(object),
+          host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+          host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
 }
 
-// The objects of the tag's include lists that are still in its document.
-std::vector<ObjectModes> Followers(ScriptSession& session, const HostNode& tag) {
-  std::vector<ObjectModes> followers;
-  for (const int32_t id : tag.data.Keys()) {
-    const HostIncludeList* list = tag.data.IncludeList(id);
-    if (list == nullptr) continue;
-    for (size_t index = 0; index < list->entries.size(); ++index) {
-      const HostNode* object = hostsim::IncludedObjectAt(*list, tag.document, static_cast<int32_t>(index));
-      if (object != nullptr) followers.push_back(ModesOf(session, *object));
+// The listed objects: those of the tag's include lists that are still in its document.
+std::vector<ObjectModes> ListedObjects(ScriptSession& session,
+                                       const std::vector<hostsim::ContainerEntry>& entries) {
+  std::vector<ObjectModes> listed;
+  for (const hostsim::ContainerEntry& entry : entries) {
+    for (const HostNode* object : entry.objects) {
+      if (object != nullptr) listed.push_back(ModesOf(session, object));
     }
   }
-  return followers;
+  return listed;
 }
 
 ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
@@ -108,14 +105,15 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   TagStateView state;
   state.tag = arguments[0];
-  state.parameters = ContainerParameters(session, *tag);
-  if (tag->object != nullptr) {
-    const ObjectModes modes = ModesOf(session, *tag->object);
+  const std::vector<hostsim::ContainerEntry> entries = session.host().ContainerEntries(tag);
+  state.parameters = ContainerParameters(session, entries);
+  if (const HostNode* object = session.host().ObjectOf(tag)) {
+    const ObjectModes modes = ModesOf(session, object);
     state.object = modes.object;
     state.editor = modes.editor;
     state.render = modes.render;
   }
-  state.followers = Followers(session, *tag);
+  state.listed_objects = ListedObjects(session, entries);
   session.output().State(state);
   return std::nullopt;
 }

@@ -5,7 +5,7 @@
 #include "hostsim/cli/key_times.h"
 #include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/visibility_modes.h"
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 
@@ -111,7 +111,7 @@ void TextOutput::State(const TagStateView& state) {
   } else {
     Line(state.tag + " on " + ModesText({state.object, state.editor, state.render}));
   }
-  for (const ObjectModes& follower : state.followers) Line("follower " + ModesText(follower), 2);
+  for (const ObjectModes& listed : state.listed_objects) Line("follower " + ModesText(listed), 2);
   size_t width = 0;
   for (const PanelParameter& p : state.parameters) width = std::max(width, p.symbol.size());
   for (const PanelParameter& p : state.parameters)

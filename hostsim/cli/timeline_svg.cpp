@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hostsim/cli/printable_text.h"
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

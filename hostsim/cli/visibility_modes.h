@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hostsim/scene/datum.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 

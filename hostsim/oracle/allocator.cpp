@@ -20,12 +20,7 @@ TaggedAllocator::~TaggedAllocator() {
 
 void TaggedAllocator::RecordFailure(size_t size, const char* file, int32_t line) {
   ++failures_;
-  Effect effect;
-  effect.kind = EffectKind::kAllocationFailure;
-  effect.number = static_cast<int64_t>(size);
-  effect.file = FileText(file);
-  effect.line = line;
-  effects_.Record(std::move(effect));
+  effects_.Record(AllocationFailure{static_cast<int64_t>(size), FileText(file), line});
 }
 
 void* TaggedAllocator::AllocateClear(size_t size, const char* file, int32_t line) {

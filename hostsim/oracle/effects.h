@@ -1,5 +1,6 @@
-// Everything the host sees the plug-in do, in order. The log is the oracle of
-// the tests and what the CLI prints, as text lines or as JSON lines.
+// Everything the host sees the plug-in do, in order: one type per kind of
+// effect, each with the fields that kind has. The log is the oracle of the
+// tests; the CLI shows the same effects as text lines or as JSON lines.
 #ifndef KESTROVE_HOSTSIM_EFFECTS_H
 #define KESTROVE_HOSTSIM_EFFECTS_H
 
@@ -7,57 +8,116 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
+#include "hostsim/oracle/fault_points.h"
 #include "hostsim/scene/datum.h"
 
 namespace hostsim {
 
-enum class EffectKind {
-  kConsoleLine,        // text
-  kParameterWrite,     // node, id, value, text: the route ("set_parameter", "container", "user", "animation")
-  kDirtyMark,          // node, number: the flags
-  kCritical,           // text, file, line
-  kHostMessage,        // text: an error the host reports
-  kTrackChange,        // node: the object, id, text: "inserted" or "removed"
-  kKeyChange,          // node: the object, id, time, value, text: "added" or "value set"
-  kRegistration,       // id, node: the plug-in's name, number: 1 accepted / 0 refused, text: the reason
-  kAllocationFailure,  // number: size, file, line
-  kFaultInjected,      // node: the point's name, number: its call count
-  kResourceFreed,      // number: the value handed back
-  kBreach,             // text: the lifecycle or handle rule the plug-in broke
+// The way a parameter was written: the plug-in's set_parameter call, straight
+// into a container, by the user at the panel, or by the host animating a track.
+enum class WriteRoute { kSetParameter, kContainer, kUser, kAnimation };
+
+enum class TrackAction { kInserted, kRemoved };
+
+enum class KeyAction { kAdded, kValueSet };
+
+// A line the plug-in printed to the console.
+struct ConsoleLine {
+  std::string text;
 };
 
-struct Effect {
-  EffectKind kind = EffectKind::kHostMessage;
+struct ParameterWrite {
   std::string node;
+  std::string document;  // of node; empty for a node in none
   int32_t id = 0;
   Datum value;
-  std::optional<HostTime> time;
-  int64_t number = 0;
+  WriteRoute route = WriteRoute::kSetParameter;
+};
+
+struct DirtyMark {
+  std::string node;
+  std::string document;  // of node; empty for a node in none
+  int64_t flags = 0;
+};
+
+// The plug-in's report of a failed assertion of its own.
+struct Critical {
   std::string text;
   std::string file;
   int32_t line = 0;
-  // The document of node, for effects on a document's node; empty otherwise
-  // (and for a track not yet inserted).
-  std::string document;
-  // Track and key changes: the frame rate of that document, to give a key its
-  // frame; 0 when the track is in none.
-  int32_t frame_rate = 0;
 };
 
-// Stable name of a kind, such as "parameter_write"; the "kind" of the JSON form.
-std::string EffectKindName(EffectKind kind);
-// One human-readable line, such as "write Cube 901 = 1 (set_parameter)".
-std::string EffectText(const Effect& effect);
-// One JSON object on one line, such as
-// {"kind":"parameter_write","node":"Cube","id":901,"value":1,"route":"set_parameter"};
-// with "document" when the effect has one.
-std::string EffectJson(const Effect& effect);
+// An error the host reports.
+struct HostMessage {
+  std::string text;
+};
 
-constexpr size_t kEffectKindCount = static_cast<size_t>(EffectKind::kBreach) + 1;
+// A track of an object's parameter put in or taken out.
+struct TrackChange {
+  std::string object;
+  std::string document;    // empty for a track not yet inserted
+  int32_t frame_rate = 0;  // of document, to give a key its frame; 0 when in none
+  int32_t id = 0;          // the parameter
+  TrackAction action = TrackAction::kInserted;
+};
+
+struct KeyChange {
+  std::string object;
+  std::string document;    // of the key's track; empty for a track not yet inserted
+  int32_t frame_rate = 0;  // of document; 0 when in none
+  int32_t id = 0;          // the parameter of the key's track
+  HostTime time{0, 1};
+  Datum value;  // none for a key added without one
+  KeyAction action = KeyAction::kAdded;
+};
+
+struct Registration {
+  int32_t id = 0;
+  std::string name;  // the plug-in's; empty when it gave none
+  bool accepted = false;
+  std::string reason;  // of a refusal; empty when accepted
+};
+
+// The tagged allocator refused a block.
+struct AllocationFailure {
+  int64_t size = 0;
+  std::string file;
+  int32_t line = 0;
+};
+
+// A fault point made a host answer fail.
+struct FaultInjected {
+  FaultPoint point = FaultPoint::kAllocation;
+  int64_t call = 0;  // the point's call count at the failure
+};
+
+struct ResourceFreed {
+  int64_t value = 0;  // the value handed back with the resource
+};
+
+// A lifecycle or handle rule the plug-in broke.
+struct Breach {
+  std::string text;
+};
+
+using Effect = std::variant<ConsoleLine, ParameterWrite, DirtyMark, Critical, HostMessage, TrackChange,
+                            KeyChange, Registration, AllocationFailure, FaultInjected, ResourceFreed, Breach>;
+
+// The position of Kind among the effect's alternatives.
+template <typename Kind, typename Alternatives = Effect>
+inline constexpr size_t kEffectIndex = 0;
+template <typename Kind, typename... Kinds>
+inline constexpr size_t kEffectIndex<Kind, std::variant<Kinds...>> = [] {
+  constexpr bool matches[] = {std::is_same_v<Kind, Kinds>...};
+  size_t index = 0;
+  while (index < sizeof...(Kinds) && !matches[index]) ++index;
+  return index;
+}();
 
 // By default the log keeps every effect, for tests and tools that read them
 // back. A sink is told of each effect as it is recorded; a log that keeps
@@ -68,7 +128,7 @@ class EffectLog {
   using Sink = std::function<void(const Effect&)>;
 
   void Record(Effect effect) {
-    ++counts_[static_cast<size_t>(effect.kind)];
+    ++counts_[effect.index()];
     if (sink_) sink_(effect);
     if (keeping_) effects_.push_back(std::move(effect));
   }
@@ -79,11 +139,21 @@ class EffectLog {
 
   // The kept effects, in order.
   const std::vector<Effect>& all() const { return effects_; }
-  std::vector<Effect> OfKind(EffectKind kind) const;
+  // The kept effects of one kind, in order.
+  template <typename Kind>
+  std::vector<Kind> Of() const {
+    std::vector<Kind> matching;
+    for (const Effect& effect : effects_) {
+      if (const Kind* kind = std::get_if<Kind>(&effect)) matching.push_back(*kind);
+    }
+    return matching;
+  }
   // Effects of the kind recorded since the last Clear, kept or not.
-  size_t Count(EffectKind kind) const { return counts_[static_cast<size_t>(kind)]; }
-  // The text forms of the kept effects of one kind (all kinds when none is given).
-  std::vector<std::string> Texts(std::optional<EffectKind> kind = std::nullopt) const;
+  template <typename Kind>
+  size_t Count() const {
+    static_assert(kEffectIndex<Kind> < std::variant_size_v<Effect>, "not a kind of effect");
+    return counts_[kEffectIndex<Kind>];
+  }
   void Clear() {
     effects_.clear();
     counts_.fill(0);
@@ -93,7 +163,7 @@ class EffectLog {
 
  private:
   std::vector<Effect> effects_;
-  std::array<size_t, kEffectKindCount> counts_{};
+  std::array<size_t, std::variant_size_v<Effect>> counts_{};
   Sink sink_;
   bool keeping_ = true;
 };

@@ -9,7 +9,7 @@ namespace kestrove_test {
 
 namespace {
 
-void ExpectMode(const hostsim::Effect& write, int32_t parameter, size_t index) {
+void ExpectMode(const hostsim::ParameterWrite& write, int32_t parameter, size_t index) {
   EXPECT_EQ(write.id, parameter) << "write " << index;
   const int32_t* mode = std::get_if<int32_t>(&write.value);
   ASSERT_NE(mode, nullptr) << "write " << index << " is no integer";
@@ -19,9 +19,9 @@ void ExpectMode(const hostsim::Effect& write, int32_t parameter, size_t index) {
 }  // namespace
 
 void ExpectModeWritesInPairs(const hostsim::Host& host) {
-  std::vector<hostsim::Effect> writes;
-  for (const hostsim::Effect& effect : host.effects().OfKind(hostsim::EffectKind::kParameterWrite)) {
-    if (effect.text == "set_parameter") writes.push_back(effect);
+  std::vector<hostsim::ParameterWrite> writes;
+  for (const hostsim::ParameterWrite& write : host.effects().Of<hostsim::ParameterWrite>()) {
+    if (write.route == hostsim::WriteRoute::kSetParameter) writes.push_back(write);
   }
   ASSERT_EQ(writes.size() % 2, 0u);
   for (size_t i = 0; i < writes.size(); i += 2) {

@@ -38,11 +38,16 @@ std::vector<int64_t> FramesOfLabels(const std::vector<std::string>& labels) {
 
 }  // namespace
 
+std::vector<std::string> BreachTexts(const hostsim::EffectLog& effects) {
+  std::vector<std::string> texts;
+  for (const hostsim::Breach& breach : effects.Of<hostsim::Breach>()) texts.push_back(breach.text);
+  return texts;
+}
+
 void PluginHostTest::TearDown() {
   if (!host_) return;
   host_->Shutdown();
-  EXPECT_FALSE(host_->HasBreach()) << testing::PrintToString(
-      host_->effects().Texts(hostsim::EffectKind::kBreach));
+  EXPECT_FALSE(host_->HasBreach()) << testing::PrintToString(BreachTexts(host_->effects()));
   EXPECT_EQ(host_->allocator().LiveCount(), 0u)
       << testing::PrintToString(host_->allocator().LiveBlockTexts());
   EXPECT_EQ(host_->LivePluginObjects().Total(), 0u);
@@ -101,25 +106,22 @@ bool PluginHostTest::ResetsSelectionAtNextBuild(HostNode* on) {
 
 std::vector<std::string> PluginHostTest::ConsoleLines() const {
   std::vector<std::string> lines;
-  for (const hostsim::Effect& effect : host_->effects().OfKind(hostsim::EffectKind::kConsoleLine)) {
-    lines.push_back(effect.text);
-  }
+  for (const hostsim::ConsoleLine& line : host_->effects().Of<hostsim::ConsoleLine>())
+    lines.push_back(line.text);
   return lines;
 }
 
 std::vector<std::string> PluginHostTest::Writes() const {
   std::vector<std::string> writes;
-  for (const hostsim::Effect& effect : host_->effects().OfKind(hostsim::EffectKind::kParameterWrite)) {
-    if (effect.text == "set_parameter") {
-      writes.push_back(effect.node + " " + std::to_string(effect.id) + " = " +
-                       hostsim::DatumText(effect.value));
-    }
+  for (const hostsim::ParameterWrite& write : host_->effects().Of<hostsim::ParameterWrite>()) {
+    if (write.route == hostsim::WriteRoute::kSetParameter)
+      writes.push_back(write.node + " " + std::to_string(write.id) + " = " + hostsim::DatumText(write.value));
   }
   return writes;
 }
 
 size_t PluginHostTest::DirtyMarks() const {
-  return host_->effects().Count(hostsim::EffectKind::kDirtyMark);
+  return host_->effects().Count<hostsim::DirtyMark>();
 }
 
 int32_t PluginHostTest::Mode(HostNode* object, int32_t parameter) const {

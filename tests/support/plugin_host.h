@@ -20,6 +20,9 @@ namespace kestrove_test {
 // that the environment variable KESTROVE_TEST_PLUGIN names.
 std::filesystem::path PluginPath();
 
+// The rules the plug-in broke, for failure messages.
+std::vector<std::string> BreachTexts(const hostsim::EffectLog& effects);
+
 class PluginHostTest : public ::testing::Test {
  protected:
   // Every test ends with the host shut down and nothing left behind: no
