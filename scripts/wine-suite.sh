@@ -55,7 +55,7 @@ logged_step "build the stand-in host and the plug-in tests for Windows" build/lo
   cmake --build --preset wine-suite
 timed_step "start wine in $build/wine-prefix" start_session
 # Under a loaded machine wine now and then fails to start a test program at
-# all (it ends at once, with no output): such a test gets one more try. A
-# test that runs and fails, fails twice.
+# all (it ends at once, with no output): a failed test gets one more try, and
+# fails the suite when it fails again.
 logged_step "behaviour suite under wine against Kestrove.cdl64" build/logs/wine-suite-tests.log \
   ctest --preset wine-suite --repeat until-pass:2 "$@"
