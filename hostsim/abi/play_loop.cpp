@@ -1,5 +1,7 @@
 #include "hostsim/abi/play_loop.h"
 
+#include <string>
+
 #include "hostsim/abi/tag_calls.h"
 #include "hostsim/scene/rational_time.h"
 
@@ -13,7 +15,7 @@ std::vector<ObjectTimeline> EvaluateFrames(HostState& s, HostNode* document, int
     return timelines;
   }
   if (document->frame_rate <= 0) {
-    s.Message("cannot play frames at frame rate " + IntegerText(document->frame_rate));
+    s.Message("cannot play frames at frame rate " + std::to_string(document->frame_rate));
     return timelines;
   }
   for (HostNode* object : ObjectsOf(document)) timelines.push_back({object->name, {}});
