@@ -24,6 +24,12 @@ constexpr int32_t kTagType = KESTROVE_PLUGIN_ID;
 constexpr size_t kMostObjects = 8;
 constexpr size_t kMostActions = 96;
 constexpr uint8_t kActions = 24;
+// Codes from 240, past the last whole round of kActions, name the tag by their
+// offset and the later action by the next byte; the codes below keep their
+// meaning, and with it the seeds theirs.
+constexpr uint8_t kFirstLaterCode = 240;
+constexpr uint8_t kLaterActions = 12;
+constexpr int32_t kObjectsList = 1020, kOppositeList = 1032;
 // A pattern may list up to 100000 frames; baking that many (for each follower)
 // takes seconds, so longer lists are not baked here.
 constexpr size_t kMostBakedFrames = 2048;
@@ -80,6 +86,26 @@ class InputReader {
     static const int32_t kEdges[] = {INT32_MIN,      INT32_MAX,     INT32_MIN + 1,  INT32_MAX - 1,
                                      INT32_MAX - 43, INT32_MIN + 8, INT32_MAX - 44, INT32_MIN + 9,
                                      1000000,        -1000000};
+    if (pick < 240) return kEdges[pick % (sizeof(kEdges) / sizeof(kEdges[0]))];
+    return Word();
+  }
+  // Mostly a value of a drop-down of count entries; sometimes one past its
+  // ends, low bytes in range among them.
+  int32_t Choice(int32_t count) {
+    const uint8_t pick = Byte();
+    if (pick < 192) return pick % count;
+    static const int32_t kOutside[] = {-1, 2, 3, 256, 257, 258, -256, 65537, INT32_MIN, INT32_MAX, -2};
+    if (pick < 240) return kOutside[pick % (sizeof(kOutside) / sizeof(kOutside[0]))];
+    return Word();
+  }
+  // Mostly a few frames either way; sometimes the description's limits, just
+  // past them, or so far that the k-th object's frame leaves the range.
+  int32_t Delay() {
+    const uint8_t pick = Byte();
+    if (pick < 192) return static_cast<int32_t>(pick % 13) - 6;
+    static const int32_t kEdges[] = {10000,      -10000,        10001,      -10001,      INT32_MAX,
+                                     INT32_MIN,  INT32_MIN + 1, 1073741824, -1073741824, 715827883,
+                                     -715827883, 1000000,       -1000000,   2147483600};
     if (pick < 240) return kEdges[pick % (sizeof(kEdges) / sizeof(kEdges[0]))];
     return Word();
   }
@@ -208,15 +234,13 @@ class Session {
     model_.Evaluate();
   }
 
-  void BuildPanel(int tag, uint8_t variant) {
-    struct Request {
-      std::optional<int32_t> id;
-      int32_t data_type;
-      int32_t creator;
-    };
-    static const Request kRequests[] = {{std::nullopt, 0, 0}, {1013, 0, 0}, {1013, 15, 0}, {1013, 19, 7},
-                                        {1008, 0, 0},         {1020, 0, 0}, {4000, 0, 0}};
-    const Request& request = kRequests[variant % (sizeof(kRequests) / sizeof(kRequests[0]))];
+  struct PanelRequest {
+    std::optional<int32_t> id;
+    int32_t data_type;
+    int32_t creator;
+  };
+
+  void BuildPanel(int tag, const PanelRequest& request) {
     Note("tag " + std::to_string(tag) + " panel " + (request.id ? std::to_string(*request.id) : "all"));
     const hostsim::Panel panel =
         host_.BuildPanel(tag_nodes_[tag], request.id, request.data_type, request.creator);
@@ -244,10 +268,112 @@ class Session {
     return nodes;
   }
 
+  void Include(int tag, int32_t list, const std::vector<int>& members) {
+    Note("tag " + std::to_string(tag) + " include " + ListName(list) + std::to_string(members.size()) +
+         " objects");
+    host_.SetIncludeList(tag_nodes_[tag], Nodes(members), HostList(list));
+    model_.SetIncludeList(tag, list, members);
+  }
+
+  void IncludeAlso(int tag, int32_t list, int object) {
+    Note("tag " + std::to_string(tag) + " include " + ListName(list) + "also " + std::to_string(object));
+    host_.AppendToIncludeList(tag_nodes_[tag], nodes_[object], HostList(list));
+    model_.AppendToIncludeList(tag, list, object);
+  }
+
+  void IncludeWithout(int tag, int32_t list, int object) {
+    Note("tag " + std::to_string(tag) + " include " + ListName(list) + "without " + std::to_string(object));
+    host_.RemoveFromIncludeList(tag_nodes_[tag], nodes_[object], HostList(list));
+    model_.RemoveFromIncludeList(tag, list, object);
+  }
+
+  void DropInclude(int tag, int32_t list) {
+    Note("tag " + std::to_string(tag) + " drop " + ListName(list) + "include list");
+    host_.DropIncludeList(tag_nodes_[tag], HostList(list));
+    model_.DropIncludeList(tag, list);
+  }
+
+  // The Objects list is the host's default list, reached as the first actions
+  // always reached it; the Opposite list is named.
+  static std::optional<int32_t> HostList(int32_t list) {
+    return list == kObjectsList ? std::nullopt : std::optional<int32_t>(list);
+  }
+  static std::string ListName(int32_t list) { return list == kObjectsList ? "" : "opposite "; }
+
+  std::vector<int> PickObjects(InputReader& input, const std::vector<int>& objects) {
+    std::vector<int> members;
+    const uint8_t count = input.Byte() % 5;
+    for (uint8_t i = 0; i < count; ++i) members.push_back(objects[input.Byte() % objects.size()]);
+    return members;
+  }
+
+  // Switch, Shown as and Delay with any value, the Opposite list's edits, and
+  // objects in both lists.
+  void ActLater(int tag, InputReader& input, const std::vector<int>& objects) {
+    const auto pick_object = [&] { return objects[input.Byte() % objects.size()]; };
+    switch (input.Byte() % kLaterActions) {
+      case 0:
+        SetParameter(tag, 1029, input.Choice(3));
+        break;
+      case 1:
+        SetParameter(tag, 1030, input.Choice(2));
+        break;
+      case 2:
+        SetParameter(tag, 1031, input.Delay());
+        break;
+      case 3:
+        Include(tag, kOppositeList, PickObjects(input, objects));
+        break;
+      case 4:
+        IncludeAlso(tag, kOppositeList, pick_object());
+        break;
+      case 5:
+        IncludeWithout(tag, kOppositeList, pick_object());
+        break;
+      case 6:
+        DropInclude(tag, kOppositeList);
+        break;
+      case 7: {
+        // One object into both lists, in either order.
+        const int object = pick_object();
+        const bool opposite_first = input.Byte() % 2 == 1;
+        IncludeAlso(tag, opposite_first ? kOppositeList : kObjectsList, object);
+        IncludeAlso(tag, opposite_first ? kObjectsList : kOppositeList, object);
+        break;
+      }
+      case 8: {
+        // Both lists the same objects.
+        const std::vector<int> members = PickObjects(input, objects);
+        Include(tag, kObjectsList, members);
+        Include(tag, kOppositeList, members);
+        break;
+      }
+      case 9: {
+        // A staggered group: a delay, then the bake with the objects.
+        SetParameter(tag, 1031, input.Delay());
+        SetParameter(tag, 1028, 1);
+        if (model_.tags()[tag].frames.size() <= kMostBakedFrames) Press(tag, 1014);
+        break;
+      }
+      case 10: {
+        static const PanelRequest kRequests[] = {{1029, 0, 0}, {1030, 0, 0}, {1031, 0, 0}, {1032, 0, 0}};
+        BuildPanel(tag, kRequests[input.Byte() % 4]);
+        break;
+      }
+      case 11:
+        Press(tag, 1029 + input.Byte() % 4);
+        break;
+    }
+  }
+
   void Act(InputReader& input) {
     const uint8_t code = input.Byte();
     const std::vector<int> tags = LiveTags();
     const std::vector<int> objects = LiveObjects();
+    if (code >= kFirstLaterCode) {
+      if (!tags.empty()) ActLater(tags[(code - kFirstLaterCode) % tags.size()], input, objects);
+      return;
+    }
     const uint8_t action = code % kActions;
     const int tag = tags.empty() ? -1 : tags[(code / kActions) % tags.size()];
     const auto pick_object = [&] { return objects[input.Byte() % objects.size()]; };
@@ -293,36 +419,24 @@ class Session {
         }
         break;
       }
-      case 9:
-        BuildPanel(tag, input.Byte());
-        break;
-      case 10: {
-        std::vector<int> members;
-        const uint8_t count = input.Byte() % 5;
-        for (uint8_t i = 0; i < count; ++i) members.push_back(pick_object());
-        Note("tag " + std::to_string(tag) + " include " + std::to_string(members.size()) + " objects");
-        host_.SetIncludeList(tag_nodes_[tag], Nodes(members));
-        model_.SetIncludeList(tag, members);
+      case 9: {
+        static const PanelRequest kRequests[] = {{std::nullopt, 0, 0}, {1013, 0, 0}, {1013, 15, 0},
+                                                 {1013, 19, 7},        {1008, 0, 0}, {1020, 0, 0},
+                                                 {4000, 0, 0}};
+        BuildPanel(tag, kRequests[input.Byte() % (sizeof(kRequests) / sizeof(kRequests[0]))]);
         break;
       }
-      case 11: {
-        const int object = pick_object();
-        Note("tag " + std::to_string(tag) + " include also " + std::to_string(object));
-        host_.AppendToIncludeList(tag_nodes_[tag], nodes_[object]);
-        model_.AppendToIncludeList(tag, object);
+      case 10:
+        Include(tag, kObjectsList, PickObjects(input, objects));
         break;
-      }
-      case 12: {
-        const int object = pick_object();
-        Note("tag " + std::to_string(tag) + " include without " + std::to_string(object));
-        host_.RemoveFromIncludeList(tag_nodes_[tag], nodes_[object]);
-        model_.RemoveFromIncludeList(tag, object);
+      case 11:
+        IncludeAlso(tag, kObjectsList, pick_object());
         break;
-      }
+      case 12:
+        IncludeWithout(tag, kObjectsList, pick_object());
+        break;
       case 13:
-        Note("tag " + std::to_string(tag) + " drop include list");
-        host_.DropIncludeList(tag_nodes_[tag]);
-        model_.DropIncludeList(tag);
+        DropInclude(tag, kObjectsList);
         break;
       case 14: {
         // The list of one tag written to a stream and read into another.

@@ -14,6 +14,7 @@ constexpr int32_t kStartHidden = 1008, kFrame = 1009, kAddFrame = 1010, kRemoveF
                   kAddCurrent = 1012, kFrameList = 1013, kConvert = 1014;
 constexpr int32_t kPatternFrom = 1021, kPatternTo = 1022, kPatternStep = 1023, kAddPattern = 1024,
                   kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeFollowers = 1028;
+constexpr int32_t kSwitch = 1029, kShownAs = 1030, kDelay = 1031, kOpposite = 1032;
 // One press of Add frames adds at most this many frames.
 constexpr int64_t kMostPatternFrames = 100000;
 constexpr int32_t kEditor = 901, kRender = 902;
@@ -38,6 +39,38 @@ int32_t ModeAt(size_t position, int32_t start_hidden) {
 
 int32_t StartMode(int32_t start_hidden) {
   return start_hidden != 0 ? kHidden : kShown;
+}
+
+// Switch 1 writes the editor's only, 2 the render's only; 0 and every other
+// value both, the editor's first.
+std::vector<int32_t> SwitchedParameters(int32_t switch_to) {
+  if (switch_to == 1) return {kEditor};
+  if (switch_to == 2) return {kRender};
+  return {kEditor, kRender};
+}
+
+// What a write of "on" writes: default with Shown as 1, else on.
+int32_t ShownValue(int32_t shown_as) {
+  return shown_as == 1 ? kDefault : kShown;
+}
+
+int32_t AsShown(int32_t mode, int32_t shown_value) {
+  return mode == kShown ? shown_value : mode;
+}
+
+// An opposite object's value against a value of the tag's object.
+int32_t Opposite(int32_t value, int32_t shown_value) {
+  return value == kHidden ? shown_value : kHidden;
+}
+
+// The console line of a listed object whose shifted frames would leave the
+// frame range. PENDING: the plug-in's text.
+std::string DelayedBakeRefused(const std::string& object, int64_t shift) {
+  return "PENDING " + object + " " + std::to_string(shift);
+}
+
+int32_t ClampedFrame(int64_t frame) {
+  return static_cast<int32_t>(std::clamp<int64_t>(frame, INT32_MIN, INT32_MAX));
 }
 
 std::optional<int32_t> ValueAt(const ModelTrack& track, const Fraction& time) {
@@ -96,6 +129,9 @@ int TagModel::CreateTag(int object) {
   effects_.push_back(WriteLine(kTagName, kPatternStep, 10, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kShiftBy, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kBakeFollowers, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kSwitch, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kShownAs, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kDelay, 0, hostsim::WriteRoute::kContainer));
   return static_cast<int>(tags_.size()) - 1;
 }
 
@@ -122,6 +158,9 @@ void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   if (id == kPatternStep) t.patternStep = value;
   if (id == kShiftBy) t.shiftBy = value;
   if (id == kBakeFollowers) t.bakeFollowers = value;
+  if (id == kSwitch) t.switchTo = value;
+  if (id == kShownAs) t.shownAs = value;
+  if (id == kDelay) t.delay = value;
   effects_.push_back(WriteLine(kTagName, id, value, hostsim::WriteRoute::kUser));
 }
 
@@ -131,9 +170,12 @@ void TagModel::Write(int object, int32_t parameter, int32_t value) {
   effects_.push_back(WriteLine(o.name, parameter, value, hostsim::WriteRoute::kSetParameter));
 }
 
-void TagModel::WriteModes(int object, int32_t editor, int32_t render) {
-  Write(object, kEditor, editor);
-  Write(object, kRender, render);
+void TagModel::WriteEach(int object, const std::vector<int32_t>& parameters, int32_t value) {
+  for (int32_t parameter : parameters) Write(object, parameter, value);
+}
+
+int32_t TagModel::Value(int object, int32_t parameter) const {
+  return parameter == kEditor ? objects_[object].editor : objects_[object].render;
 }
 
 void TagModel::Mark(int tag) {
@@ -248,25 +290,34 @@ void TagModel::RemoveAll(int tag) {
   t.pendingSelectionReset = true;
 }
 
-// The tag's object, then with 1028 on each existing object of the include
-// list once, in list order, gets the same two tracks.
+// The tag's object; then with 1028 on the listed objects, each on the frames
+// shifted by its place times Delay, and the opposite objects, inverted. Only
+// the switched parameters get tracks.
 void TagModel::Bake(int tag) {
   ModelTag& t = tags_[tag];
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
-  BakeOnto(t, t.object);
-  if (t.bakeFollowers == 0 || !t.hasIncludeList) return;
-  std::vector<int> baked{t.object};
-  for (size_t i = 0; i < t.included.size(); ++i) {
-    const std::optional<int> follower = IncludedAt(t, i);
-    if (!follower || std::find(baked.begin(), baked.end(), *follower) != baked.end()) continue;
-    baked.push_back(*follower);
-    BakeOnto(t, *follower);
+  BakeOnto(t, t.object, 0, false);
+  if (t.bakeFollowers == 0) return;
+  SortFrames(t);
+  int64_t place = 0;
+  for (int follower : DistinctObjects(t, t.listed)) {
+    const int64_t shift = ++place * t.delay;
+    if (!t.frames.empty() && (t.frames.front() + shift < INT32_MIN || t.frames.back() + shift > INT32_MAX)) {
+      effects_.push_back(ConsoleLine(DelayedBakeRefused(objects_[follower].name, shift)));
+      continue;
+    }
+    BakeOnto(t, follower, shift, false);
   }
+  for (int object : DistinctObjects(t, t.opposite)) BakeOnto(t, object, 0, true);
 }
 
-void TagModel::BakeOnto(ModelTag& t, int target) {
+void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted) {
   ModelObject& object = objects_[target];
-  for (int32_t parameter : {kEditor, kRender}) {
+  const int32_t shown_value = ShownValue(t.shownAs);
+  const auto key_value = [&](int32_t mode) {
+    return inverted ? Opposite(AsShown(mode, shown_value), shown_value) : AsShown(mode, shown_value);
+  };
+  for (int32_t parameter : SwitchedParameters(t.switchTo)) {
     const auto old_track = [&] {
       return std::find_if(object.tracks.begin(), object.tracks.end(),
                           [parameter](const ModelTrack& track) { return track.parameter == parameter; });
@@ -276,7 +327,7 @@ void TagModel::BakeOnto(ModelTag& t, int target) {
       object.tracks.erase(old_track());
       effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kRemoved));
     };
-    // An empty list leaves both parameters without a track.
+    // An empty list leaves the parameter without a track.
     if (t.frames.empty()) {
       remove_old();
       continue;
@@ -294,17 +345,18 @@ void TagModel::BakeOnto(ModelTag& t, int target) {
     // or a frame before a first listed frame at or below 0, and not at all
     // before the lowest frame number.
     SortFrames(t);
-    const int64_t first = t.frames.front();
+    const int64_t first = t.frames.front() + shift;
     if (first > 0) {
-      add_key(Fraction{0, 1}, StartMode(t.cachedStartHidden));
+      add_key(Fraction{0, 1}, key_value(StartMode(t.cachedStartHidden)));
     } else if (first > INT32_MIN) {
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
-      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_), StartMode(t.cachedStartHidden));
+      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_), key_value(StartMode(t.cachedStartHidden)));
     }
     for (size_t i = 0; i < t.frames.size(); ++i) {
       // A rate of 0 rounds the key time's denominator below 1: the layer notes it.
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
-      add_key(TimeOfFrame(static_cast<int32_t>(t.frames[i]), rate_), ModeAt(i, t.cachedStartHidden));
+      add_key(TimeOfFrame(static_cast<int32_t>(t.frames[i] + shift), rate_),
+              key_value(ModeAt(i, t.cachedStartHidden)));
     }
     remove_old();
     object.tracks.push_back(std::move(track));
@@ -339,25 +391,33 @@ ModelPanel TagModel::BuildPanel(int tag, std::optional<int32_t> requested) {
 
 // ---- include lists and copies ----------------------------------------------------
 
-void TagModel::SetIncludeList(int tag, const std::vector<int>& objects) {
-  tags_[tag].hasIncludeList = true;
-  tags_[tag].included = objects;
+ModelIncludeList& TagModel::List(ModelTag& tag, int32_t list) {
+  return list == kOpposite ? tag.opposite : tag.listed;
 }
 
-void TagModel::AppendToIncludeList(int tag, int object) {
-  tags_[tag].hasIncludeList = true;
-  tags_[tag].included.push_back(object);
+void TagModel::SetIncludeList(int tag, int32_t list, const std::vector<int>& objects) {
+  ModelIncludeList& l = List(tags_[tag], list);
+  l.present = true;
+  l.entries = objects;
 }
 
-void TagModel::RemoveFromIncludeList(int tag, int object) {
-  ModelTag& t = tags_[tag];
-  if (!t.hasIncludeList) return;
-  std::erase_if(t.included, [&](int entry) { return entry == object && objects_[entry].alive; });
+void TagModel::AppendToIncludeList(int tag, int32_t list, int object) {
+  ModelIncludeList& l = List(tags_[tag], list);
+  l.present = true;
+  l.entries.push_back(object);
 }
 
-void TagModel::DropIncludeList(int tag) {
-  tags_[tag].hasIncludeList = false;
-  tags_[tag].included.clear();
+void TagModel::RemoveFromIncludeList(int tag, int32_t list, int object) {
+  ModelIncludeList& l = List(tags_[tag], list);
+  if (!l.present) return;
+  std::erase_if(l.entries, [&](int entry) { return entry == object && objects_[entry].alive; });
+}
+
+// The objects the tag found in the list stay remembered.
+void TagModel::DropIncludeList(int tag, int32_t list) {
+  ModelIncludeList& l = List(tags_[tag], list);
+  l.present = false;
+  l.entries.clear();
 }
 
 void TagModel::CopyList(int source, int destination) {
@@ -366,17 +426,30 @@ void TagModel::CopyList(int source, int destination) {
   tags_[destination].lastFrameSkippable = false;
 }
 
-std::optional<int> TagModel::IncludedAt(const ModelTag& tag, size_t position) const {
-  const int object = tag.included[position];
+std::optional<int> TagModel::IncludedAt(const ModelIncludeList& list, size_t position) const {
+  const int object = list.entries[position];
   if (!objects_[object].alive) return std::nullopt;
   return object;
 }
 
-int TagModel::PositionInList(const ModelTag& tag, int object) const {
-  for (size_t i = 0; i < tag.included.size(); ++i) {
-    if (IncludedAt(tag, i) == object) return static_cast<int>(i);
+int TagModel::PositionInList(const ModelIncludeList& list, int object) const {
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    if (IncludedAt(list, i) == object) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::vector<int> TagModel::DistinctObjects(const ModelTag& tag, const ModelIncludeList& list) const {
+  std::vector<int> distinct;
+  if (!list.present) return distinct;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const std::optional<int> object = IncludedAt(list, i);
+    if (!object || *object == tag.object ||
+        std::find(distinct.begin(), distinct.end(), *object) != distinct.end())
+      continue;
+    distinct.push_back(*object);
+  }
+  return distinct;
 }
 
 // ---- evaluation --------------------------------------------------------------------
@@ -407,10 +480,17 @@ void TagModel::AnimateTracks() {
 void TagModel::EvaluateTag(int tag) {
   ModelTag& t = tags_[tag];
   const int object = t.object;
+  const std::vector<int32_t> parameters = SwitchedParameters(t.switchTo);
+  const int32_t shown_value = ShownValue(t.shownAs);
+  if (parameters != t.appliedParameters || shown_value != t.appliedShownValue) {
+    t.appliedParameters = parameters;
+    t.appliedShownValue = shown_value;
+    t.lastFrameSkippable = false;
+  }
 
   const int32_t start_hidden = t.startHidden != 0 ? 1 : 0;
   if (start_hidden != t.cachedStartHidden) {
-    WriteModes(object, StartMode(start_hidden), StartMode(start_hidden));
+    WriteEach(object, parameters, AsShown(StartMode(start_hidden), shown_value));
     t.cachedStartHidden = start_hidden;
     t.lastFrameSkippable = false;
     Mark(tag);
@@ -418,36 +498,61 @@ void TagModel::EvaluateTag(int tag) {
 
   // Every frame gets the mode of the last listed frame at or below it, or the
   // start state before the first.
-  const int32_t frame = *CurrentFrame();
-  if (!(t.lastFrameSkippable && frame == t.lastFrame)) {
-    SortFrames(t);
+  SortFrames(t);
+  const auto mode_at = [&](int32_t frame) {
     const size_t at_or_below =
         static_cast<size_t>(std::upper_bound(t.frames.begin(), t.frames.end(), frame) - t.frames.begin());
-    if (!t.frames.empty()) {
-      const int32_t mode =
-          at_or_below == 0 ? StartMode(t.cachedStartHidden) : ModeAt(at_or_below - 1, t.cachedStartHidden);
-      WriteModes(object, mode, mode);
-    }
-    const bool listed = at_or_below > 0 && t.frames[at_or_below - 1] == frame;
+    return at_or_below == 0 ? StartMode(t.cachedStartHidden) : ModeAt(at_or_below - 1, t.cachedStartHidden);
+  };
+  const int32_t frame = *CurrentFrame();
+  if (!(t.lastFrameSkippable && frame == t.lastFrame)) {
+    if (!t.frames.empty()) WriteEach(object, parameters, AsShown(mode_at(frame), shown_value));
+    const bool listed = std::binary_search(t.frames.begin(), t.frames.end(), frame);
     t.lastFrameSkippable = !listed;
     t.lastFrame = frame;
   }
 
-  if (!t.hasIncludeList) return;
-  // Whatever the counts, a remembered object that left the list and still
-  // exists goes back to the host's default.
-  for (const std::optional<int>& remembered : t.rememberedObjects) {
-    if (remembered && objects_[*remembered].alive && PositionInList(t, *remembered) == -1) {
-      WriteModes(*remembered, kDefault, kDefault);
+  // Listed objects take the object's values as it has them now; with a delay
+  // the k-th takes the mode k times the delay earlier.
+  if (t.listed.present) {
+    ResetLeavers(t.listed, parameters);
+    if (t.delay == 0 || t.frames.empty()) {
+      for (size_t i = 0; i < t.listed.entries.size(); ++i) {
+        const std::optional<int> follower = IncludedAt(t.listed, i);
+        if (!follower) continue;
+        for (int32_t parameter : parameters) Write(*follower, parameter, Value(object, parameter));
+      }
+    } else {
+      int64_t place = 0;
+      for (int follower : DistinctObjects(t, t.listed)) {
+        const int32_t delayed = ClampedFrame(int64_t{frame} - ++place * t.delay);
+        WriteEach(follower, parameters, AsShown(mode_at(delayed), shown_value));
+      }
     }
   }
-  t.rememberedObjects.clear();
-  for (size_t i = 0; i < t.included.size(); ++i) t.rememberedObjects.push_back(IncludedAt(t, i));
-  for (size_t i = 0; i < t.included.size(); ++i) {
-    const std::optional<int> follower = IncludedAt(t, i);
-    if (!follower) continue;
-    WriteModes(*follower, objects_[object].editor, objects_[object].render);
+
+  // Opposite objects come after, so an object in both lists ends opposite.
+  if (t.opposite.present) {
+    ResetLeavers(t.opposite, parameters);
+    for (size_t i = 0; i < t.opposite.entries.size(); ++i) {
+      const std::optional<int> other = IncludedAt(t.opposite, i);
+      if (!other || *other == object) continue;
+      for (int32_t parameter : parameters)
+        Write(*other, parameter, Opposite(Value(object, parameter), shown_value));
+    }
   }
+}
+
+// Whatever the counts, a remembered object that left the list and still
+// exists goes back to the host's default.
+void TagModel::ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters) {
+  for (const std::optional<int>& remembered : list.remembered) {
+    if (remembered && objects_[*remembered].alive && PositionInList(list, *remembered) == -1) {
+      WriteEach(*remembered, parameters, kDefault);
+    }
+  }
+  list.remembered.clear();
+  for (size_t i = 0; i < list.entries.size(); ++i) list.remembered.push_back(IncludedAt(list, i));
 }
 
 }  // namespace kestrove_fuzz

@@ -36,6 +36,14 @@ struct ModelObject {
   std::vector<ModelTrack> tracks;
 };
 
+// An include list of the tag's container, and the objects the tag found in it
+// when it last followed the list.
+struct ModelIncludeList {
+  bool present = false;
+  std::vector<int> entries;  // object indexes, entries may name deleted objects
+  std::vector<std::optional<int>> remembered;
+};
+
 struct ModelTag {
   int object = 0;  // index into the objects
   bool alive = true;
@@ -48,14 +56,18 @@ struct ModelTag {
   int32_t patternStep = 10;   // 1023
   int32_t shiftBy = 0;        // 1025
   int32_t bakeFollowers = 0;  // 1028, on when not 0
-  bool hasIncludeList = false;
-  std::vector<int> included;  // object indexes, entries may name deleted objects
+  int32_t switchTo = 0;       // 1029, any value
+  int32_t shownAs = 0;        // 1030, any value
+  int32_t delay = 0;          // 1031, any value
+  ModelIncludeList listed;    // 1020
+  ModelIncludeList opposite;  // 1032
   // The instance.
   std::vector<int64_t> frames;  // in stored order
   int32_t cachedStartHidden = 0;
-  std::vector<std::optional<int>> rememberedObjects;
   // The frame rule may be skipped only at lastFrame, found unlisted, with the
-  // list and the applied start state unchanged since.
+  // list, the applied start state and what the tag writes unchanged since.
+  std::vector<int32_t> appliedParameters{901, 902};
+  int32_t appliedShownValue = 0;
   int32_t lastFrame = 0;
   bool lastFrameSkippable = false;
   bool pendingSelectionReset = false;
@@ -82,10 +94,11 @@ class TagModel {
   // ---- a user at the panel ----
   void SetTagParameter(int tag, int32_t id, int32_t value);
   void PressButton(int tag, int32_t button);
-  void SetIncludeList(int tag, const std::vector<int>& objects);
-  void AppendToIncludeList(int tag, int object);
-  void RemoveFromIncludeList(int tag, int object);
-  void DropIncludeList(int tag);
+  // list: the include list's parameter, 1020 or 1032.
+  void SetIncludeList(int tag, int32_t list, const std::vector<int>& objects);
+  void AppendToIncludeList(int tag, int32_t list, int object);
+  void RemoveFromIncludeList(int tag, int32_t list, int object);
+  void DropIncludeList(int tag, int32_t list);
   // requested: the first-level id of the single parameter asked for, if any.
   ModelPanel BuildPanel(int tag, std::optional<int32_t> requested);
   // Writes source's list to a stream and reads it into destination.
@@ -100,7 +113,8 @@ class TagModel {
 
  private:
   void Write(int object, int32_t parameter, int32_t value);
-  void WriteModes(int object, int32_t editor, int32_t render);
+  void WriteEach(int object, const std::vector<int32_t>& parameters, int32_t value);
+  int32_t Value(int object, int32_t parameter) const;
   void Mark(int tag);
   void SortFrames(ModelTag& tag);
   void AddOrRefuse(int tag, int32_t frame);
@@ -108,11 +122,16 @@ class TagModel {
   void ShiftFrames(int tag);
   void RemoveAll(int tag);
   void Bake(int tag);
-  void BakeOnto(ModelTag& tag, int target);
+  // Keys at each listed frame + shift; inverted swaps off and shown.
+  void BakeOnto(ModelTag& tag, int target, int64_t shift, bool inverted);
   void EvaluateTag(int tag);
+  void ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters);
+  // Each existing object of the list once, in list order, never the tag's own.
+  std::vector<int> DistinctObjects(const ModelTag& tag, const ModelIncludeList& list) const;
   void AnimateTracks();
-  std::optional<int> IncludedAt(const ModelTag& tag, size_t position) const;
-  int PositionInList(const ModelTag& tag, int object) const;
+  static ModelIncludeList& List(ModelTag& tag, int32_t list);
+  std::optional<int> IncludedAt(const ModelIncludeList& list, size_t position) const;
+  int PositionInList(const ModelIncludeList& list, int object) const;
 
   std::vector<ModelObject> objects_;
   std::vector<ModelTag> tags_;
