@@ -63,10 +63,11 @@ int32_t Opposite(int32_t value, int32_t shown_value) {
   return value == kHidden ? shown_value : kHidden;
 }
 
-// The console line of a listed object whose shifted frames would leave the
-// frame range. PENDING: the plug-in's text.
-std::string DelayedBakeRefused(const std::string& object, int64_t shift) {
-  return "PENDING " + object + " " + std::to_string(shift);
+// The console line of the listed object at place (from 1) whose frames,
+// shifted, would leave the frame range.
+std::string DelayedBakeRefused(int64_t place, int64_t shift) {
+  return "Bake left listed object " + std::to_string(place) + " unchanged: delayed by " +
+         std::to_string(shift) + " frames, its keys would leave the frame range";
 }
 
 int32_t ClampedFrame(int64_t frame) {
@@ -303,7 +304,7 @@ void TagModel::Bake(int tag) {
   for (int follower : DistinctObjects(t, t.listed)) {
     const int64_t shift = ++place * t.delay;
     if (!t.frames.empty() && (t.frames.front() + shift < INT32_MIN || t.frames.back() + shift > INT32_MAX)) {
-      effects_.push_back(ConsoleLine(DelayedBakeRefused(objects_[follower].name, shift)));
+      effects_.push_back(ConsoleLine(DelayedBakeRefused(place, shift)));
       continue;
     }
     BakeOnto(t, follower, shift, false);
