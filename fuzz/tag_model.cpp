@@ -513,10 +513,15 @@ void TagModel::EvaluateTag(int tag) {
     t.lastFrame = frame;
   }
 
+  // The objects that left either list go back to default before any member
+  // is written: an object that moved from one list to the other keeps what
+  // its new list gives it.
+  if (t.listed.present) ResetLeavers(t.listed, parameters);
+  if (t.opposite.present) ResetLeavers(t.opposite, parameters);
+
   // Listed objects take the object's values as it has them now; with a delay
   // the k-th takes the mode k times the delay earlier.
   if (t.listed.present) {
-    ResetLeavers(t.listed, parameters);
     if (t.delay == 0 || t.frames.empty()) {
       for (size_t i = 0; i < t.listed.entries.size(); ++i) {
         const std::optional<int> follower = IncludedAt(t.listed, i);
@@ -534,7 +539,6 @@ void TagModel::EvaluateTag(int tag) {
 
   // Opposite objects come after, so an object in both lists ends opposite.
   if (t.opposite.present) {
-    ResetLeavers(t.opposite, parameters);
     for (size_t i = 0; i < t.opposite.entries.size(); ++i) {
       const std::optional<int> other = IncludedAt(t.opposite, i);
       if (!other || *other == object) continue;
