@@ -148,6 +148,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: tag: expected a new tag name, but a tag called 'blink' exists"},
         BadLine{"IncludeAddOfAnUnknownObject", std::string(kStarted) + "include-add blink Lamp\n",
                 "line 7: include-add: expected an object of document Scene, but there is none called 'Lamp'"},
+        // --list names an include list of the description, before the tag.
+        BadLine{
+            "IncludeListOfAnUnknownSymbol",
+            std::string(kStarted) + "include-add --list OPPOSITE blink Cube\n",
+            "line 7: include-add: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
+            "include list of the description), got 'OPPOSITE'"},
+        BadLine{
+            "IncludeListOfAnIdNotInTheDescription",
+            std::string(kStarted) + "include-drop --list 1033 blink\n",
+            "line 7: include-drop: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
+            "include list of the description), got '1033'"},
+        BadLine{
+            "IncludeListThatIsAnotherKind",
+            std::string(kStarted) + "include-set --list KESTROVE_FRAME blink\n",
+            "line 7: include-set: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
+            "include list of the description), but KESTROVE_FRAME is a parameter of kind integer"},
+        BadLine{
+            "IncludeListByTheIdOfAButton", std::string(kStarted) + "include-remove --list 1014 blink Cube\n",
+            "line 7: include-remove: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL "
+            "(an include list of the description), but KESTROVE_CONVERT is a parameter of kind button"},
+        BadLine{"IncludeListWithoutTag", std::string(kStarted) + "include-set --list KESTROVE_OPPOSITE\n",
+                "line 7: include-set: expected [--list SYMBOL] TAG [OBJECT...], but TAG is missing"},
+        BadLine{"IncludeListWithoutObject", std::string(kStarted) + "include-add --list 1032 blink\n",
+                "line 7: include-add: expected [--list SYMBOL] TAG OBJECT, but OBJECT is missing"},
+        BadLine{"IncludeListWithoutSymbol", std::string(kStarted) + "include-drop --list\n",
+                "line 7: include-drop: expected [--list SYMBOL] TAG, but SYMBOL is missing"},
+        BadLine{
+            "IncludeListTwice",
+            std::string(kStarted) + "include-set --list KESTROVE_OBJECTS --list KESTROVE_OPPOSITE blink\n",
+            "line 7: include-set: expected [--list SYMBOL] TAG [OBJECT...], with --list at most once, got it "
+            "twice"},
+        BadLine{"IncludeDropOneTooMany", std::string(kStarted) + "include-drop --list 1032 blink Cube\n",
+                "line 7: include-drop: expected [--list SYMBOL] TAG, got one too many: 'Cube'"},
         // A second library under live tags would leave them calling code that is gone.
         BadLine{"SecondLoad", std::string(kStarted) + "load\n",
                 "line 7: load: expected no plug-in loaded yet (a run loads it once)"},
@@ -1255,11 +1288,17 @@ TEST(CliTest, HelpListsEveryActionWithAnExample) {
   const HostRun run = RunHost("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: kestrove-host", 0), 0u);
-  for (const char* usage : {"load [PATH]", "fault POINT NTH|off [and-later]", "tag NAME OBJECT",
-                            "include-set TAG [OBJECT...]", "play FIRST LAST", "panel TAG [PARAMETER]"}) {
-    EXPECT_NE(run.out.find(std::string("  ") + usage + " "), std::string::npos) << usage;
+  // A usage too wide for the column has its example on the line below.
+  for (const char* usage :
+       {"load [PATH] ", "fault POINT NTH|off [and-later] ", "tag NAME OBJECT ",
+        "include-set [--list SYMBOL] TAG [OBJECT...]\n", "play FIRST LAST ", "panel TAG [PARAMETER] "}) {
+    EXPECT_NE(run.out.find(std::string("\n  ") + usage), std::string::npos) << usage;
   }
   EXPECT_NE(run.out.find("example: set blink KESTROVE_FRAME 10\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n      example: include-set --list KESTROVE_OPPOSITE blink Lamp Fan\n"),
+            std::string::npos);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(CliTest, BadCommandLineIsAUsageError) {
