@@ -88,7 +88,8 @@ constexpr ScriptAction kActions[] = {
      "parameter takes only values within its description's MIN and MAX.",
      SetParameter},
     {"state", "TAG", "state blink",
-     "Shows the tag's parameters as the host holds them, and the modes of its object and followers.",
+     "Shows the tag's parameters as the host holds them, and the modes of its object, its followers "
+     "(KESTROVE_OBJECTS) and its opposite objects (KESTROVE_OPPOSITE).",
      ShowState},
     {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",
      "Presses BUTTON, a button of the description (a symbol or a number).", PressButton},
