@@ -61,7 +61,7 @@ constexpr ScriptAction kActions[] = {
      SetIncludeList},
     {"include-add", "[--list SYMBOL] TAG OBJECT", "include-add blink Lamp",
      "Appends OBJECT to the tag's include list SYMBOL (by default KESTROVE_OBJECTS).", AddToIncludeList},
-    {"include-remove", "[--list SYMBOL] TAG OBJECT", "include-remove blink Lamp",
+    {"include-remove", "[--list SYMBOL] TAG OBJECT", "include-remove --list 1032 blink Lamp",
      "Takes OBJECT out of the tag's include list SYMBOL (by default KESTROVE_OBJECTS).",
      RemoveFromIncludeList},
     {"include-drop", "[--list SYMBOL] TAG", "include-drop blink",
