@@ -1,41 +1,23 @@
 // The bake: the tag's switching written as integer keys on the object's two
 // visibility tracks, and the baked tracks replaying the tag's timeline.
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/played_modes.h"
 #include "tests/support/plugin_host.h"
 #include "tests/support/property_seed.h"
+#include "tests/support/track_text.h"
 
 namespace kestrove_test {
 namespace {
 
 using hostsim::FaultPoint;
-
-std::string NumberText(double value) {
-  if (value == std::floor(value) && std::fabs(value) < 1e15)
-    return std::to_string(static_cast<int64_t>(value));
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
-// "901: 0/1=0 2/5=1", keys in time order; a key without a value shows "=?".
-std::string TrackText(const hostsim::TrackView& track) {
-  std::string text = std::to_string(track.parameter_id) + ":";
-  for (const hostsim::KeyView& key : track.keys) {
-    text += " " + NumberText(key.time.numerator) + "/" + NumberText(key.time.denominator) + "=" +
-            (key.has_value ? std::to_string(key.value) : "?");
-  }
-  return text;
-}
 
 std::string ActionWord(const hostsim::TrackChange& change) {
   return change.action == hostsim::TrackAction::kInserted ? "inserted" : "removed";
@@ -511,20 +493,6 @@ TEST_F(ListedObjectsBakeTest, ARefusedKeyOfAListedObjectKeepsItsOldTrackAndSaysS
   std::sort(lamp.begin(), lamp.end());
   EXPECT_EQ(lamp, (std::vector<std::string>{"901: 0/1=0 2/5=1", "902:" + new_keys}));
   EXPECT_EQ(TracksOf("Fan"), BothTracks(new_keys));
-}
-
-// Each object's modes at every frame of a play, one line per object.
-std::vector<std::string> PlayedModes(const std::vector<hostsim::ObjectTimeline>& timelines) {
-  std::vector<std::string> lines;
-  for (const hostsim::ObjectTimeline& timeline : timelines) {
-    std::string line = timeline.object + ":";
-    for (const hostsim::FrameVisibility& frame : timeline.frames) {
-      line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
-    }
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
 }
 
 class ListedObjectsReplayTest : public ListedObjectsBakeTest, public testing::WithParamInterface<bool> {};
