@@ -23,9 +23,13 @@ set(KESTROVE_PLUGIN_SOURCES
   ${KESTROVE_PLUGIN_ROOT}/source/frame_storage.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/kestrove_plugin.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/kestrove_tag.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/listed_object_delay.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/listed_object_modes.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/listed_objects_snapshot.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/opposite_object_modes.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/remembered_list.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/switch_rule.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/time_value.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/visibility_settings.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/visibility_writes.cpp
 )

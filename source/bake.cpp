@@ -5,46 +5,64 @@
 #include "res/description/kestrove.h"
 #include "source/bake_keys.h"
 #include "source/console_line.h"
+#include "source/listed_object_delay.h"
 #include "source/listed_objects_snapshot.h"
 #include "source/parameter_defaults.h"
+#include "source/visibility_settings.h"
 
 namespace {
 
-// The tracks of one bake: the same frames, start state and document for
-// every object.
+// How one object's keys follow the tag's: moved by offset frames (a delayed
+// listed object), and with the opposite modes (an opposite object).
+struct KeyPlan {
+  int64_t offset;
+  bool opposite;
+};
+
+constexpr KeyPlan kTagKeys = {0, false};
+
+// The tracks of one bake: the same frames, start state, settings and
+// document for every object.
 class TrackBake {
  public:
-  TrackBake(HostNode* document, FrameList& frames, int32_t start_hidden, EvaluationHandles& handles)
-      : document_(document), frames_(frames), startHidden_(start_hidden), handles_(handles) {}
+  TrackBake(HostNode* document, FrameList& frames, int32_t start_hidden, const VisibilitySettings& settings,
+            EvaluationHandles& handles)
+      : document_(document),
+        frames_(frames),
+        startHidden_(start_hidden),
+        settings_(settings),
+        handles_(handles) {}
 
-  void BakeTracks(HostNode* object) {
-    BakeTrack(object, HOST_OBJECT_SHOW_IN_EDITOR);
-    BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER);
+  // Only the switched visibilities: the other track stays as it is.
+  void BakeTracks(HostNode* object, const KeyPlan& plan) {
+    if (settings_.editor) BakeTrack(object, HOST_OBJECT_SHOW_IN_EDITOR, plan);
+    if (settings_.render) BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER, plan);
   }
 
  private:
-  void BakeTrack(HostNode* object, int32_t parameter);
-  HostNode* BuildTrack(HostNode* object, int32_t parameter, const char** refusal);
+  void BakeTrack(HostNode* object, int32_t parameter, const KeyPlan& plan);
+  HostNode* BuildTrack(HostNode* object, int32_t parameter, const KeyPlan& plan, const char** refusal);
 
   HostNode* document_;
   FrameList& frames_;
   int32_t startHidden_;
+  VisibilitySettings settings_;
   EvaluationHandles& handles_;
 };
 
 // A key at time holding mode; false when the host adds no key or refuses its
 // value.
-bool AddValuedKey(HostNode* track, HostCurve* curve, const BakeKey& key) {
-  HostKey* added = host::AddKey(curve, key.time);
+bool AddValuedKey(HostNode* track, HostCurve* curve, TimeValue time, int32_t mode) {
+  HostKey* added = host::AddKey(curve, time);
   if (!added) return false;
-  host::Value value = host::Value::Int32(key.mode);
+  host::Value value = host::Value::Int32(mode);
   return host::SetKeyValue(added, host::TrackCurve(track), value);
 }
 
 // The new track is built whole before the old one goes, so a host that
 // refuses any call leaves the parameter's animation as it was. An empty list
 // leaves the parameter without a track, like one never baked.
-void TrackBake::BakeTrack(HostNode* object, int32_t parameter) {
+void TrackBake::BakeTrack(HostNode* object, int32_t parameter, const KeyPlan& plan) {
   // Without the id no old track can be found, and a new one would go in beside it.
   host::ParamId old_id(parameter);
   if (!old_id.Handle()) {
@@ -57,7 +75,7 @@ void TrackBake::BakeTrack(HostNode* object, int32_t parameter) {
     return;
   }
   const char* refusal = nullptr;
-  HostNode* track = BuildTrack(object, parameter, &refusal);
+  HostNode* track = BuildTrack(object, parameter, plan, &refusal);
   if (!track) {
     PrintConsoleText(BakeLeftVisibilityUnchanged(parameter, refusal));
     return;
@@ -68,7 +86,8 @@ void TrackBake::BakeTrack(HostNode* object, int32_t parameter) {
 
 // Every key of the list in time order. Null, with what the host refused,
 // when any call fails; nothing half-built is left.
-HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const char** refusal) {
+HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const KeyPlan& plan,
+                                const char** refusal) {
   HostNode* track = host::AllocateTrack(object, host::ParamId(parameter, HOST_DATA_TYPE_INT32));
   if (!track) {
     *refusal = "the host made no track";
@@ -86,9 +105,13 @@ HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const char*
     host::RemoveTrack(track);
     return nullptr;
   }
-  const BakeKeys keys(frames_.Ascending(), startHidden_, rate);
+  const BakeKeys keys(frames_.Ascending(), startHidden_, rate, plan.offset);
   bool complete = true;
-  for (int64_t i = 0; i < keys.Count() && complete; ++i) complete = AddValuedKey(track, curve, keys.At(i));
+  for (int64_t i = 0; i < keys.Count() && complete; ++i) {
+    const BakeKey key = keys.At(i);
+    const int32_t mode = plan.opposite ? settings_.Opposite(key.mode) : settings_.Written(key.mode);
+    complete = AddValuedKey(track, curve, key.time, mode);
+  }
   if (!complete) {
     *refusal = "the host refused a key";
     host::RemoveTrack(track);
@@ -99,6 +122,9 @@ HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const char*
 
 }  // namespace
 
+// Every listed and opposite object is known before the first one is baked,
+// so that a list the host cannot give whole leaves all of them as they were.
+// An object in both lists ends with the opposite keys, as it plays.
 void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
              EvaluationHandles& handles) {
   PrintConsoleText(BakeStarted());
@@ -107,14 +133,15 @@ void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start
     PrintConsoleText(BakeWithoutObject());
     return;
   }
-  TrackBake bake(document, frames, start_hidden, handles);
-  bake.BakeTracks(object);
   host::Container data = host::DataContainer(tag);
+  TrackBake bake(document, frames, start_hidden, ReadVisibilitySettings(data), handles);
+  bake.BakeTracks(object, kTagKeys);
   if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault) == 0) return;
-  // Every listed object is known before the first one is baked, so that a
-  // list the host cannot give whole leaves all of them as they were.
   ListedObjectsSnapshot listed;
-  const ListedObjectsSnapshot::Reading reading = listed.Read(data, KESTROVE_OBJECTS, document, object);
+  ListedObjectsSnapshot opposite;
+  ListedObjectsSnapshot::Reading reading = listed.Read(data, KESTROVE_OBJECTS, document, object);
+  if (reading == ListedObjectsSnapshot::Reading::kRead)
+    reading = opposite.Read(data, KESTROVE_OPPOSITE, document, object);
   if (reading == ListedObjectsSnapshot::Reading::kUnreadable) {
     PrintConsoleText(BakeCouldNotReadObjectsList());
     return;
@@ -123,7 +150,19 @@ void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start
     PrintConsoleText(BakeHadNoMemoryForObjectsList());
     return;
   }
+  const int32_t delay = data.GetInt32(KESTROVE_DELAY, kDelayDefault);
+  int64_t place = 0;
   for (int64_t i = 0; i < listed.Count(); ++i) {
-    if (HostNode* listed_object = listed.At(i)) bake.BakeTracks(listed_object);
+    HostNode* listed_object = listed.At(i);
+    if (!listed_object) continue;
+    const int64_t offset = DelayOffset(++place, delay);
+    if (ShiftedFramesInRange(frames.Ascending(), offset)) {
+      bake.BakeTracks(listed_object, {offset, false});
+    } else {
+      PrintConsoleText(BakeDelayLeavesFrameRange(place, offset));
+    }
+  }
+  for (int64_t i = 0; i < opposite.Count(); ++i) {
+    if (HostNode* opposite_object = opposite.At(i)) bake.BakeTracks(opposite_object, {0, true});
   }
 }

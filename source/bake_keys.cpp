@@ -4,20 +4,21 @@
 
 // Nothing comes before the lowest frame number, so a list that starts there
 // has no start key.
-BakeKeys::BakeKeys(AscendingFrames ascending, int32_t start_hidden, int32_t rate)
+BakeKeys::BakeKeys(AscendingFrames ascending, int32_t start_hidden, int32_t rate, int64_t offset)
     : ascending_(ascending),
       startHidden_(start_hidden),
       rate_(rate),
-      startKeys_(ascending.count > 0 && ascending.frames[0] > INT32_MIN ? 1 : 0) {}
+      offset_(offset),
+      startKeys_(ascending.count > 0 && ascending.frames[0] + offset > INT32_MIN ? 1 : 0) {}
 
 // The start key sits at time zero, or a frame before a first listed frame at
 // or below zero.
 BakeKey BakeKeys::At(int64_t index) const {
   if (index < startKeys_) {
-    const int32_t first = static_cast<int32_t>(ascending_.frames[0]);
+    const int32_t first = static_cast<int32_t>(ascending_.frames[0] + offset_);
     return {first > 0 ? TimeFromSeconds(0.0) : TimeOfFrame(first - 1, rate_), StartMode(startHidden_)};
   }
   const int64_t position = index - startKeys_;
-  const int32_t frame = static_cast<int32_t>(ascending_.frames[position]);
+  const int32_t frame = static_cast<int32_t>(ascending_.frames[position] + offset_);
   return {TimeOfFrame(frame, rate_), ModeFromSwitch(position, startHidden_)};
 }

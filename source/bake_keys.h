@@ -14,11 +14,12 @@ struct BakeKey {
 };
 
 // The key list of ascending, start_hidden and rate, the document's frames per
-// second; an empty list has no keys. Computed key by key, so that it needs no
-// memory of its own; valid while ascending is.
+// second, with every frame moved by offset (a delayed object's); an empty
+// list has no keys. Every moved frame must be a frame number. Computed key by
+// key, so that it needs no memory of its own; valid while ascending is.
 class BakeKeys {
  public:
-  BakeKeys(AscendingFrames ascending, int32_t start_hidden, int32_t rate);
+  BakeKeys(AscendingFrames ascending, int32_t start_hidden, int32_t rate, int64_t offset = 0);
 
   int64_t Count() const { return ascending_.count > 0 ? startKeys_ + ascending_.count : 0; }
   // The key at index, in time order; index below Count().
@@ -28,6 +29,7 @@ class BakeKeys {
   AscendingFrames ascending_;
   int32_t startHidden_;
   int32_t rate_;
+  int64_t offset_;
   // 1 with a start key, 0 without.
   int64_t startKeys_;
 };

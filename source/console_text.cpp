@@ -79,6 +79,12 @@ ConsoleText BakeHadNoMemoryForObjectsList() {
           1};
 }
 
+ConsoleText BakeDelayLeavesFrameRange(int64_t place, int64_t offset) {
+  return {{Text("Bake left listed object "), Number(place), Text(" unchanged: delayed by "), Number(offset),
+           Text(" frames, its keys would leave the frame range")},
+          5};
+}
+
 ConsoleText UnknownFrameDataVersion(int32_t version, int32_t readable_version) {
   return {{Text("Kestrove cannot read frame data of version "), Number(version), Text("; it reads version "),
            Number(readable_version)},

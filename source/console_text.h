@@ -44,6 +44,9 @@ ConsoleText BakeLeftVisibilityUnchanged(int32_t parameter, const char* reason);
 ConsoleText BakeWithoutObject();
 ConsoleText BakeCouldNotReadObjectsList();
 ConsoleText BakeHadNoMemoryForObjectsList();
+// The listed object at place (from 1) delayed by offset frames would have
+// keys outside the frame range.
+ConsoleText BakeDelayLeavesFrameRange(int64_t place, int64_t offset);
 
 // Loading a document: the tag's data is of a version this plug-in does not read.
 ConsoleText UnknownFrameDataVersion(int32_t version, int32_t readable_version);

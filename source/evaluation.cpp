@@ -1,14 +1,19 @@
 #include "source/evaluation.h"
 
 #include "host/node.h"
-#include "res/description/kestrove.h"
+#include "source/listed_object_modes.h"
+#include "source/opposite_object_modes.h"
+#include "source/parameter_defaults.h"
 #include "source/switch_rule.h"
 #include "source/time_value.h"
 #include "source/visibility_writes.h"
 
+// Both lists are brought up to date before any write, so that an object that
+// moved from one list to the other is not reset after its new write.
 void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameList& frames) {
   host::Container data = host::DataContainer(tag);
-  if (ApplyStartState(data, object)) {
+  const VisibilitySettings settings = ReadVisibilitySettings(data);
+  if (ApplyStartState(data, object, settings)) {
     host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
     // The start state just written is right only before the first listed
     // frame: the frame rule must run again wherever the document stands.
@@ -16,31 +21,40 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
   }
   TimeValue time = ReadDocumentTime(document, handles.documentTime.Handle(), handles.read.Handle());
   int32_t rate = ReadFrameRate(document, handles.frameRate.Handle(), handles.read.Handle());
-  ApplyFrameRule(object, frames, FrameOfTime(time, rate));
-  listedObjects.Apply(data, document, object, handles);
+  const int32_t frame = FrameOfTime(time, rate);
+  ApplyFrameRule(object, frames, frame, settings);
+  const ListEntries listed = listedObjects.Update(data, document, handles, settings);
+  const ListEntries opposite = oppositeObjects.Update(data, document, handles, settings);
+  const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
+  WriteListedObjects(listed, object, handles, settings, rule, data.GetInt32(KESTROVE_DELAY, kDelayDefault));
+  WriteOppositeObjects(opposite, object, handles, settings);
 }
 
 // Takes over a changed start-hidden switch at once, whatever the frame.
-bool Evaluation::ApplyStartState(host::Container data, HostNode* object) {
+bool Evaluation::ApplyStartState(host::Container data, HostNode* object, const VisibilitySettings& settings) {
   int32_t start_hidden = data.GetInt32(KESTROVE_START_HIDDEN, 0) != 0 ? 1 : 0;
   if (start_hidden == startHidden) return false;
-  WriteMode(handles, object, StartMode(start_hidden));
+  WriteMode(handles, object, settings, settings.Written(StartMode(start_hidden)));
   startHidden = start_hidden;
   return true;
 }
 
 // Every frame gets its own mode, whatever was evaluated before it; an empty
 // list leaves the object as it is.
-void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame) {
-  if (frame == lastFrame && lastFrameUnlisted && frames.Revision() == lastRevision) return;
+void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame,
+                                const VisibilitySettings& settings) {
+  if (frame == lastFrame && lastFrameUnlisted && frames.Revision() == lastRevision &&
+      settings == lastSettings)
+    return;
   bool listed = false;
   if (frames.Count() > 0) {
     const AscendingFrames ascending = frames.Ascending();
     const int64_t deciding = frames.LastAtOrBelow(frame);
     listed = deciding >= 0 && ascending.frames[deciding] == frame;
-    WriteMode(handles, object, ModeAtFrame(ascending, startHidden, frame));
+    WriteMode(handles, object, settings, settings.Written(ModeAtFrame(ascending, startHidden, frame)));
   }
   lastFrame = frame;
   lastFrameUnlisted = listed ? 0 : 1;
   lastRevision = frames.Revision();
+  lastSettings = settings;
 }

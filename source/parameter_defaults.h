@@ -6,12 +6,16 @@
 #include <stdint.h>
 
 #include "res/description/kestrove.h"
+#include "source/visibility_settings.h"
 
 inline constexpr int32_t kPatternFromDefault = 0;
 inline constexpr int32_t kPatternToDefault = 100;
 inline constexpr int32_t kPatternEveryDefault = 10;
 inline constexpr int32_t kShiftByDefault = 0;
 inline constexpr int32_t kBakeListedObjectsDefault = 0;
+inline constexpr int32_t kSwitchDefault = kSwitchEditorAndRender;
+inline constexpr int32_t kShownAsDefault = kShownAsOn;
+inline constexpr int32_t kDelayDefault = 0;
 
 struct ParameterDefault {
   int32_t id;
@@ -20,9 +24,14 @@ struct ParameterDefault {
 
 // In the order the tag writes them.
 inline constexpr ParameterDefault kLaterParameterDefaults[] = {
-    {KESTROVE_PATTERN_FROM, kPatternFromDefault},         {KESTROVE_PATTERN_TO, kPatternToDefault},
-    {KESTROVE_PATTERN_STEP, kPatternEveryDefault},        {KESTROVE_SHIFT_BY, kShiftByDefault},
+    {KESTROVE_PATTERN_FROM, kPatternFromDefault},
+    {KESTROVE_PATTERN_TO, kPatternToDefault},
+    {KESTROVE_PATTERN_STEP, kPatternEveryDefault},
+    {KESTROVE_SHIFT_BY, kShiftByDefault},
     {KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault},
+    {KESTROVE_SWITCH, kSwitchDefault},
+    {KESTROVE_SHOWN_AS, kShownAsDefault},
+    {KESTROVE_DELAY, kDelayDefault},
 };
 
 #endif

@@ -15,13 +15,24 @@ void WriteParameter(EvaluationHandles& handles, HostNode* object, const HostPara
 
 }  // namespace
 
-void WriteModes(EvaluationHandles& handles, HostNode* object, int32_t editor, int32_t render) {
+void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
+                int32_t editor, int32_t render) {
   if (!object) return;
-  WriteParameter(handles, object, handles.editor.Handle(), editor);
-  WriteParameter(handles, object, handles.render.Handle(), render);
+  if (settings.editor) WriteParameter(handles, object, handles.editor.Handle(), editor);
+  if (settings.render) WriteParameter(handles, object, handles.render.Handle(), render);
 }
 
-int32_t ReadMode(HostNode* object, const HostParamId* id, const host::Value& scratch) {
-  host::GetParameter(object, id, scratch.Handle());
-  return scratch.GetInt32();
+HeldModes ReadSwitchedModes(EvaluationHandles& handles, HostNode* object,
+                            const VisibilitySettings& settings) {
+  host::Value scratch = host::Value::Empty();
+  HeldModes held = {0, 0};
+  if (settings.editor) {
+    host::GetParameter(object, handles.editor.Handle(), scratch.Handle());
+    held.editor = scratch.GetInt32();
+  }
+  if (settings.render) {
+    host::GetParameter(object, handles.render.Handle(), scratch.Handle());
+    held.render = scratch.GetInt32();
+  }
+  return held;
 }

@@ -5,16 +5,24 @@
 
 #include "host/value.h"
 #include "source/evaluation_handles.h"
+#include "source/visibility_settings.h"
 
-// Editor visibility first, render visibility second, always; nothing for a
-// null object.
-void WriteModes(EvaluationHandles& handles, HostNode* object, int32_t editor, int32_t render);
+// The parameters settings switch, editor visibility first; the others are
+// never touched. Nothing for a null object.
+void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
+                int32_t editor, int32_t render);
 
-inline void WriteMode(EvaluationHandles& handles, HostNode* object, int32_t mode) {
-  WriteModes(handles, object, mode, mode);
+inline void WriteMode(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
+                      int32_t mode) {
+  WriteModes(handles, object, settings, mode, mode);
 }
 
-// The mode object holds in the parameter id, read into scratch.
-int32_t ReadMode(HostNode* object, const HostParamId* id, const host::Value& scratch);
+struct HeldModes {
+  int32_t editor;
+  int32_t render;
+};
+
+// The modes object holds in the parameters settings switch; 0 for the others.
+HeldModes ReadSwitchedModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings);
 
 #endif

@@ -27,6 +27,8 @@ struct KeysCase {
   int32_t startHidden;
   int32_t rate;
   std::vector<ExpectedKey> keys;
+  // A delayed object's keys: every frame moved by this many.
+  int64_t offset = 0;
 };
 
 void PrintTo(const KeysCase& c, std::ostream* os) {
@@ -37,7 +39,8 @@ class BakeKeysTest : public testing::TestWithParam<KeysCase> {};
 
 TEST_P(BakeKeysTest, KeysTheStartStateAndEveryListedFrame) {
   const KeysCase& c = GetParam();
-  const BakeKeys keys({c.ascending.data(), static_cast<int64_t>(c.ascending.size())}, c.startHidden, c.rate);
+  const BakeKeys keys({c.ascending.data(), static_cast<int64_t>(c.ascending.size())}, c.startHidden, c.rate,
+                      c.offset);
   ASSERT_EQ(keys.Count(), static_cast<int64_t>(c.keys.size()));
   for (size_t i = 0; i < c.keys.size(); ++i) {
     const BakeKey key = keys.At(static_cast<int64_t>(i));
@@ -69,7 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  25,
                  {{INT32_MIN, 25, kHidden}, {0, 1, kShown}}},
-        KeysCase{"HighestFrameNumber", {INT32_MAX}, 0, 25, {{0, 1, kShown}, {INT32_MAX, 25, kHidden}}}),
+        KeysCase{"HighestFrameNumber", {INT32_MAX}, 0, 25, {{0, 1, kShown}, {INT32_MAX, 25, kHidden}}},
+        // The start key follows the moved first frame: a delay can take it
+        // below zero, or to the lowest frame number.
+        KeysCase{"DelayedKeys", {10, 20}, 0, 25, {{0, 1, kShown}, {13, 25, kHidden}, {23, 25, kShown}}, 3},
+        KeysCase{"DelayedBelowZero", {2}, 1, 25, {{-9, 25, kHidden}, {-8, 25, kShown}}, -10},
+        KeysCase{"DelayedToTheLowestFrameNumber",
+                 {-5, 0},
+                 0,
+                 25,
+                 {{INT32_MIN, 25, kHidden}, {INT32_MIN + 5, 25, kShown}},
+                 static_cast<int64_t>(INT32_MIN) + 5},
+        KeysCase{"DelayedToTheHighestFrameNumber",
+                 {0, 1},
+                 0,
+                 1,
+                 {{0, 1, kShown}, {INT32_MAX - 1, 1, kHidden}, {INT32_MAX, 1, kShown}},
+                 INT32_MAX - 1}),
     [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

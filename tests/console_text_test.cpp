@@ -71,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Bake left the included objects unchanged: the host could not read the include list"},
         TextCase{"BakeHadNoMemoryForObjectsList", BakeHadNoMemoryForObjectsList(),
                  "Bake left the included objects unchanged: the host gave no memory for the include list"},
+        TextCase{
+            "BakeDelayLeavesFrameRange", BakeDelayLeavesFrameRange(3, -6000000000),
+            "Bake left listed object 3 unchanged: delayed by -6000000000 frames, its keys would leave the "
+            "frame range"},
         TextCase{"UnknownFrameDataVersion", UnknownFrameDataVersion(2, 1),
                  "Kestrove cannot read frame data of version 2; it reads version 1"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });

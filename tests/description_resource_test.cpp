@@ -82,7 +82,11 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
 
   const std::vector<ExpectedParameter> expected = {
       {1008, "KESTROVE_START_HIDDEN", ParameterKind::kBoolean, "Start hidden", 2000},
+      {1029, "KESTROVE_SWITCH", ParameterKind::kCycle, "Switch", 2000},
+      {1030, "KESTROVE_SHOWN_AS", ParameterKind::kCycle, "Shown as", 2000},
       {1020, "KESTROVE_OBJECTS", ParameterKind::kIncludeList, "Objects", 2000},
+      {1031, "KESTROVE_DELAY", ParameterKind::kInteger, "Delay per object", 2000},
+      {1032, "KESTROVE_OPPOSITE", ParameterKind::kIncludeList, "Opposite objects", 2000},
       {1009, "KESTROVE_FRAME", ParameterKind::kInteger, "Frame", 2001},
       {1010, "KESTROVE_ADD_FRAME", ParameterKind::kButton, "Add frame", 2001},
       {1012, "KESTROVE_ADD_CURRENT", ParameterKind::kButton, "Add current frame", 2001},
@@ -110,8 +114,9 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
     EXPECT_EQ(resource.symbols.at(parameter.symbol), parameter.id);
   }
   // The limits of each integer, in the order above.
-  const std::vector<std::pair<int32_t, int32_t>> limits = {
-      {-1000000, 1000000}, {-1000000, 1000000}, {-1000000, 1000000}, {1, 1000000}, {-1000000, 1000000}};
+  const std::vector<std::pair<int32_t, int32_t>> limits = {{-10000, 10000},     {-1000000, 1000000},
+                                                           {-1000000, 1000000}, {-1000000, 1000000},
+                                                           {1, 1000000},        {-1000000, 1000000}};
   std::vector<std::pair<int32_t, int32_t>> declared;
   for (const hostsim::DescriptionParameter& parameter : resource.parameters) {
     if (parameter.kind == ParameterKind::kInteger) {
@@ -121,7 +126,17 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
     }
   }
   EXPECT_EQ(declared, limits);
-  EXPECT_EQ(resource.symbols.size(), 21u);
+  // The fixed entries of the two drop-downs; the frame list has none: the tag writes them.
+  std::map<std::string, std::map<int32_t, std::string>> entries;
+  for (const hostsim::DescriptionParameter& parameter : resource.parameters) {
+    if (parameter.kind == ParameterKind::kCycle) entries[parameter.symbol] = parameter.entries;
+  }
+  EXPECT_EQ(entries,
+            (std::map<std::string, std::map<int32_t, std::string>>{
+                {"KESTROVE_SWITCH", {{0, "Editor and render"}, {1, "Editor only"}, {2, "Render only"}}},
+                {"KESTROVE_SHOWN_AS", {{0, "On"}, {1, "Default"}}},
+                {"KESTROVE_FRAME_LIST", {}}}));
+  EXPECT_EQ(resource.symbols.size(), 25u);
 }
 
 TEST(RepositoryResources, IconDecodesToA32By32ImageWithClearCorners) {

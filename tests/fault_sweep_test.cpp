@@ -125,6 +125,9 @@ class AllOrNothing {
         result_.faults.push_back(name + " failed without a word");
       }
     }
+    // A failed answer that is also the true one (no list where the tag has
+    // none) leaves the whole action done.
+    if (after == full) return;
     const std::optional<FaultPoint> point = FailedPoint(host_);
     if (!kept || !point || std::find(kept->points.begin(), kept->points.end(), *point) == kept->points.end())
       return;

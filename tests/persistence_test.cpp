@@ -310,13 +310,14 @@ TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
 
 // ---- the parameters added after the first release ---------------------------
 
-constexpr int32_t kLaterParameters[] = {KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO, KESTROVE_PATTERN_STEP,
-                                        KESTROVE_SHIFT_BY, KESTROVE_BAKE_FOLLOWERS};
+constexpr int32_t kLaterParameters[] = {KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO,     KESTROVE_PATTERN_STEP,
+                                        KESTROVE_SHIFT_BY,     KESTROVE_BAKE_FOLLOWERS, KESTROVE_SWITCH,
+                                        KESTROVE_SHOWN_AS,     KESTROVE_DELAY};
 
 struct OlderSceneCase {
   const char* name;
   std::map<int32_t, int32_t> kept;       // of the later parameters, those the file holds
-  std::vector<int32_t> loaded;           // the five after the load, in the order above
+  std::vector<int32_t> loaded;           // the eight after the load, in the order above
   std::vector<std::string> read_writes;  // what the load writes into the tag's container
 };
 
@@ -334,7 +335,7 @@ TEST_P(OlderSceneTest, ATagLoadsWithTheDefaultsOfTheParametersItsFileLacks) {
   hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
   std::vector<hostsim::ContainerElementRecord>& elements = record.objects.at(0).tags.at(0).container.elements;
   std::erase_if(elements, [](const hostsim::ContainerElementRecord& element) {
-    return element.id >= KESTROVE_PATTERN_FROM && element.id <= KESTROVE_BAKE_FOLLOWERS;
+    return element.id >= KESTROVE_PATTERN_FROM && element.id <= KESTROVE_DELAY;
   });
   for (const auto& [id, value] : c.kept) elements.push_back({id, value});
   const fs::path older = File("older.ksdf");
@@ -352,9 +353,9 @@ TEST_P(OlderSceneTest, ATagLoadsWithTheDefaultsOfTheParametersItsFileLacks) {
     if (write.node == loaded_tag->name)
       writes.push_back(std::to_string(write.id) + " = " + hostsim::DatumText(write.value));
   }
-  // The init hook's seven writes, then the read's.
-  ASSERT_GE(writes.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(writes.begin() + 7, writes.end()), c.read_writes);
+  // The init hook's ten writes, then the read's.
+  ASSERT_GE(writes.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(writes.begin() + 10, writes.end()), c.read_writes);
   EXPECT_EQ(SavedFrames(loaded_tag), (std::vector<int64_t>{4, 8}));
   EXPECT_EQ(host().IntParameter(loaded_tag, KESTROVE_START_HIDDEN), 1);
 }
@@ -363,28 +364,46 @@ INSTANTIATE_TEST_SUITE_P(
     Files, OlderSceneTest,
     testing::Values(OlderSceneCase{"NoneOfThem",
                                    {},
-                                   {0, 100, 10, 0, 0},
-                                   {"1021 = 0", "1022 = 100", "1023 = 10", "1025 = 0", "1028 = 0"}},
-                    OlderSceneCase{"SomeOfThem",
-                                   {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_FOLLOWERS, 1}},
-                                   {7, 100, 10, 0, 1},
-                                   {"1022 = 100", "1023 = 10", "1025 = 0"}},
+                                   {0, 100, 10, 0, 0, 0, 0, 0},
+                                   {"1021 = 0", "1022 = 100", "1023 = 10", "1025 = 0", "1028 = 0", "1029 = 0",
+                                    "1030 = 0", "1031 = 0"}},
+                    OlderSceneCase{
+                        "SomeOfThem",
+                        {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_FOLLOWERS, 1}},
+                        {7, 100, 10, 0, 1, 0, 0, 0},
+                        {"1022 = 100", "1023 = 10", "1025 = 0", "1029 = 0", "1030 = 0", "1031 = 0"}},
                     // Each answers one of the two fallbacks the read tries, and is there.
                     OlderSceneCase{"ValuesAtTheEndsOfTheRange",
                                    {{KESTROVE_PATTERN_FROM, INT32_MIN},
                                     {KESTROVE_PATTERN_TO, INT32_MAX},
                                     {KESTROVE_PATTERN_STEP, INT32_MAX},
                                     {KESTROVE_SHIFT_BY, INT32_MIN},
-                                    {KESTROVE_BAKE_FOLLOWERS, INT32_MAX}},
-                                   {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX},
+                                    {KESTROVE_BAKE_FOLLOWERS, INT32_MAX},
+                                    {KESTROVE_SWITCH, INT32_MIN},
+                                    {KESTROVE_SHOWN_AS, INT32_MAX},
+                                    {KESTROVE_DELAY, INT32_MIN}},
+                                   {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN,
+                                    INT32_MAX, INT32_MIN},
                                    {}},
-                    OlderSceneCase{"AllOfThem",
+                    // Saved before the last three parameters only.
+                    OlderSceneCase{"AllButTheLatest",
                                    {{KESTROVE_PATTERN_FROM, -3},
                                     {KESTROVE_PATTERN_TO, 9},
                                     {KESTROVE_PATTERN_STEP, 4},
                                     {KESTROVE_SHIFT_BY, 6},
                                     {KESTROVE_BAKE_FOLLOWERS, 1}},
-                                   {-3, 9, 4, 6, 1},
+                                   {-3, 9, 4, 6, 1, 0, 0, 0},
+                                   {"1029 = 0", "1030 = 0", "1031 = 0"}},
+                    OlderSceneCase{"AllOfThem",
+                                   {{KESTROVE_PATTERN_FROM, -3},
+                                    {KESTROVE_PATTERN_TO, 9},
+                                    {KESTROVE_PATTERN_STEP, 4},
+                                    {KESTROVE_SHIFT_BY, 6},
+                                    {KESTROVE_BAKE_FOLLOWERS, 1},
+                                    {KESTROVE_SWITCH, 2},
+                                    {KESTROVE_SHOWN_AS, 1},
+                                    {KESTROVE_DELAY, -5}},
+                                   {-3, 9, 4, 6, 1, 2, 1, -5},
                                    {}}),
     [](const testing::TestParamInfo<OlderSceneCase>& info) { return std::string(info.param.name); });
 

@@ -354,6 +354,29 @@ class LayoutParser {
 
 // ---- strings_en/description/NAME.str ----
 
+// "{" { NUMBER STRING ";" } "}" after a cycle's label: its fixed entries.
+MaybeError ParseCycleEntries(TokenCursor& cursor, DescriptionParameter* cycle) {
+  if (auto error = cursor.OpenBlock("after the label of " + cycle->symbol)) return error;
+  while (!cursor.CloseBlock()) {
+    if (cursor.AtEnd()) return cursor.EndOfFile("'}'");
+    std::string number;
+    int32_t line = 0;
+    if (auto error = cursor.Expect(ResourceTokenKind::kNumber, "an entry's value or '}'", &number, &line))
+      return error;
+    const std::optional<int32_t> value = ParseInt32(number);
+    if (!value) return ParseError{line, "bad number " + Quote(number) + " for an entry of " + cycle->symbol};
+    std::string label;
+    if (auto error =
+            cursor.Expect(ResourceTokenKind::kString, "the label of entry " + number, &label, nullptr))
+      return error;
+    if (auto error = cursor.ExpectPunctuation(";", "after the label of entry " + number)) return error;
+    if (!cycle->entries.emplace(*value, std::move(label)).second) {
+      return ParseError{line, "entry " + number + " of " + cycle->symbol + " is labelled twice"};
+    }
+  }
+  return std::nullopt;
+}
+
 MaybeError ParseStringTable(const ResourceTokenizeResult& tokenized, const std::string& name,
                             const std::string& layout_file, DescriptionResource* resource) {
   TokenCursor cursor(tokenized);
@@ -370,9 +393,11 @@ MaybeError ParseStringTable(const ResourceTokenizeResult& tokenized, const std::
     return ParseError{line, "the string table is named " + Quote(table_name) + ", expected " + Quote(name)};
   }
   std::map<std::string, std::string*> label_of_symbol;
+  std::map<std::string, DescriptionParameter*> cycle_of_symbol;
   for (DescriptionGroup& group : resource->groups) label_of_symbol.emplace(group.symbol, &group.label);
   for (DescriptionParameter& parameter : resource->parameters) {
     label_of_symbol.emplace(parameter.symbol, &parameter.label);
+    if (parameter.kind == ParameterKind::kCycle) cycle_of_symbol.emplace(parameter.symbol, &parameter);
   }
   std::set<std::string> labelled;
   if (auto error = cursor.OpenBlock("after STRINGTABLE " + name)) return error;
@@ -388,7 +413,6 @@ MaybeError ParseStringTable(const ResourceTokenizeResult& tokenized, const std::
     if (auto error = cursor.Expect(ResourceTokenKind::kString, "the label of " + symbol, &label, nullptr)) {
       return error;
     }
-    if (auto error = cursor.ExpectPunctuation(";", "after the label of " + symbol)) return error;
     if (resource->symbols.count(symbol) == 0) return ParseError{line, "undefined symbol " + symbol};
     const auto target = label_of_symbol.find(symbol);
     if (target == label_of_symbol.end()) {
@@ -396,6 +420,15 @@ MaybeError ParseStringTable(const ResourceTokenizeResult& tokenized, const std::
     }
     if (!labelled.insert(symbol).second) return ParseError{line, symbol + " is labelled twice"};
     *target->second = std::move(label);
+    if (cursor.PeekIs("{")) {
+      const auto cycle = cycle_of_symbol.find(symbol);
+      if (cycle == cycle_of_symbol.end()) {
+        return ParseError{cursor.Peek().line, "entries apply to CYCLE only, not to " + symbol};
+      }
+      if (auto error = ParseCycleEntries(cursor, cycle->second)) return error;
+    } else if (auto error = cursor.ExpectPunctuation(";", "after the label of " + symbol)) {
+      return error;
+    }
   }
   if (auto error = cursor.ExpectEnd()) return error;
   for (const DescriptionGroup& group : resource->groups) {

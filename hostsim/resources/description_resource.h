@@ -14,12 +14,14 @@
 //   property  = ( "MIN" | "MAX" ) NUMBER ";"             INTEGER only, each at most once, MIN <= MAX
 //
 // strings_en/description/NAME.str - one label per group and parameter:
-//   table     = "STRINGTABLE" NAME "{" { SYMBOL STRING ";" } "}"
+//   table     = "STRINGTABLE" NAME "{" { label } "}"
+//   label     = SYMBOL STRING ( ";" | "{" { NUMBER STRING ";" } "}" )   entries: CYCLE only, each value once
 //
 // Every SYMBOL after the header must be defined there, and the .res declares
 // each one once. NAME is the resource's name. Comments are C's in all three
-// files; strings take the escapes \" and \\ and stay on one line. A cycle
-// declares no entries: the plug-in writes them when the panel is built.
+// files; strings take the escapes \" and \\ and stay on one line. A cycle's
+// entries are the values its label block names; one without them gets its
+// entries from the plug-in when the panel is built.
 #ifndef KESTROVE_HOSTSIM_DESCRIPTION_RESOURCE_H
 #define KESTROVE_HOSTSIM_DESCRIPTION_RESOURCE_H
 
@@ -47,6 +49,8 @@ struct DescriptionParameter {
   // Limits an integer parameter declares; none for other kinds.
   std::optional<int32_t> minimum = std::nullopt;
   std::optional<int32_t> maximum = std::nullopt;
+  // A cycle's fixed entries: value and label.
+  std::map<int32_t, std::string> entries = {};
 };
 
 struct DescriptionGroup {

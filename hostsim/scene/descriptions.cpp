@@ -22,8 +22,10 @@ void FillDescription(HostDescription& description, const DescriptionResource& re
   description.settings.clear();
   for (const DescriptionParameter* parameter : CoveredParameters(description, resource)) {
     auto settings = std::make_unique<HostContainer>();
-    if (parameter->kind == ParameterKind::kCycle && !omit_entries())
-      settings->EnsureSubContainer(HOST_CYCLE_ENTRIES_KEY);
+    if (parameter->kind == ParameterKind::kCycle && !omit_entries()) {
+      HostContainer& entries = settings->EnsureSubContainer(HOST_CYCLE_ENTRIES_KEY);
+      for (const auto& [value, label] : parameter->entries) entries.SetString(value, label);
+    }
     description.settings[parameter->id] = std::move(settings);
   }
   description.loaded = true;

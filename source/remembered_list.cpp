@@ -1,0 +1,51 @@
+#include "source/remembered_list.h"
+
+#include "host/node.h"
+#include "source/visibility_writes.h"
+
+// An entry the host had no memory to remember is asked of the host again.
+HostNode* ListEntries::ObjectAt(int32_t index) const {
+  if (index < resolvedCount_) return resolved_[index].node;
+  return host::IncludeList(list_).ObjectAt(document_, index);
+}
+
+bool ListEntries::ListedBefore(int32_t index, const HostNode* object) const {
+  for (int32_t i = 0; i < index; ++i) {
+    if (ObjectAt(i) == object) return true;
+  }
+  return false;
+}
+
+// Each entry is resolved once: that one answer serves the check for objects
+// that left, the remembered list and the writes. A remembered object that is
+// no longer at its position is looked for in the whole list, whatever the
+// counts.
+ListEntries RememberedList::Update(host::Container data, HostNode* document, EvaluationHandles& handles,
+                                   const VisibilitySettings& settings) {
+  const HostIncludeList* handle = data.IncludeList(id_);
+  if (!handle) return ListEntries(nullptr, document, 0, nullptr, 0);
+  const host::IncludeList list(handle);
+  const int32_t count = list.Count();
+  const int64_t before = remembered_.count;
+  for (int64_t i = 0; i < before || i < count; ++i) {
+    HostNodeRef now = {nullptr, 0};
+    if (i < count) now = host::Reference(list.ObjectAt(document, static_cast<int32_t>(i)));
+    if (i < before) {
+      const HostNodeRef was = remembered_.items[i];
+      if (i >= count || was.node != now.node || was.serial != now.serial)
+        ResetIfItLeft(list, document, was, handles, settings);
+      if (i < count) remembered_.items[i] = now;
+    } else if (!remembered_.Append(now, __FILE__, __LINE__)) {
+      return ListEntries(handle, document, count, remembered_.items, remembered_.count);
+    }
+  }
+  remembered_.count = count;
+  return ListEntries(handle, document, count, remembered_.items, count);
+}
+
+void RememberedList::ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
+                                   EvaluationHandles& handles, const VisibilitySettings& settings) {
+  HostNode* remembered = host::Resolve(was);
+  if (remembered && list.PositionOf(document, remembered) == -1)
+    WriteMode(handles, remembered, settings, HOST_SHOW_DEFAULT);
+}

@@ -1,0 +1,60 @@
+// One of the tag's include lists as the evaluation walks it: every entry is
+// resolved once per evaluation and remembered weakly, so that an object that
+// left the list goes back to the host's default and a deleted one is never
+// written.
+#ifndef KESTROVE_SOURCE_REMEMBERED_LIST_H
+#define KESTROVE_SOURCE_REMEMBERED_LIST_H
+
+#include "host/container.h"
+#include "host/host_array.h"
+#include "host/include_list.h"
+#include "source/evaluation_handles.h"
+#include "source/visibility_settings.h"
+
+// The entries of one evaluation; valid until the evaluation returns.
+class ListEntries {
+ public:
+  ListEntries(const HostIncludeList* list, HostNode* document, int32_t count, const HostNodeRef* resolved,
+              int64_t resolved_count)
+      : list_(list),
+        document_(document),
+        count_(count),
+        resolved_(resolved),
+        resolvedCount_(resolved_count) {}
+
+  int32_t Count() const { return count_; }
+  // The object of the entry at index; null for an empty or deleted entry.
+  HostNode* ObjectAt(int32_t index) const;
+  // Whether an entry before index holds object.
+  bool ListedBefore(int32_t index, const HostNode* object) const;
+
+ private:
+  const HostIncludeList* list_;
+  HostNode* document_;
+  int32_t count_;
+  const HostNodeRef* resolved_;
+  int64_t resolvedCount_;
+};
+
+class RememberedList {
+ public:
+  // id is the include list's parameter.
+  explicit RememberedList(int32_t id) : id_(id) {}
+
+  // This evaluation's entries; an object remembered from before that is no
+  // longer anywhere in the list gets the default on the switched
+  // parameters first. No entries for a tag without the list.
+  ListEntries Update(host::Container data, HostNode* document, EvaluationHandles& handles,
+                     const VisibilitySettings& settings);
+  // Returns the remembered entries' storage to the host.
+  void Release() { remembered_.Release(); }
+
+ private:
+  void ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
+                     EvaluationHandles& handles, const VisibilitySettings& settings);
+
+  int32_t id_;
+  host::HostArray<HostNodeRef> remembered_;
+};
+
+#endif
