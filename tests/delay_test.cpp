@@ -387,6 +387,7 @@ struct EdgeCase {
   std::vector<int32_t> frames;
   int32_t delay;
   std::vector<int64_t> shifted_for_a;
+  const char* line;
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) {
@@ -425,10 +426,7 @@ TEST_P(RefusedDelayBakeTest, TheObjectWhoseShiftedFramesLeaveTheRangeKeepsItsOld
   EvaluateAt(0);
   Forget();
   Bake();
-  const std::vector<std::string> lines = ConsoleLines();
-  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
-  EXPECT_EQ(lines[0], "ConvertToKeyframes.");
-  EXPECT_FALSE(lines[1].empty());
+  EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"ConvertToKeyframes.", c.line}));
   EXPECT_EQ(TracksOf("Cube"), old_tracks);
   EXPECT_EQ(TracksOf("A"), BothTracks(KeysOf(c.shifted_for_a, false)));
   EXPECT_EQ(TracksOf("B"), old_tracks);
@@ -445,9 +443,19 @@ TEST_P(RefusedDelayBakeTest, TheObjectWhoseShiftedFramesLeaveTheRangeKeepsItsOld
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, RefusedDelayBakeTest,
-    testing::Values(EdgeCase{"PastTheLastFrameNumber", {10, INT32_MAX - 7}, 4, {14, int64_t{INT32_MAX} - 3}},
-                    EdgeCase{
-                        "BeforeTheFirstFrameNumber", {INT32_MIN + 7, 10}, -4, {int64_t{INT32_MIN} + 3, 6}}),
+    testing::Values(
+        EdgeCase{
+            "PastTheLastFrameNumber",
+            {10, INT32_MAX - 7},
+            4,
+            {14, int64_t{INT32_MAX} - 3},
+            "Bake left listed object 2 unchanged: delayed by 8 frames, its keys would leave the frame range"},
+        EdgeCase{"BeforeTheFirstFrameNumber",
+                 {INT32_MIN + 7, 10},
+                 -4,
+                 {int64_t{INT32_MIN} + 3, 6},
+                 "Bake left listed object 2 unchanged: delayed by -8 frames, its keys would leave the frame "
+                 "range"}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // ---- evaluation in random orders ----------------------------------------------------
