@@ -28,6 +28,11 @@ uint32_t U32At(const Bytes& bytes, size_t at) {
   std::memcpy(&value, bytes.data() + at, sizeof value);
   return value;
 }
+uint64_t U64At(const Bytes& bytes, size_t at) {
+  uint64_t value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
 void PutU32(Bytes& bytes, size_t at, uint32_t value) {
   std::memcpy(bytes.data() + at, &value, sizeof value);
 }
@@ -102,7 +107,13 @@ const Damage kDamages[] = {
     {"ChainedFixups", [](Bytes& b) { PutU32(b, CommandAt(b, kDyldInfoOnly), 0x80000034); }, "chained fixups"},
     {"ThreadLocalVariables", [](Bytes& b) { PutU32(b, 24, U32At(b, 24) | 0x800000); },
      "thread-local variables"},
-    {"OverlappingSegments", [](Bytes& b) { PutU64(b, CommandAt(b, kSegment64, "__TEXT") + 32, 0x8000); },
+    // __TEXT grown a page into __DATA, wherever the two sit in this build.
+    {"OverlappingSegments",
+     [](Bytes& b) {
+       const size_t text = CommandAt(b, kSegment64, "__TEXT");
+       const size_t data = CommandAt(b, kSegment64, "__DATA");
+       PutU64(b, text + 32, U64At(b, data + 24) - U64At(b, text + 24) + 0x1000);
+     },
      "segments __TEXT and __DATA overlap"},
     {"WritableCode", [](Bytes& b) { PutU32(b, CommandAt(b, kSegment64, "__TEXT") + 60, 7); },
      "segment __TEXT is writable and executable at once"},
