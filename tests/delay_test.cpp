@@ -462,8 +462,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Fixed seed, printed; lists with the tag's own object, second entries and a
 // deleted object, every Switch and Shown as value, start-state changes
-// between evaluations.
-TEST_F(DelayTest, EveryListedObjectFollowsItsShiftedFrameInAnyOrderOfEvaluation) {
+// between evaluations. Opposite objects, which the delay does not move, take
+// the inverse of the tag's object, also when listed in Objects too.
+TEST_F(DelayTest, EveryListedAndOppositeObjectFollowsItsFrameInAnyOrderOfEvaluation) {
   StartPlugin();
   const uint32_t seed = PropertySeed();
   std::cout << "delay property: seed " << seed << "\n";
@@ -492,6 +493,8 @@ TEST_F(DelayTest, EveryListedObjectFollowsItsShiftedFrameInAnyOrderOfEvaluation)
     const int32_t shown = shown_value == 1 ? HOST_SHOW_DEFAULT : HOST_SHOW_ON;
     std::vector<std::string> listed(static_cast<size_t>(entries(random)));
     for (std::string& name : listed) name = pool[pick(random)];
+    std::vector<std::string> opposites(static_cast<size_t>(entries(random)));
+    for (std::string& name : opposites) name = pool[pick(random)];
     int32_t start_hidden = coin(random);
 
     HostNode* scene = host().CreateDocument("Play");
@@ -501,9 +504,12 @@ TEST_F(DelayTest, EveryListedObjectFollowsItsShiftedFrameInAnyOrderOfEvaluation)
     HostNode* played = host().CreateTag(objects.at("Cube"), KESTROVE_PLUGIN_ID);
     ASSERT_NE(played, nullptr);
     for (int32_t frame : frames) AddFrame(frame, played);
-    std::vector<HostNode*> list;
-    for (const std::string& name : listed) list.push_back(objects.at(name));
-    host().SetIncludeList(played, list, KESTROVE_OBJECTS);
+    for (const auto& [id, names] :
+         {std::pair{KESTROVE_OBJECTS, listed}, std::pair{KESTROVE_OPPOSITE, opposites}}) {
+      std::vector<HostNode*> list;
+      for (const std::string& name : names) list.push_back(objects.at(name));
+      host().SetIncludeList(played, list, id);
+    }
     host().DeleteNode(objects.at("Gone"));
     objects.erase("Gone");
     host().SetTagParameter(played, KESTROVE_START_HIDDEN, start_hidden);
@@ -524,6 +530,8 @@ TEST_F(DelayTest, EveryListedObjectFollowsItsShiftedFrameInAnyOrderOfEvaluation)
     text += ", delay " + std::to_string(d) + ", switch " + std::to_string(switched) + ", shown as " +
             std::to_string(shown_value) + ", objects";
     for (const std::string& name : listed) text += " " + name;
+    text += ", opposite objects";
+    for (const std::string& name : opposites) text += " " + name;
     int32_t frame = 0;
     for (int step = 0; step < 50; ++step) {
       if (random() % 8 == 0) {
@@ -538,7 +546,11 @@ TEST_F(DelayTest, EveryListedObjectFollowsItsShiftedFrameInAnyOrderOfEvaluation)
         for (int32_t parameter : {HOST_OBJECT_SHOW_IN_EDITOR, HOST_OBJECT_SHOW_IN_RENDER}) {
           const bool is_switched = parameter == HOST_OBJECT_SHOW_IN_EDITOR ? switched != 2 : switched != 1;
           int32_t expected = HOST_SHOW_DEFAULT;
-          if (is_switched && place.contains(name)) {
+          const bool opposite =
+              name != "Cube" && std::find(opposites.begin(), opposites.end(), name) != opposites.end();
+          if (is_switched && opposite) {
+            expected = RuleMode(frames, start_hidden, frame) == HOST_SHOW_OFF ? shown : HOST_SHOW_OFF;
+          } else if (is_switched && place.contains(name)) {
             const bool hidden = RuleMode(frames, start_hidden, frame - place.at(name) * d) == HOST_SHOW_OFF;
             expected = hidden ? HOST_SHOW_OFF : shown;
           }
