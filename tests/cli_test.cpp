@@ -148,6 +148,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: tag: expected a new tag name, but a tag called 'blink' exists"},
         BadLine{"IncludeAddOfAnUnknownObject", std::string(kStarted) + "include-add blink Lamp\n",
                 "line 7: include-add: expected an object of document Scene, but there is none called 'Lamp'"},
+        // --list names an include list of the description, before the tag.
+        BadLine{
+            "IncludeListOfAnUnknownSymbol",
+            std::string(kStarted) + "include-add --list OPPOSITE blink Cube\n",
+            "line 7: include-add: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
+            "include list of the description), got 'OPPOSITE'"},
+        BadLine{
+            "IncludeListOfAnIdNotInTheDescription",
+            std::string(kStarted) + "include-drop --list 1033 blink\n",
+            "line 7: include-drop: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
+            "include list of the description), got '1033'"},
+        BadLine{
+            "IncludeListThatIsAnotherKind",
+            std::string(kStarted) + "include-set --list KESTROVE_FRAME blink\n",
+            "line 7: include-set: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
+            "include list of the description), but KESTROVE_FRAME is a parameter of kind integer"},
+        BadLine{
+            "IncludeListByTheIdOfAButton", std::string(kStarted) + "include-remove --list 1014 blink Cube\n",
+            "line 7: include-remove: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL "
+            "(an include list of the description), but KESTROVE_CONVERT is a parameter of kind button"},
+        BadLine{"IncludeListWithoutTag", std::string(kStarted) + "include-set --list KESTROVE_OPPOSITE\n",
+                "line 7: include-set: expected [--list SYMBOL] TAG [OBJECT...], but TAG is missing"},
+        BadLine{"IncludeListWithoutObject", std::string(kStarted) + "include-add --list 1032 blink\n",
+                "line 7: include-add: expected [--list SYMBOL] TAG OBJECT, but OBJECT is missing"},
+        BadLine{"IncludeListWithoutSymbol", std::string(kStarted) + "include-drop --list\n",
+                "line 7: include-drop: expected [--list SYMBOL] TAG, but SYMBOL is missing"},
+        BadLine{
+            "IncludeListTwice",
+            std::string(kStarted) + "include-set --list KESTROVE_OBJECTS --list KESTROVE_OPPOSITE blink\n",
+            "line 7: include-set: expected [--list SYMBOL] TAG [OBJECT...], with --list at most once, got it "
+            "twice"},
+        BadLine{"IncludeDropOneTooMany", std::string(kStarted) + "include-drop --list 1032 blink Cube\n",
+                "line 7: include-drop: expected [--list SYMBOL] TAG, got one too many: 'Cube'"},
         // A second library under live tags would leave them calling code that is gone.
         BadLine{"SecondLoad", std::string(kStarted) + "load\n",
                 "line 7: load: expected no plug-in loaded yet (a run loads it once)"},
@@ -870,6 +903,141 @@ TEST(CliOutputTest, ModesAndKeyFramesAreNamed) {
   }
 }
 
+// ---- the include list an edit works on ----
+
+// By default the Objects list; --list names another, by its symbol or id.
+// state tells the lists apart: the Objects list's objects are followers, the
+// Opposite list's are opposite, each without the deleted ones.
+using Names = std::vector<std::string>;
+
+struct IncludeListEdit {
+  const char* name;
+  std::string edits;
+  // As the tag's container holds them; none when it holds no such list.
+  std::optional<Names> objects_list;
+  std::optional<Names> opposite_list;
+  Names followers;
+  std::optional<Names> opposite;  // state's "opposite", shown when the tag holds the list
+};
+
+void PrintTo(const IncludeListEdit& edit, std::ostream* os) {
+  *os << edit.name;
+}
+
+class IncludeListEditTest : public testing::TestWithParam<IncludeListEdit> {};
+
+std::optional<Names> ContainerList(const nlohmann::json& state, int32_t id) {
+  for (const nlohmann::json& parameter : state["parameters"]) {
+    if (parameter["id"] == id) return parameter["objects"].get<Names>();
+  }
+  return std::nullopt;
+}
+
+Names ObjectsOf(const nlohmann::json& modes) {
+  Names names;
+  for (const nlohmann::json& object : modes) {
+    EXPECT_TRUE(object["editor"].is_number_integer() && object["render"].is_number_integer()) << object;
+    names.push_back(object["object"]);
+  }
+  return names;
+}
+
+TEST_P(IncludeListEditTest, EditsTheListItNamesAndStateShowsEachApart) {
+  const IncludeListEdit& edit = GetParam();
+  const std::string script =
+      std::string(kStarted) + "object Lamp\nobject Fan\n" + edit.edits + "state blink\n";
+  const HostRun json = RunHost("--json -", script);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<nlohmann::json> states = OfKind(JsonRecords(json.out), "tag_state");
+  ASSERT_EQ(states.size(), 1u);
+  const nlohmann::json& state = states[0];
+  EXPECT_EQ(ContainerList(state, 1020), edit.objects_list);
+  EXPECT_EQ(ContainerList(state, 1032), edit.opposite_list);
+  EXPECT_EQ(ObjectsOf(state["followers"]), edit.followers);
+  ASSERT_EQ(state.contains("opposite"), edit.opposite.has_value()) << state;
+  if (edit.opposite) {
+    EXPECT_EQ(ObjectsOf(state["opposite"]), *edit.opposite);
+  }
+
+  // The text form: followers, then opposite objects, under the tag's line.
+  const HostRun text = RunHost("-", script);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string expected;
+  for (const std::string& name : edit.followers)
+    expected += "    follower " + name + ": editor default, render default\n";
+  for (const std::string& name : edit.opposite.value_or(Names{}))
+    expected += "    opposite " + name + ": editor default, render default\n";
+  const size_t state_line = text.out.find("  blink on Cube: editor default, render default\n");
+  ASSERT_NE(state_line, std::string::npos) << text.out;
+  const size_t listed = text.out.find('\n', state_line) + 1;
+  EXPECT_EQ(text.out.substr(listed, expected.size()), expected) << text.out;
+  EXPECT_EQ(text.out.compare(listed + expected.size(), 9, "    1008 "), 0) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, IncludeListEditTest,
+    testing::Values(
+        IncludeListEdit{"DefaultIsTheObjectsList",
+                        "include-set blink Lamp Fan\n",
+                        Names{"Lamp", "Fan"},
+                        std::nullopt,
+                        {"Lamp", "Fan"},
+                        std::nullopt},
+        IncludeListEdit{"ObjectsBySymbol",
+                        "include-set --list KESTROVE_OBJECTS blink Fan\n",
+                        Names{"Fan"},
+                        std::nullopt,
+                        {"Fan"},
+                        std::nullopt},
+        IncludeListEdit{"OppositeBySymbol",
+                        "include-set --list KESTROVE_OPPOSITE blink Lamp Fan\n",
+                        std::nullopt,
+                        Names{"Lamp", "Fan"},
+                        {},
+                        Names{"Lamp", "Fan"}},
+        IncludeListEdit{"OppositeById",
+                        "include-set --list 1032 blink Fan\n",
+                        std::nullopt,
+                        Names{"Fan"},
+                        {},
+                        Names{"Fan"}},
+        IncludeListEdit{"AnEmptyOppositeList",
+                        "include-set --list KESTROVE_OPPOSITE blink\n",
+                        std::nullopt,
+                        Names{},
+                        {},
+                        Names{}},
+        // Each edit leaves the other list as it is; an object may be in both.
+        IncludeListEdit{"AddAndRemoveOnEachList",
+                        "include-set blink Lamp\ninclude-add --list KESTROVE_OPPOSITE blink Fan\n"
+                        "include-add --list 1032 blink Lamp\ninclude-add blink Fan\n"
+                        "include-remove --list 1032 blink Fan\ninclude-remove blink Lamp\n",
+                        Names{"Fan"},
+                        Names{"Lamp"},
+                        {"Fan"},
+                        Names{"Lamp"}},
+        IncludeListEdit{"DropTheOppositeList",
+                        "include-set blink Lamp\ninclude-set --list 1032 blink Fan\n"
+                        "include-drop --list KESTROVE_OPPOSITE blink\n",
+                        Names{"Lamp"},
+                        std::nullopt,
+                        {"Lamp"},
+                        std::nullopt},
+        IncludeListEdit{"DropTheObjectsList",
+                        "include-set blink Lamp\ninclude-set --list 1032 blink Fan\ninclude-drop blink\n",
+                        std::nullopt,
+                        Names{"Fan"},
+                        {},
+                        Names{"Fan"}},
+        IncludeListEdit{"DeletedObjectIsNotShown",
+                        "include-set blink Lamp Fan\ninclude-set --list KESTROVE_OPPOSITE blink Fan Lamp\n"
+                        "delete-object Fan\n",
+                        Names{"Lamp", "(deleted)"},
+                        Names{"(deleted)", "Lamp"},
+                        {"Lamp"},
+                        Names{"Lamp"}}),
+    [](const testing::TestParamInfo<IncludeListEdit>& info) { return std::string(info.param.name); });
+
 // ---- JSON records ----
 
 enum class Type { kString, kInteger, kNumber, kBoolean, kArray, kObject, kIntegerOrNull, kAny };
@@ -1255,11 +1423,17 @@ TEST(CliTest, HelpListsEveryActionWithAnExample) {
   const HostRun run = RunHost("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: kestrove-host", 0), 0u);
-  for (const char* usage : {"load [PATH]", "fault POINT NTH|off [and-later]", "tag NAME OBJECT",
-                            "include-set TAG [OBJECT...]", "play FIRST LAST", "panel TAG [PARAMETER]"}) {
-    EXPECT_NE(run.out.find(std::string("  ") + usage + " "), std::string::npos) << usage;
+  // A usage too wide for the column has its example on the line below.
+  for (const char* usage :
+       {"load [PATH] ", "fault POINT NTH|off [and-later] ", "tag NAME OBJECT ",
+        "include-set [--list SYMBOL] TAG [OBJECT...]\n", "play FIRST LAST ", "panel TAG [PARAMETER] "}) {
+    EXPECT_NE(run.out.find(std::string("\n  ") + usage), std::string::npos) << usage;
   }
   EXPECT_NE(run.out.find("example: set blink KESTROVE_FRAME 10\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n      example: include-set --list KESTROVE_OPPOSITE blink Lamp Fan\n"),
+            std::string::npos);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(CliTest, BadCommandLineIsAUsageError) {

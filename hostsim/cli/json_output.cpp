@@ -119,6 +119,13 @@ json ParameterJson(const hostsim::PanelParameter& p) {
   return parameter;
 }
 
+json ObjectModesJson(const std::vector<ObjectModes>& objects) {
+  json array = json::array();
+  for (const ObjectModes& modes : objects)
+    array.push_back({{"object", modes.object}, {"editor", modes.editor}, {"render", modes.render}});
+  return array;
+}
+
 }  // namespace
 
 std::string EffectJson(const hostsim::Effect& effect) {
@@ -176,10 +183,8 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
-  json listed = json::array();
-  for (const ObjectModes& modes : state.listed_objects)
-    listed.push_back({{"object", modes.object}, {"editor", modes.editor}, {"render", modes.render}});
-  line["followers"] = std::move(listed);
+  line["followers"] = ObjectModesJson(state.listed_objects);
+  if (state.opposite_objects) line["opposite"] = ObjectModesJson(*state.opposite_objects);
   out_ << Line(line) << '\n';
 }
 

@@ -6,9 +6,22 @@ namespace kestrove_cli {
 
 namespace {
 
-ActionError TagAndObject(ScriptSession& session, const ActionArguments& arguments, HostNode** tag,
-                         HostNode** object) {
+// The tag of an include edit and the list it edits: --list SYMBOL, or by
+// default the first include list its type's description declares.
+ActionError IncludeListOf(ScriptSession& session, const ActionArguments& arguments, HostNode** tag,
+                          std::optional<int32_t>* list) {
   if (ActionError error = session.Tag(arguments[0], tag)) return error;
+  const std::optional<std::string_view> symbol = arguments.Option("--list");
+  if (!symbol) return std::nullopt;
+  int32_t id = 0;
+  if (ActionError error = session.IncludeListId(*symbol, "SYMBOL", &id)) return error;
+  *list = id;
+  return std::nullopt;
+}
+
+ActionError TagListAndObject(ScriptSession& session, const ActionArguments& arguments, HostNode** tag,
+                             std::optional<int32_t>* list, HostNode** object) {
+  if (ActionError error = IncludeListOf(session, arguments, tag, list)) return error;
   return session.Object(arguments[1], object);
 }
 
@@ -67,37 +80,41 @@ ActionError DeleteTag(ScriptSession& session, const ActionArguments& arguments) 
 
 ActionError SetIncludeList(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* tag = nullptr;
-  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
+  std::optional<int32_t> list;
+  if (ActionError error = IncludeListOf(session, arguments, &tag, &list)) return error;
   std::vector<HostNode*> objects;
   for (size_t index = 1; index < arguments.size(); ++index) {
     HostNode* object = nullptr;
     if (ActionError error = session.Object(arguments[index], &object)) return error;
     objects.push_back(object);
   }
-  session.host().SetIncludeList(tag, objects);
+  session.host().SetIncludeList(tag, objects, list);
   return std::nullopt;
 }
 
 ActionError AddToIncludeList(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* tag = nullptr;
+  std::optional<int32_t> list;
   HostNode* object = nullptr;
-  if (ActionError error = TagAndObject(session, arguments, &tag, &object)) return error;
-  session.host().AppendToIncludeList(tag, object);
+  if (ActionError error = TagListAndObject(session, arguments, &tag, &list, &object)) return error;
+  session.host().AppendToIncludeList(tag, object, list);
   return std::nullopt;
 }
 
 ActionError RemoveFromIncludeList(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* tag = nullptr;
+  std::optional<int32_t> list;
   HostNode* object = nullptr;
-  if (ActionError error = TagAndObject(session, arguments, &tag, &object)) return error;
-  session.host().RemoveFromIncludeList(tag, object);
+  if (ActionError error = TagListAndObject(session, arguments, &tag, &list, &object)) return error;
+  session.host().RemoveFromIncludeList(tag, object, list);
   return std::nullopt;
 }
 
 ActionError DropIncludeList(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* tag = nullptr;
-  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
-  session.host().DropIncludeList(tag);
+  std::optional<int32_t> list;
+  if (ActionError error = IncludeListOf(session, arguments, &tag, &list)) return error;
+  session.host().DropIncludeList(tag, list);
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "hostsim/cli/script_actions.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "hostsim/cli/action_handlers.h"
@@ -54,13 +55,17 @@ constexpr ScriptAction kActions[] = {
     {"delete-object", "OBJECT", "delete-object Lamp", "Deletes OBJECT with its tags and tracks.",
      DeleteObject},
     {"delete-tag", "TAG", "delete-tag blink", "Deletes the tag.", DeleteTag},
-    {"include-set", "TAG [OBJECT...]", "include-set blink Lamp Fan",
-     "Makes the tag's include list hold exactly OBJECTs (none: an empty list).", SetIncludeList},
-    {"include-add", "TAG OBJECT", "include-add blink Lamp", "Appends OBJECT to the tag's include list.",
-     AddToIncludeList},
-    {"include-remove", "TAG OBJECT", "include-remove blink Lamp",
-     "Takes OBJECT out of the tag's include list.", RemoveFromIncludeList},
-    {"include-drop", "TAG", "include-drop blink", "Takes the include list out of the tag: it then has none.",
+    {"include-set", "[--list SYMBOL] TAG [OBJECT...]", "include-set --list KESTROVE_OPPOSITE blink Lamp Fan",
+     "Makes the tag's include list hold exactly OBJECTs (none: an empty list). The list is SYMBOL, an "
+     "include list of the description (its symbol or id); by default KESTROVE_OBJECTS.",
+     SetIncludeList},
+    {"include-add", "[--list SYMBOL] TAG OBJECT", "include-add blink Lamp",
+     "Appends OBJECT to the tag's include list SYMBOL (by default KESTROVE_OBJECTS).", AddToIncludeList},
+    {"include-remove", "[--list SYMBOL] TAG OBJECT", "include-remove --list 1032 blink Lamp",
+     "Takes OBJECT out of the tag's include list SYMBOL (by default KESTROVE_OBJECTS).",
+     RemoveFromIncludeList},
+    {"include-drop", "[--list SYMBOL] TAG", "include-drop blink",
+     "Takes the include list SYMBOL (by default KESTROVE_OBJECTS) out of the tag: it then has none.",
      DropIncludeList},
     // ---- time and playback ----
     {"time", "FRACTION", "time 7/2",
@@ -83,7 +88,8 @@ constexpr ScriptAction kActions[] = {
      "parameter takes only values within its description's MIN and MAX.",
      SetParameter},
     {"state", "TAG", "state blink",
-     "Shows the tag's parameters as the host holds them, and the modes of its object and followers.",
+     "Shows the tag's parameters as the host holds them, and the modes of its object, its followers "
+     "(KESTROVE_OBJECTS) and its opposite objects (KESTROVE_OPPOSITE).",
      ShowState},
     {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",
      "Presses BUTTON, a button of the description (a symbol or a number).", PressButton},
@@ -113,20 +119,48 @@ constexpr ScriptAction kActions[] = {
     {"quit", "", "quit", "Stops reading actions; the end report follows.", Quit, true},
 };
 
+// A syntax split into its options and its other words.
+struct SyntaxOption {
+  std::string_view name;   // --list
+  std::string_view value;  // SYMBOL
+};
+
+struct Syntax {
+  std::vector<SyntaxOption> options;
+  std::vector<std::string_view> words;
+};
+
+std::string_view WithoutBrackets(std::string_view word) {
+  if (!word.empty() && word.front() == '[') word.remove_prefix(1);
+  if (!word.empty() && word.back() == ']') word.remove_suffix(1);
+  return word;
+}
+
+Syntax SyntaxOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  Syntax syntax;
+  size_t index = 0;
+  for (; index + 1 < words.size() && words[index].starts_with("[--"); index += 2)
+    syntax.options.push_back({WithoutBrackets(words[index]), WithoutBrackets(words[index + 1])});
+  syntax.words.assign(words.begin() + static_cast<std::ptrdiff_t>(index), words.end());
+  return syntax;
+}
+
 struct ArgumentCounts {
   size_t least = 0;
   size_t most = 0;
 };
 
-ArgumentCounts CountsOf(std::string_view syntax) {
+ArgumentCounts CountsOf(const Syntax& syntax) {
   ArgumentCounts counts;
-  size_t at = 0;
-  while (at < syntax.size()) {
-    size_t end = syntax.find(' ', at);
-    if (end == std::string_view::npos) end = syntax.size();
-    const std::string_view word = syntax.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
+  for (const std::string_view word : syntax.words) {
     const bool repeated = word.find("...") != std::string_view::npos;
     if (word.front() != '[') ++counts.least;
     counts.most = repeated ? std::numeric_limits<size_t>::max() : counts.most + 1;
@@ -135,19 +169,9 @@ ArgumentCounts CountsOf(std::string_view syntax) {
 }
 
 // The syntax word of argument index, without its brackets.
-std::string ArgumentName(std::string_view syntax, size_t index) {
-  size_t at = 0;
-  for (size_t word = 0; at < syntax.size(); ++word) {
-    size_t end = syntax.find(' ', at);
-    if (end == std::string_view::npos) end = syntax.size();
-    if (word == index) {
-      std::string name(syntax.substr(at, end - at));
-      std::erase_if(name, [](char c) { return c == '[' || c == ']'; });
-      return name;
-    }
-    at = end + 1;
-  }
-  return "an argument";
+std::string ArgumentName(const Syntax& syntax, size_t index) {
+  if (index >= syntax.words.size()) return "an argument";
+  return std::string(WithoutBrackets(syntax.words[index]));
 }
 
 }  // namespace
@@ -163,14 +187,32 @@ const ScriptAction* FindScriptAction(std::string_view name) {
   return nullptr;
 }
 
-ActionError CheckArgumentCount(const ScriptAction& action, const ActionArguments& arguments) {
-  const ArgumentCounts counts = CountsOf(action.syntax);
-  if (arguments.size() < counts.least)
-    return std::string(action.syntax) + ", but " + ArgumentName(action.syntax, arguments.size()) +
-           " is missing";
-  if (arguments.size() > counts.most) {
-    if (counts.most == 0) return "no argument, got '" + arguments.front() + "'";
-    return std::string(action.syntax) + ", got one too many: '" + arguments[counts.most] + "'";
+std::optional<std::string_view> ActionArguments::Option(std::string_view name) const {
+  const auto found = options.find(name);
+  if (found == options.end()) return std::nullopt;
+  return found->second;
+}
+
+ActionError ReadArguments(const ScriptAction& action, const std::vector<std::string>& words,
+                          ActionArguments* arguments) {
+  const Syntax syntax = SyntaxOf(action.syntax);
+  const std::string usage(action.syntax);
+  size_t at = 0;
+  for (; at < words.size(); at += 2) {
+    const auto option = std::find_if(syntax.options.begin(), syntax.options.end(),
+                                     [&](const SyntaxOption& known) { return known.name == words[at]; });
+    if (option == syntax.options.end()) break;
+    if (at + 1 == words.size()) return usage + ", but " + std::string(option->value) + " is missing";
+    if (!arguments->options.emplace(words[at], words[at + 1]).second)
+      return usage + ", with " + words[at] + " at most once, got it twice";
+  }
+  arguments->assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
+  const ArgumentCounts counts = CountsOf(syntax);
+  if (arguments->size() < counts.least)
+    return usage + ", but " + ArgumentName(syntax, arguments->size()) + " is missing";
+  if (arguments->size() > counts.most) {
+    if (counts.most == 0 && syntax.options.empty()) return "no argument, got '" + words.front() + "'";
+    return usage + ", got one too many: '" + (*arguments)[counts.most] + "'";
   }
   return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #ifndef KESTROVE_HOSTSIM_CLI_SCRIPT_ACTIONS_H
 #define KESTROVE_HOSTSIM_CLI_SCRIPT_ACTIONS_H
 
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +16,16 @@
 
 namespace kestrove_cli {
 
-using ActionArguments = std::vector<std::string>;
+// The words of a line after its action, without the options its syntax names
+// ("[--list SYMBOL]"), which are kept by name.
+struct ActionArguments : std::vector<std::string> {
+  using std::vector<std::string>::vector;
+  // The value given to option name ("--list"); none when the line leaves it out.
+  std::optional<std::string_view> Option(std::string_view name) const;
+
+  std::map<std::string, std::string, std::less<>> options;
+};
+
 // Runs with as many arguments as the syntax allows (checked before); answers
 // what was expected when the action cannot run.
 using ActionHandler = ActionError (*)(ScriptSession& session, const ActionArguments& arguments);
@@ -22,7 +33,8 @@ using ActionHandler = ActionError (*)(ScriptSession& session, const ActionArgume
 struct ScriptAction {
   std::string_view name;
   // NAME is required, [NAME] optional, NAME... takes any number (at least one),
-  // [NAME...] any number including none.
+  // [NAME...] any number including none. Options come first: [--NAME VALUE]
+  // is given as the word --NAME and its value, before the other arguments.
   std::string_view syntax;
   std::string_view example;
   std::string_view summary;
@@ -34,9 +46,11 @@ struct ScriptAction {
 std::span<const ScriptAction> ScriptActions();
 const ScriptAction* FindScriptAction(std::string_view name);
 
-// Checks the count of arguments against the syntax. Errors say what was expected;
-// the runner puts "expected" before them.
-ActionError CheckArgumentCount(const ScriptAction& action, const ActionArguments& arguments);
+// Takes the options of the syntax out of words, each at most once, and checks the
+// count of the others against it. Errors say what was expected; the runner puts
+// "expected" before them.
+ActionError ReadArguments(const ScriptAction& action, const std::vector<std::string>& words,
+                          ActionArguments* arguments);
 
 }  // namespace kestrove_cli
 

@@ -10,9 +10,16 @@ std::string Usage(const ScriptAction& action) {
   return std::string(action.name) + (action.syntax.empty() ? "" : " ") + std::string(action.syntax);
 }
 
+// Usages up to this wide share a column, their examples beside them; a wider
+// one (an action with options) would push every example past 80 columns.
+constexpr size_t kWidestUsageBesideExample = 31;
+
 size_t UsageWidth() {
   size_t width = 0;
-  for (const ScriptAction& action : ScriptActions()) width = std::max(width, Usage(action).size());
+  for (const ScriptAction& action : ScriptActions()) {
+    const size_t usage = Usage(action).size();
+    if (usage <= kWidestUsageBesideExample) width = std::max(width, usage);
+  }
   return width;
 }
 
@@ -36,11 +43,15 @@ std::string Wrapped(std::string_view text, size_t indent) {
   return lines;
 }
 
-// The usage with an example beside it, then what the action does.
+// The usage with an example beside it (below it when they do not fit in 80
+// columns), then what the action does.
 std::string HelpLines(const ScriptAction& action, size_t width) {
   std::string usage = Usage(action);
-  usage.resize(std::max(width, usage.size()), ' ');
-  return "  " + usage + "  example: " + std::string(action.example) + "\n" + Wrapped(action.summary, 6);
+  const std::string example = "example: " + std::string(action.example);
+  if (usage.size() > width || 2 + width + 2 + example.size() > 80)
+    return "  " + usage + "\n" + std::string(6, ' ') + example + "\n" + Wrapped(action.summary, 6);
+  usage.resize(width, ' ');
+  return "  " + usage + "  " + example + "\n" + Wrapped(action.summary, 6);
 }
 
 }  // namespace

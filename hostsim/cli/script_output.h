@@ -6,6 +6,7 @@
 #define KESTROVE_HOSTSIM_CLI_SCRIPT_OUTPUT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,12 @@ struct TagStateView {
   std::vector<hostsim::PanelParameter> parameters;
   int32_t editor = HOST_SHOW_DEFAULT;
   int32_t render = HOST_SHOW_DEFAULT;
-  // The listed objects: those of the tag's include lists that still exist, in list
-  // order (the outputs keep their word "followers").
+  // The listed objects: those that still exist of the tag's include lists other
+  // than Opposite objects, in list order (the outputs keep their word "followers").
   std::vector<ObjectModes> listed_objects;
+  // Those of its Opposite objects list that still exist, in list order; none when
+  // the tag holds no such list.
+  std::optional<std::vector<ObjectModes>> opposite_objects;
 };
 
 struct TagEntry {

@@ -20,10 +20,12 @@ ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
   if (session.shut_down() && !action->runs_after_shutdown)
     return "a running host, but it has shut down: a run has one host session, and only 'help' and 'quit' "
            "follow 'shutdown'";
-  ActionError error = CheckArgumentCount(*action, line.arguments);
+  ActionError error;
   // Whatever an action throws ends as this line's error, never the program.
   try {
-    if (!error) error = action->handler(session, line.arguments);
+    ActionArguments arguments;
+    error = ReadArguments(*action, line.arguments, &arguments);
+    if (!error) error = action->handler(session, arguments);
   } catch (const std::bad_alloc&) {
     error = "to finish, but the host ran out of memory";
   } catch (const std::exception& failure) {

@@ -113,6 +113,38 @@ const hostsim::DescriptionParameter* ScriptSession::DeclaredParameter(int32_t id
   return nullptr;
 }
 
+ActionError ScriptSession::IncludeListId(std::string_view text, std::string_view what, int32_t* id) const {
+  if (!description_) {
+    return "an include list of the description for " + std::string(what) + ", but " +
+           (plugin_open_ ? "the description could not be read: " + description_error_
+                         : std::string("no plug-in is loaded to read it from"));
+  }
+  // Its symbols, then their ids.
+  std::vector<std::string> accepted;
+  std::vector<std::string> ids;
+  for (const hostsim::DescriptionParameter& parameter : description_->parameters) {
+    if (parameter.kind != hostsim::ParameterKind::kIncludeList) continue;
+    accepted.push_back(parameter.symbol);
+    ids.push_back(std::to_string(parameter.id));
+  }
+  if (accepted.empty())
+    return "an include list of the description for " + std::string(what) + ", but it declares none";
+  accepted.insert(accepted.end(), ids.begin(), ids.end());
+  std::string expected;
+  for (size_t index = 0; index < accepted.size(); ++index)
+    expected += (index == 0 ? "" : index + 1 == accepted.size() ? " or " : ", ") + accepted[index];
+  expected += " for " + std::string(what) + " (an include list of the description)";
+  int32_t found = 0;
+  const hostsim::DescriptionParameter* declared = nullptr;
+  if (!ParameterId(text, &found)) declared = DeclaredParameter(found);
+  if (declared == nullptr) return expected + ", got " + Quoted(text);
+  if (declared->kind != hostsim::ParameterKind::kIncludeList)
+    return expected + ", but " + declared->symbol + " is a parameter of kind " +
+           hostsim::ParameterKindName(declared->kind);
+  *id = declared->id;
+  return std::nullopt;
+}
+
 ActionError ScriptSession::UseDocument(const std::string& name) {
   if (ActionError error = EmptyName(name, "document")) return error;
   if (Resolve(host_, documents_, name) == nullptr)

@@ -54,6 +54,8 @@ class ScriptSession {
   ActionError ParameterId(std::string_view text, int32_t* id) const;
   std::string SymbolOf(int32_t id) const;
   const hostsim::DescriptionParameter* DeclaredParameter(int32_t id) const;
+  // An include list of the description: its symbol (KESTROVE_OPPOSITE) or its id.
+  ActionError IncludeListId(std::string_view text, std::string_view what, int32_t* id) const;
 
   // ---- names ----
   // Creates the document, or selects it when it exists; later actions work in it.

@@ -58,16 +58,30 @@ ObjectModes ModesOf(ScriptSession& session, const HostNode* object) {
           host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
 }
 
-// The listed objects: those of the tag's include lists that are still in its document.
-std::vector<ObjectModes> ListedObjects(ScriptSession& session,
-                                       const std::vector<hostsim::ContainerEntry>& entries) {
-  std::vector<ObjectModes> listed;
+// The include list whose objects take the opposite of the tag object's modes;
+// every other include list's objects are listed objects.
+constexpr std::string_view kOppositeList = "KESTROVE_OPPOSITE";
+
+// The objects of an include list that are still in the tag's document.
+std::vector<ObjectModes> ExistingObjects(ScriptSession& session, const hostsim::ContainerEntry& list) {
+  std::vector<ObjectModes> objects;
+  for (const HostNode* object : list.objects) {
+    if (object != nullptr) objects.push_back(ModesOf(session, object));
+  }
+  return objects;
+}
+
+void AddIncludedObjects(ScriptSession& session, const std::vector<hostsim::ContainerEntry>& entries,
+                        TagStateView* state) {
   for (const hostsim::ContainerEntry& entry : entries) {
-    for (const HostNode* object : entry.objects) {
-      if (object != nullptr) listed.push_back(ModesOf(session, object));
+    if (!entry.is_include_list) continue;
+    std::vector<ObjectModes> objects = ExistingObjects(session, entry);
+    if (session.SymbolOf(entry.id) == kOppositeList) {
+      state->opposite_objects = std::move(objects);
+    } else {
+      state->listed_objects.insert(state->listed_objects.end(), objects.begin(), objects.end());
     }
   }
-  return listed;
 }
 
 ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
@@ -113,7 +127,7 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
     state.editor = modes.editor;
     state.render = modes.render;
   }
-  state.listed_objects = ListedObjects(session, entries);
+  AddIncludedObjects(session, entries, &state);
   session.output().State(state);
   return std::nullopt;
 }

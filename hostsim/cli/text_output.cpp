@@ -112,6 +112,9 @@ void TextOutput::State(const TagStateView& state) {
     Line(state.tag + " on " + ModesText({state.object, state.editor, state.render}));
   }
   for (const ObjectModes& listed : state.listed_objects) Line("follower " + ModesText(listed), 2);
+  if (state.opposite_objects) {
+    for (const ObjectModes& opposite : *state.opposite_objects) Line("opposite " + ModesText(opposite), 2);
+  }
   size_t width = 0;
   for (const PanelParameter& p : state.parameters) width = std::max(width, p.symbol.size());
   for (const PanelParameter& p : state.parameters)
