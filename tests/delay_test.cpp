@@ -296,6 +296,24 @@ TEST_F(DelayTest, ADeletedListedObjectMovesTheLaterOnesUpAPlace) {
   EXPECT_EQ(Writes(), Concat({WritesOf("Cube", 1), WritesOf("B", 0), WritesOf("C", 1)}));
 }
 
+// With a delay the tag's own object is never written as a listed object, so
+// it has nothing to be reset from when it leaves the list: it keeps its own
+// mode, also at the frame last found unlisted.
+TEST_F(DelayTest, TheTagsOwnObjectLeavingTheListKeepsItsOwnModeWithADelay) {
+  StartWithObjects({"A"});
+  AddFrame(10);
+  ListObjects({"Cube", "A"});
+  Set(KESTROVE_DELAY, 5);
+  EvaluateAt(15);
+  ASSERT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+  ListObjects({"A"});
+  Forget();
+  EvaluateAt(15);
+  EXPECT_EQ(Writes(), WritesOf("A", HOST_SHOW_OFF));
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_RENDER), HOST_SHOW_OFF);
+}
+
 // ---- the bake ------------------------------------------------------------------------
 
 // Each listed object's keys sit at the listed frames + k × Delay, with the

@@ -196,6 +196,23 @@ TEST_F(OppositeObjectsTest, TheTagsOwnObjectIsNeverWrittenAsAnOpposite) {
   EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
 }
 
+// Never written as an opposite, the tag's own object has nothing to be reset
+// from when it leaves the list: it keeps its own mode, also at the frame last
+// found unlisted, where the frame rule does not write it again.
+TEST_F(OppositeObjectsTest, TheTagsOwnObjectLeavingTheListKeepsItsOwnMode) {
+  StartWithObjects({"A"});
+  AddFrame(10);
+  ListOpposites({"Cube", "A"});
+  EvaluateAt(15);
+  ASSERT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+  ListOpposites({"A"});
+  Forget();
+  EvaluateAt(15);
+  EXPECT_EQ(Writes(), WritesOf("A", HOST_SHOW_ON));
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_RENDER), HOST_SHOW_OFF);
+}
+
 TEST_F(OppositeObjectsTest, ADeletedOppositeObjectIsNeverWritten) {
   StartWithObjects({"A", "B"});
   Set(KESTROVE_START_HIDDEN, 1);
