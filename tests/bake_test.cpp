@@ -1,41 +1,23 @@
 // The bake: the tag's switching written as integer keys on the object's two
 // visibility tracks, and the baked tracks replaying the tag's timeline.
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/played_modes.h"
 #include "tests/support/plugin_host.h"
 #include "tests/support/property_seed.h"
+#include "tests/support/track_text.h"
 
 namespace kestrove_test {
 namespace {
 
 using hostsim::FaultPoint;
-
-std::string NumberText(double value) {
-  if (value == std::floor(value) && std::fabs(value) < 1e15)
-    return std::to_string(static_cast<int64_t>(value));
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
-// "901: 0/1=0 2/5=1", keys in time order; a key without a value shows "=?".
-std::string TrackText(const hostsim::TrackView& track) {
-  std::string text = std::to_string(track.parameter_id) + ":";
-  for (const hostsim::KeyView& key : track.keys) {
-    text += " " + NumberText(key.time.numerator) + "/" + NumberText(key.time.denominator) + "=" +
-            (key.has_value ? std::to_string(key.value) : "?");
-  }
-  return text;
-}
 
 std::string ActionWord(const hostsim::TrackChange& change) {
   return change.action == hostsim::TrackAction::kInserted ? "inserted" : "removed";
@@ -513,20 +495,6 @@ TEST_F(ListedObjectsBakeTest, ARefusedKeyOfAListedObjectKeepsItsOldTrackAndSaysS
   EXPECT_EQ(TracksOf("Fan"), BothTracks(new_keys));
 }
 
-// Each object's modes at every frame of a play, one line per object.
-std::vector<std::string> PlayedModes(const std::vector<hostsim::ObjectTimeline>& timelines) {
-  std::vector<std::string> lines;
-  for (const hostsim::ObjectTimeline& timeline : timelines) {
-    std::string line = timeline.object + ":";
-    for (const hostsim::FrameVisibility& frame : timeline.frames) {
-      line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
-    }
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 class ListedObjectsReplayTest : public ListedObjectsBakeTest, public testing::WithParamInterface<bool> {};
 
 // The hand-over to a render farm or an exporter: bake, delete the tag, play.
@@ -628,6 +596,116 @@ TEST_F(BakeTest, BakedTracksReplayTheTagsTimeline) {
       ASSERT_EQ(difference, "") << "frames " << FramesText(frames) << " at " << frame_rate
                                 << " fps, starting " << (start_hidden ? "hidden" : "shown");
     }
+  }
+}
+
+// Every object's modes after each frame of order is evaluated in turn, one
+// line per evaluation: "12: Cube 01 A 22 ...", objects in document order.
+std::vector<std::string> PlayAllInOrder(hostsim::Host& host, HostNode* scene,
+                                        const std::vector<int32_t>& order) {
+  std::vector<std::string> lines;
+  for (int32_t frame : order) {
+    host.SetTime(scene, HostTime{static_cast<double>(frame), static_cast<double>(scene->frame_rate)});
+    host.Evaluate(scene);
+    std::string line = std::to_string(frame) + ":";
+    for (HostNode* object : host.Objects(scene)) {
+      line +=
+          " " + host.Name(object) + " " +
+          std::to_string(host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT)) +
+          std::to_string(host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string NamesText(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
+}
+
+// The same with the objects baked too: listed objects with a delay (which
+// the tag's own object, second entries and a deleted object do not count
+// towards), opposite objects, objects in both lists, every Switch and Shown
+// as value. After the tag is deleted every object plays from its tracks as
+// it did with the tag.
+TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
+  const uint32_t seed = PropertySeed();
+  std::cout << "bake property with the objects: seed " << seed << "\n";
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set KESTROVE_PROPERTY_SEED to repeat)");
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> length(1, 10);
+  std::uniform_int_distribution<int32_t> frame(-60, 200);
+  std::uniform_int_distribution<int32_t> delay(-25, 25);
+  std::uniform_int_distribution<int32_t> switch_value(-1, 3);
+  std::uniform_int_distribution<int32_t> shown_as(-1, 2);
+  std::uniform_int_distribution<int> listed_count(0, 5);
+  std::uniform_int_distribution<int> opposite_count(0, 4);
+  std::uniform_int_distribution<int> coin(0, 1);
+  const std::vector<std::string> pool = {"Cube", "A", "B", "C", "D", "Gone"};
+  std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+  const int32_t rates[] = {24, 25, 30, 60};
+  std::uniform_int_distribution<size_t> rate_index(0, std::size(rates) - 1);
+  for (int round = 0; round < 120; ++round) {
+    std::vector<int32_t> frames(static_cast<size_t>(length(random)));
+    for (int32_t& f : frames) f = frame(random);
+    const int32_t frame_rate = rates[rate_index(random)];
+    const int32_t d = coin(random) != 0 ? 0 : delay(random);
+    const int32_t switched = switch_value(random);
+    const int32_t shown = shown_as(random);
+    const int32_t start_hidden = coin(random);
+    std::vector<std::string> listed(static_cast<size_t>(listed_count(random)));
+    for (std::string& name : listed) name = pool[pick(random)];
+    std::vector<std::string> opposites(static_cast<size_t>(opposite_count(random)));
+    for (std::string& name : opposites) name = pool[pick(random)];
+    // Far enough either side for the last listed object's shifted frames.
+    const int32_t margin = 5 + 4 * std::abs(d);
+    std::vector<int32_t> order;
+    for (int32_t f = *std::min_element(frames.begin(), frames.end()) - margin;
+         f <= *std::max_element(frames.begin(), frames.end()) + margin; ++f) {
+      order.push_back(f);
+    }
+    std::shuffle(order.begin(), order.end(), random);
+
+    HostNode* scene = host().CreateDocument("Play");
+    host().SetFrameRate(scene, frame_rate);
+    std::map<std::string, HostNode*> objects;
+    for (const std::string& name : pool) objects[name] = host().CreateObject(scene, name);
+    HostNode* played = host().CreateTag(objects.at("Cube"), KESTROVE_PLUGIN_ID);
+    ASSERT_NE(played, nullptr);
+    for (int32_t f : frames) AddFrame(f, played);
+    for (const auto& [list, names] :
+         {std::pair{KESTROVE_OBJECTS, listed}, std::pair{KESTROVE_OPPOSITE, opposites}}) {
+      std::vector<HostNode*> entries;
+      for (const std::string& name : names) entries.push_back(objects.at(name));
+      host().SetIncludeList(played, entries, list);
+    }
+    host().DeleteNode(objects.at("Gone"));
+    host().SetTagParameter(played, KESTROVE_START_HIDDEN, start_hidden);
+    host().SetTagParameter(played, KESTROVE_DELAY, d);
+    host().SetTagParameter(played, KESTROVE_SWITCH, switched);
+    host().SetTagParameter(played, KESTROVE_SHOWN_AS, shown);
+    host().SetTagParameter(played, KESTROVE_BAKE_FOLLOWERS, 1);
+
+    const std::vector<std::string> by_tag = PlayAllInOrder(host(), scene, order);
+    host().effects().Clear();
+    EXPECT_EQ(host().PressButton(played, KESTROVE_CONVERT), 1);
+    const std::vector<std::string> console = ConsoleLines();
+    host().DeleteNode(played);
+    const std::vector<std::string> by_tracks = PlayAllInOrder(host(), scene, order);
+    host().DeleteNode(scene);
+    host().effects().Clear();
+    const std::string where = "frames " + FramesText(frames) + " at " + std::to_string(frame_rate) +
+                              " fps, starting " + (start_hidden != 0 ? "hidden" : "shown") + ", delay " +
+                              std::to_string(d) + ", switch " + std::to_string(switched) + ", shown as " +
+                              std::to_string(shown) + ", objects " + NamesText(listed) + ", opposite " +
+                              NamesText(opposites);
+    ASSERT_EQ(console, std::vector<std::string>{"ConvertToKeyframes."}) << where;
+    const auto mismatch = std::mismatch(by_tag.begin(), by_tag.end(), by_tracks.begin(), by_tracks.end());
+    ASSERT_TRUE(mismatch.first == by_tag.end())
+        << where << "\n  tag:   " << *mismatch.first
+        << "\n  baked: " << (mismatch.second == by_tracks.end() ? std::string("none") : *mismatch.second);
   }
 }
 

@@ -1,6 +1,9 @@
 // The drop-down of listed frames in the tag's attribute panel, and the
 // selection reset a removal leaves pending, through the stand-in host.
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/fault_point_printer.h"
 #include "tests/support/plugin_host.h"
@@ -206,6 +209,45 @@ TEST_F(PanelTest, StartStateShowsInTheLabelsOnlyAfterAnEvaluation) {
   EvaluateAt(3);
   EXPECT_EQ(DirtyMarks(), 1u);
   EXPECT_EQ(FrameEntries(host().BuildPanel(tag)), (Entries{{0, On(10)}, {1, Off(25)}}));
+}
+
+// ---- the Visibility group ------------------------------------------------------
+
+// The group as the panel shows it, with the tag's values; Switch and Shown as
+// change no label of the frame drop-down.
+TEST_F(PanelTest, TheVisibilityGroupShowsSwitchShownAsDelayAndOppositeObjects) {
+  StartScene();
+  HostNode* lamp = host().CreateObject(document, "Lamp");
+  HostNode* bulb = host().CreateObject(document, "Bulb");
+  host().SetIncludeList(tag, {lamp}, KESTROVE_OBJECTS);
+  host().SetIncludeList(tag, {bulb, lamp}, KESTROVE_OPPOSITE);
+  for (int32_t frame : {10, 25}) AddFrame(frame);
+  host().SetTagParameter(tag, KESTROVE_SWITCH, 2);
+  host().SetTagParameter(tag, KESTROVE_SHOWN_AS, 1);
+  host().SetTagParameter(tag, KESTROVE_DELAY, -3);
+  EvaluateAt(0);
+  const hostsim::Panel panel = host().BuildPanel(tag);
+  std::vector<std::string> group;
+  std::map<int32_t, Entries> cycles;
+  for (const hostsim::PanelParameter& parameter : panel.parameters) {
+    if (parameter.group_id != KESTROVE_GROUP_VISIBILITY) continue;
+    std::string line = parameter.label + " = ";
+    if (parameter.kind == hostsim::ParameterKind::kIncludeList) {
+      for (const std::string& name : parameter.included_objects) line += name + " ";
+    } else {
+      line += hostsim::DatumText(parameter.value);
+    }
+    group.push_back(line);
+    for (const hostsim::CycleEntry& entry : parameter.entries)
+      cycles[parameter.id].emplace_back(entry.key, entry.label);
+  }
+  EXPECT_EQ(group,
+            (std::vector<std::string>{"Start hidden = 0", "Switch = 2", "Shown as = 1", "Objects = Lamp ",
+                                      "Delay per object = -3", "Opposite objects = Bulb Lamp "}));
+  EXPECT_EQ(cycles[KESTROVE_SWITCH],
+            (Entries{{0, "Editor and render"}, {1, "Editor only"}, {2, "Render only"}}));
+  EXPECT_EQ(cycles[KESTROVE_SHOWN_AS], (Entries{{0, "On"}, {1, "Default"}}));
+  EXPECT_EQ(FrameEntries(panel), (Entries{{0, Off(10)}, {1, On(25)}}));
 }
 
 }  // namespace

@@ -407,6 +407,53 @@ INSTANTIATE_TEST_SUITE_P(
                                    {}}),
     [](const testing::TestParamInfo<OlderSceneCase>& info) { return std::string(info.param.name); });
 
+// A scene saved before Switch, Shown as, Delay per object and Opposite objects:
+// its tag has them at their defaults (though the scene it was cut from had
+// other values) and plays as such a scene always played, both visibilities
+// switched, shown as on, the listed object in step.
+TEST_F(PersistenceTest, ASceneSavedBeforeTheLatestControlsOpensWithTheirDefaultsAndPlaysAsBefore) {
+  StartList({10, 20}, 1);
+  HostNode* lamp = host().CreateObject(document, "Lamp");
+  HostNode* bulb = host().CreateObject(document, "Bulb");
+  host().SetIncludeList(tag, {lamp}, KESTROVE_OBJECTS);
+  host().SetIncludeList(tag, {bulb}, KESTROVE_OPPOSITE);
+  host().SetTagParameter(tag, KESTROVE_SWITCH, 2);
+  host().SetTagParameter(tag, KESTROVE_SHOWN_AS, 1);
+  host().SetTagParameter(tag, KESTROVE_DELAY, 5);
+  hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
+  const size_t before = record.objects.at(0).tags.at(0).container.elements.size();
+  std::erase_if(record.objects.at(0).tags.at(0).container.elements,
+                [](const hostsim::ContainerElementRecord& element) {
+                  return element.id >= KESTROVE_SWITCH && element.id <= KESTROVE_OPPOSITE;
+                });
+  ASSERT_EQ(record.objects[0].tags[0].container.elements.size(), before - 4);
+  const fs::path older = File("older.ksdf");
+  WriteBytes(older, hostsim::EncodeDocumentFile(record));
+
+  HostNode* loaded = Load(older);
+  ASSERT_NE(loaded, nullptr);
+  HostNode* loaded_tag = TagOf(loaded, "Cube");
+  for (int32_t id : {KESTROVE_SWITCH, KESTROVE_SHOWN_AS, KESTROVE_DELAY})
+    EXPECT_EQ(host().IntParameter(loaded_tag, id), 0) << id;
+  for (const hostsim::ContainerEntry& entry : host().ContainerEntries(loaded_tag))
+    EXPECT_TRUE(entry.id != KESTROVE_OPPOSITE || entry.objects.empty());
+
+  std::string hidden_shown_hidden;
+  for (int32_t frame = 0; frame <= 30; ++frame)
+    hidden_shown_hidden += frame >= 10 && frame < 20 ? " 00" : " 11";
+  std::string never_written;
+  for (int32_t frame = 0; frame <= 30; ++frame) never_written += " 22";
+  std::vector<std::string> played;
+  for (const hostsim::ObjectTimeline& timeline : host().PlayFrames(loaded, 0, 30)) {
+    std::string line = timeline.object + ":";
+    for (const hostsim::FrameVisibility& frame : timeline.frames)
+      line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
+    played.push_back(line);
+  }
+  EXPECT_EQ(played, (std::vector<std::string>{"Cube:" + hidden_shown_hidden, "Lamp:" + hidden_shown_hidden,
+                                              "Bulb:" + never_written}));
+}
+
 // The older scene's tag then works with the defaults: Add frames makes 0 to 100 every 10.
 TEST_F(PersistenceTest, AnOlderScenesTagAddsTheDefaultPattern) {
   StartList({5}, 0);
