@@ -23,10 +23,12 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
   int32_t rate = ReadFrameRate(document, handles.frameRate.Handle(), handles.read.Handle());
   const int32_t frame = FrameOfTime(time, rate);
   ApplyFrameRule(object, frames, frame, settings);
-  const ListEntries listed = listedObjects.Update(data, document, handles, settings);
-  const ListEntries opposite = oppositeObjects.Update(data, document, handles, settings);
   const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
-  WriteListedObjects(listed, object, handles, settings, rule, data.GetInt32(KESTROVE_DELAY, kDelayDefault));
+  const int32_t delay = data.GetInt32(KESTROVE_DELAY, kDelayDefault);
+  const HostNode* unlisted = WritesTheTagsObject(rule, delay) ? nullptr : object;
+  const ListEntries listed = listedObjects.Update(data, document, handles, settings, unlisted);
+  const ListEntries opposite = oppositeObjects.Update(data, document, handles, settings, object);
+  WriteListedObjects(listed, object, handles, settings, rule, delay);
   WriteOppositeObjects(opposite, object, handles, settings);
 }
 

@@ -36,7 +36,7 @@ void WriteDelayedModes(const ListEntries& entries, HostNode* object, EvaluationH
 void WriteListedObjects(const ListEntries& entries, HostNode* object, EvaluationHandles& handles,
                         const VisibilitySettings& settings, const RuleAtFrame& rule, int32_t delay) {
   if (!object || entries.Count() == 0) return;
-  if (delay == 0 || rule.ascending.count == 0) {
+  if (WritesTheTagsObject(rule, delay)) {
     CopyObjectModes(entries, object, handles, settings);
   } else {
     WriteDelayedModes(entries, object, handles, settings, rule, delay);

@@ -16,6 +16,12 @@ struct RuleAtFrame {
   int32_t frame;
 };
 
+// Whether the tag's own object, when listed, is written as a listed object:
+// only when every entry copies its modes.
+inline bool WritesTheTagsObject(const RuleAtFrame& rule, int32_t delay) {
+  return delay == 0 || rule.ascending.count == 0;
+}
+
 // Writes the listed objects after the tag's object has been written.
 void WriteListedObjects(const ListEntries& entries, HostNode* object, EvaluationHandles& handles,
                         const VisibilitySettings& settings, const RuleAtFrame& rule, int32_t delay);

@@ -21,7 +21,7 @@ bool ListEntries::ListedBefore(int32_t index, const HostNode* object) const {
 // no longer at its position is looked for in the whole list, whatever the
 // counts.
 ListEntries RememberedList::Update(host::Container data, HostNode* document, EvaluationHandles& handles,
-                                   const VisibilitySettings& settings) {
+                                   const VisibilitySettings& settings, const HostNode* unwritten) {
   const HostIncludeList* handle = data.IncludeList(id_);
   if (!handle) return ListEntries(nullptr, document, 0, nullptr, 0);
   const host::IncludeList list(handle);
@@ -33,7 +33,7 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
     if (i < before) {
       const HostNodeRef was = remembered_.items[i];
       if (i >= count || was.node != now.node || was.serial != now.serial)
-        ResetIfItLeft(list, document, was, handles, settings);
+        ResetIfItLeft(list, document, was, handles, settings, unwritten);
       if (i < count) remembered_.items[i] = now;
     } else if (!remembered_.Append(now, __FILE__, __LINE__)) {
       return ListEntries(handle, document, count, remembered_.items, remembered_.count);
@@ -44,8 +44,9 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
 }
 
 void RememberedList::ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
-                                   EvaluationHandles& handles, const VisibilitySettings& settings) {
+                                   EvaluationHandles& handles, const VisibilitySettings& settings,
+                                   const HostNode* unwritten) {
   HostNode* remembered = host::Resolve(was);
-  if (remembered && list.PositionOf(document, remembered) == -1)
+  if (remembered && remembered != unwritten && list.PositionOf(document, remembered) == -1)
     WriteMode(handles, remembered, settings, HOST_SHOW_DEFAULT);
 }

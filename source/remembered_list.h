@@ -43,15 +43,18 @@ class RememberedList {
 
   // This evaluation's entries; an object remembered from before that is no
   // longer anywhere in the list gets the default on the switched
-  // parameters first. No entries for a tag without the list.
+  // parameters first, unless it is unwritten: the tag's own object where
+  // the list never writes it, so that it keeps the mode the tag gave it. No
+  // entries for a tag without the list.
   ListEntries Update(host::Container data, HostNode* document, EvaluationHandles& handles,
-                     const VisibilitySettings& settings);
+                     const VisibilitySettings& settings, const HostNode* unwritten);
   // Returns the remembered entries' storage to the host.
   void Release() { remembered_.Release(); }
 
  private:
   void ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
-                     EvaluationHandles& handles, const VisibilitySettings& settings);
+                     EvaluationHandles& handles, const VisibilitySettings& settings,
+                     const HostNode* unwritten);
 
   int32_t id_;
   host::HostArray<HostNodeRef> remembered_;

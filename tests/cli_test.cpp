@@ -82,7 +82,8 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
 // Named by the example's file, with '_' for '-' as test names need.
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values("start", "evaluation", "demo", "blinking", "followers",
-                                         "bake-and-replay", "save-load-render", "render-farm", "pattern"),
+                                         "bake-and-replay", "save-load-render", "render-farm", "pattern",
+                                         "one-by-one"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
