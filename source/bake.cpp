@@ -35,8 +35,15 @@ class TrackBake {
 
   // Only the switched visibilities: the other track stays as it is.
   void BakeTracks(HostNode* object, const KeyPlan& plan) {
+    const int64_t removed_before = editorRemoved_ + renderRemoved_;
     if (settings_.editor) BakeTrack(object, HOST_OBJECT_SHOW_IN_EDITOR, plan);
     if (settings_.render) BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER, plan);
+    if (editorRemoved_ + renderRemoved_ > removed_before) ++objectsCleared_;
+  }
+
+  // What an empty list took away, once all objects are baked.
+  ConsoleText EmptyListRemovals() const {
+    return BakeRemovedTracksOfEmptyList(editorRemoved_, renderRemoved_, objectsCleared_);
   }
 
  private:
@@ -48,6 +55,10 @@ class TrackBake {
   int32_t startHidden_;
   VisibilitySettings settings_;
   EvaluationHandles& handles_;
+  // Old tracks an empty list removed, and the objects they were on.
+  int64_t editorRemoved_ = 0;
+  int64_t renderRemoved_ = 0;
+  int64_t objectsCleared_ = 0;
 };
 
 // A key at time holding mode; false when the host adds no key or refuses its
@@ -71,7 +82,13 @@ void TrackBake::BakeTrack(HostNode* object, int32_t parameter, const KeyPlan& pl
   }
   HostNode* old_track = host::FindTrack(object, old_id);
   if (frames_.Count() == 0) {
-    if (old_track) host::RemoveTrack(old_track);
+    if (!old_track) return;
+    host::RemoveTrack(old_track);
+    if (parameter == HOST_OBJECT_SHOW_IN_EDITOR) {
+      ++editorRemoved_;
+    } else {
+      ++renderRemoved_;
+    }
     return;
   }
   const char* refusal = nullptr;
@@ -120,23 +137,11 @@ HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const KeyPl
   return track;
 }
 
-}  // namespace
-
 // Every listed and opposite object is known before the first one is baked,
 // so that a list the host cannot give whole leaves all of them as they were.
 // An object in both lists ends with the opposite keys, as it plays.
-void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
-             EvaluationHandles& handles) {
-  PrintConsoleText(BakeStarted());
-  HostNode* object = host::TagObject(tag);
-  if (!object) {
-    PrintConsoleText(BakeWithoutObject());
-    return;
-  }
-  host::Container data = host::DataContainer(tag);
-  TrackBake bake(document, frames, start_hidden, ReadVisibilitySettings(data), handles);
-  bake.BakeTracks(object, kTagKeys);
-  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault) == 0) return;
+void BakeListedAndOppositeObjects(HostNode* document, host::Container data, HostNode* object,
+                                  FrameList& frames, TrackBake& bake) {
   ListedObjectsSnapshot listed;
   ListedObjectsSnapshot opposite;
   ListedObjectsSnapshot::Reading reading = listed.Read(data, KESTROVE_OBJECTS, document, object);
@@ -165,4 +170,23 @@ void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start
   for (int64_t i = 0; i < opposite.Count(); ++i) {
     if (HostNode* opposite_object = opposite.At(i)) bake.BakeTracks(opposite_object, {0, true});
   }
+}
+
+}  // namespace
+
+// An empty list says once, after every object, which tracks it removed.
+void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
+             EvaluationHandles& handles) {
+  PrintConsoleText(BakeStarted());
+  HostNode* object = host::TagObject(tag);
+  if (!object) {
+    PrintConsoleText(BakeWithoutObject());
+    return;
+  }
+  host::Container data = host::DataContainer(tag);
+  TrackBake bake(document, frames, start_hidden, ReadVisibilitySettings(data), handles);
+  bake.BakeTracks(object, kTagKeys);
+  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault) != 0)
+    BakeListedAndOppositeObjects(document, data, object, frames, bake);
+  if (frames.Count() == 0) PrintConsoleText(bake.EmptyListRemovals());
 }

@@ -10,7 +10,8 @@
 
 // Bakes tag's frames from start_hidden, the start state last applied. A
 // parameter whose track the host refuses any call for keeps its old track,
-// and the console says why.
+// and the console says why. An empty list removes the old tracks and says
+// how many.
 void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
              EvaluationHandles& handles);
 

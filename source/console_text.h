@@ -33,6 +33,16 @@ ConsoleText FramesAdded(int64_t added, int64_t already_listed);
 
 // Shift frames: offset would take frame out of the frame range.
 ConsoleText ShiftOutOfRange(int32_t offset, int64_t frame);
+ConsoleText FramesShifted(int64_t frames, int32_t offset);
+ConsoleText NothingToShiftInAnEmptyList();
+ConsoleText NothingToShiftByZero();
+
+// Remove frame: position is the drop-down's selected key, which no listed
+// frame has.
+ConsoleText NoFrameAtPosition(int32_t position);
+
+// Remove all frames.
+ConsoleText FramesRemoved(int64_t frames);
 
 // A button press the host gave no id that can be read.
 ConsoleText UnknownButton();
@@ -47,6 +57,9 @@ ConsoleText BakeHadNoMemoryForObjectsList();
 // The listed object at place (from 1) delayed by offset frames would have
 // keys outside the frame range.
 ConsoleText BakeDelayLeavesFrameRange(int64_t place, int64_t offset);
+// A bake of an empty list: the old tracks it removed, by visibility, and the
+// objects that had any of them.
+ConsoleText BakeRemovedTracksOfEmptyList(int64_t editor_tracks, int64_t render_tracks, int64_t objects);
 
 // Loading a document: the tag's data is of a version this plug-in does not read.
 ConsoleText UnknownFrameDataVersion(int32_t version, int32_t readable_version);

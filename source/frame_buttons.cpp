@@ -28,11 +28,12 @@ void AddCurrentFrame(HostNode* tag, FrameList& frames) {
 }
 
 // The selection is a position in the ascending list; one outside it removes
-// nothing, and the selection goes back to the first entry either way.
+// nothing and says so, and the selection goes back to the first entry either
+// way. An empty list shows only a blank entry: the press does nothing at all.
 bool RemoveSelectedFrame(HostNode* tag, FrameList& frames) {
   if (frames.Count() == 0) return false;
   int32_t selected = host::DataContainer(tag).GetInt32(KESTROVE_FRAME_LIST, 0);
-  frames.RemoveAt(selected);
+  if (!frames.RemoveAt(selected)) PrintConsoleText(NoFrameAtPosition(selected));
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
   return true;
 }
@@ -60,21 +61,29 @@ void AddPatternFrames(HostNode* tag, FrameList& frames) {
 // frame named is the one furthest in the shift's direction.
 void ShiftFrames(HostNode* tag, FrameList& frames) {
   const int32_t offset = host::DataContainer(tag).GetInt32(KESTROVE_SHIFT_BY, kShiftByDefault);
-  if (frames.Count() > 0 && offset != 0) {
+  if (frames.Count() == 0) {
+    PrintConsoleText(NothingToShiftInAnEmptyList());
+  } else if (offset == 0) {
+    PrintConsoleText(NothingToShiftByZero());
+  } else {
     const int64_t furthest = offset < 0 ? frames.Lowest() : frames.Highest();
     if (!IsFrameNumber(furthest + offset)) {
       PrintConsoleText(ShiftOutOfRange(offset, furthest));
     } else {
       frames.ShiftBy(offset);
+      PrintConsoleText(FramesShifted(frames.Count(), offset));
     }
   }
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
 }
 
-// As the remove button: the selection goes back to the first entry.
+// As the remove button: the selection goes back to the first entry, and an
+// empty list, blank in the drop-down, does nothing at all.
 bool RemoveAllFrames(HostNode* tag, FrameList& frames) {
-  if (frames.Count() == 0) return false;
+  const int64_t removed = frames.Count();
+  if (removed == 0) return false;
   frames.Clear();
+  PrintConsoleText(FramesRemoved(removed));
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
   return true;
 }

@@ -158,7 +158,11 @@ TEST_F(BakeTest, AnEmptyListRemovesBothOldTracksAndMakesNone) {
   Bake();
   EXPECT_TRUE(TrackTexts().empty());
   EXPECT_EQ(TrackChanges(), (std::vector<std::string>{"removed 901", "removed 902"}));
-  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
+  EXPECT_EQ(
+      ConsoleLines(),
+      (std::vector<std::string>{
+          "ConvertToKeyframes.",
+          "Bake removed 2 editor and render visibility tracks from 1 object: the frame list is empty"}));
 }
 
 // A re-bake whose new track the host refuses at any step keeps that
@@ -409,6 +413,94 @@ TEST_F(ListedObjectsBakeTest, ARebakeReplacesTheListedObjectsTracksAndAnEmptyLis
                                                          "Lamp removed 901", "Lamp removed 902"}));
   EXPECT_TRUE(TracksOf("Lamp").empty());
 }
+
+// A bake of an empty list removes the switched tracks of each object it bakes
+// and says in one line how many it found. Before it, frame 10 was baked with
+// both visibilities onto the tag's object and every object of both lists.
+struct EmptyListBake {
+  const char* name;
+  int32_t switched;  // Switch at the bake of the empty list
+  bool bake_them;
+  bool baked_before;
+  std::vector<std::string> listed;
+  std::vector<std::string> opposite;
+  std::vector<std::string> changes;
+  const char* line;
+};
+
+void PrintTo(const EmptyListBake& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EmptyListBakeTest : public ListedObjectsBakeTest, public testing::WithParamInterface<EmptyListBake> {};
+
+TEST_P(EmptyListBakeTest, RemovesTheSwitchedTracksAndSaysHowMany) {
+  const EmptyListBake& c = GetParam();
+  std::vector<HostNode*> opposite;
+  for (const std::string& name : c.opposite) opposite.push_back(objects.at(name));
+  host().SetIncludeList(tag, opposite, KESTROVE_OPPOSITE);
+  ListObjects(c.listed, true);
+  if (c.baked_before) {
+    AddFrame(10);
+    Bake();
+    RemoveSelected(0);
+  }
+  host().SetTagParameter(tag, KESTROVE_SWITCH, c.switched);
+  host().SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, c.bake_them ? 1 : 0);
+  host().effects().Clear();
+  Bake();
+  EXPECT_EQ(ChangesByObject(), c.changes);
+  EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"ConvertToKeyframes.", c.line}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, EmptyListBakeTest,
+    testing::Values(
+        EmptyListBake{
+            "TheTagsObjectOnly",
+            0,
+            false,
+            true,
+            {"Lamp"},
+            {},
+            {"Cube removed 901", "Cube removed 902"},
+            "Bake removed 2 editor and render visibility tracks from 1 object: the frame list is empty"},
+        EmptyListBake{"EditorOnlyWithTheListedObjects",
+                      1,
+                      true,
+                      true,
+                      {"Lamp"},
+                      {},
+                      {"Cube removed 901", "Lamp removed 901"},
+                      "Bake removed 2 editor visibility tracks from 2 objects: the frame list is empty"},
+        EmptyListBake{"RenderOnly",
+                      2,
+                      false,
+                      true,
+                      {"Lamp"},
+                      {},
+                      {"Cube removed 902"},
+                      "Bake removed 1 render visibility track from 1 object: the frame list is empty"},
+        // Lamp is opposite too: its tracks are gone by then and count once.
+        EmptyListBake{
+            "ListedAndOppositeObjects",
+            0,
+            true,
+            true,
+            {"Lamp", "Gone"},
+            {"Fan", "Lamp"},
+            {"Cube removed 901", "Cube removed 902", "Lamp removed 901", "Lamp removed 902",
+             "Fan removed 901", "Fan removed 902"},
+            "Bake removed 6 editor and render visibility tracks from 3 objects: the frame list is empty"},
+        EmptyListBake{"NeverBaked",
+                      0,
+                      true,
+                      false,
+                      {"Lamp"},
+                      {"Fan"},
+                      {},
+                      "Bake removed no visibility track: the frame list is empty"}),
+    [](const testing::TestParamInfo<EmptyListBake>& info) { return std::string(info.param.name); });
 
 // A re-bake whose include list the host does not give whole: every listed object
 // keeps its old tracks and the console says why; the tag's object is baked.

@@ -180,10 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    false},
         ButtonCase{"RemoveInRange", {Typed(10), Typed(20), Typed(30)}, Remove(1), {10, 30}, {}, 1, true},
-        ButtonCase{
-            "RemoveOutOfRange", {Typed(10), Typed(20), Typed(30)}, Remove(5), {10, 20, 30}, {}, 1, true},
-        ButtonCase{
-            "RemoveAtANegativeKey", {Typed(10), Typed(20), Typed(30)}, Remove(-1), {10, 20, 30}, {}, 1, true},
+        ButtonCase{"RemoveOutOfRange",
+                   {Typed(10), Typed(20), Typed(30)},
+                   Remove(5),
+                   {10, 20, 30},
+                   {"No frame at position 5; nothing was removed"},
+                   1,
+                   true},
+        // One past the last entry: positions count from 0, as the drop-down's keys.
+        ButtonCase{"RemoveJustPastTheList",
+                   {Typed(10), Typed(20), Typed(30)},
+                   Remove(3),
+                   {10, 20, 30},
+                   {"No frame at position 3; nothing was removed"},
+                   1,
+                   true},
+        ButtonCase{"RemoveAtANegativeKey",
+                   {Typed(10), Typed(20), Typed(30)},
+                   Remove(-1),
+                   {10, 20, 30},
+                   {"No frame at position -1; nothing was removed"},
+                   1,
+                   true},
         // The last frame removed leaves the reset pending; a press on the empty
         // list keeps it so and marks nothing.
         ButtonCase{"RemoveOnAnEmptyList", {Typed(10), Remove(0)}, Remove(0), {}, {}, 0, true},
@@ -218,7 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{
             "TheDefaultPattern", {}, Pattern(0, 100, 10), Range(0, 100, 10), {"Added 11 frames"}, 1, false},
         ButtonCase{"NeverPastTo", {}, Pattern(-7, 5, 4), {-7, -3, 1, 5}, {"Added 4 frames"}, 1, false},
-        ButtonCase{"EveryWiderThanTheRange", {}, Pattern(3, 9, 50), {3}, {"Added 1 frames"}, 1, false},
+        ButtonCase{"EveryWiderThanTheRange", {}, Pattern(3, 9, 50), {3}, {"Added 1 frame"}, 1, false},
+        ButtonCase{"OneAddedOneListed",
+                   TypedFrames({5}),
+                   Pattern(0, 5, 5),
+                   {0, 5},
+                   {"Added 1 frame, 1 already defined"},
+                   1,
+                   false},
         // Frames off the pattern and outside it do not count as already defined.
         ButtonCase{"DuplicatesSkipped",
                    TypedFrames({40, 25, 20, -10, 60}),
@@ -285,20 +310,53 @@ INSTANTIATE_TEST_SUITE_P(
                    {5},
                    {"Not enough memory to add 11 frames; nothing was added"},
                    1,
+                   false},
+        ButtonCase{"NoMemoryForOne",
+                   {FailNextAllocation()},
+                   Pattern(7, 7, 1),
+                   {},
+                   {"Not enough memory to add 1 frame; nothing was added"},
+                   1,
                    false}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     ShiftFrames, ButtonTest,
     testing::Values(
-        ButtonCase{"Later", TypedFrames({30, 10, 20}), Shift(12), {22, 32, 42}, {}, 1, false},
-        ButtonCase{"EarlierPastZero", TypedFrames({10, 3}), Shift(-15), {-12, -5}, {}, 1, false},
-        ButtonCase{"ByZero", TypedFrames({10}), Shift(0), {10}, {}, 1, false},
-        ButtonCase{"AnEmptyList", {}, Shift(5), {}, {}, 1, false},
+        ButtonCase{"Later",
+                   TypedFrames({30, 10, 20}),
+                   Shift(12),
+                   {22, 32, 42},
+                   {"Shifted 3 frames by 12"},
+                   1,
+                   false},
+        ButtonCase{"EarlierPastZero",
+                   TypedFrames({10, 3}),
+                   Shift(-15),
+                   {-12, -5},
+                   {"Shifted 2 frames by -15"},
+                   1,
+                   false},
+        ButtonCase{"OneFrame", TypedFrames({10}), Shift(1), {11}, {"Shifted 1 frame by 1"}, 1, false},
         ButtonCase{
-            "UpToTheLastFrame", TypedFrames({INT32_MAX - 5, 0}), Shift(5), {5, INT32_MAX}, {}, 1, false},
+            "ByZero", TypedFrames({10}), Shift(0), {10}, {"Nothing to shift: Shift by is 0"}, 1, false},
+        ButtonCase{"AnEmptyList", {}, Shift(5), {}, {"Nothing to shift: the frame list is empty"}, 1, false},
         ButtonCase{
-            "DownToTheFirstFrame", TypedFrames({0, INT32_MIN + 5}), Shift(-5), {INT32_MIN, -5}, {}, 1, false},
+            "AnEmptyListByZero", {}, Shift(0), {}, {"Nothing to shift: the frame list is empty"}, 1, false},
+        ButtonCase{"UpToTheLastFrame",
+                   TypedFrames({INT32_MAX - 5, 0}),
+                   Shift(5),
+                   {5, INT32_MAX},
+                   {"Shifted 2 frames by 5"},
+                   1,
+                   false},
+        ButtonCase{"DownToTheFirstFrame",
+                   TypedFrames({0, INT32_MIN + 5}),
+                   Shift(-5),
+                   {INT32_MIN, -5},
+                   {"Shifted 2 frames by -5"},
+                   1,
+                   false},
         ButtonCase{"PastTheLastFrame",
                    TypedFrames({INT32_MAX - 4, 0, INT32_MAX - 9}),
                    Shift(5),
@@ -317,9 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     RemoveAllFrames, ButtonTest,
-    testing::Values(ButtonCase{"ThreeFrames", TypedFrames({20, 10, 30}), RemoveAll(), {}, {}, 1, true},
-                    ButtonCase{"AnEmptyList", {}, RemoveAll(), {}, {}, 0, false},
-                    ButtonCase{"AfterAPattern", {Pattern(0, 50, 5)}, RemoveAll(), {}, {}, 1, true}),
+    testing::Values(
+        ButtonCase{"ThreeFrames", TypedFrames({20, 10, 30}), RemoveAll(), {}, {"Removed 3 frames"}, 1, true},
+        ButtonCase{"OneFrame", TypedFrames({20}), RemoveAll(), {}, {"Removed 1 frame"}, 1, true},
+        ButtonCase{"AnEmptyList", {}, RemoveAll(), {}, {}, 0, false},
+        ButtonCase{"AfterAPattern", {Pattern(0, 50, 5)}, RemoveAll(), {}, {"Removed 11 frames"}, 1, true}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 struct ShortcutCase {
@@ -387,7 +447,7 @@ TEST_F(CommandsTest, AddFramesLeavesTheUnionOfTheListAndThePattern) {
     int64_t added = 0;
     for (int64_t f = from; f <= to; f += every) added += expected.insert(f).second ? 1 : 0;
     const int64_t listed = (to - from) / every + 1 - added;
-    const std::string line = "Added " + std::to_string(added) + " frames" +
+    const std::string line = "Added " + std::to_string(added) + (added == 1 ? " frame" : " frames") +
                              (listed > 0 ? ", " + std::to_string(listed) + " already defined" : "");
     ASSERT_EQ(SavedFrames(tag), std::vector<int64_t>(expected.begin(), expected.end()))
         << "case " << cases << ": list " << testing::PrintToString(old_list) << ", From " << from << " To "
