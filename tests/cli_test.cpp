@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"RenderOneArgumentTooMany", "document Scene\nrender 0 10 7 3\n",
                 "line 2: render: expected FIRST LAST [CHUNK], got one too many: '3'"},
         BadLine{"SetUnknownSymbol", std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
-                "line 7: set: expected a symbol of the description (such as KESTROVE_FRAME) or a number, got "
-                "'KESTROVE_FRAMES'"},
+                "line 7: set: expected a symbol or label of the description ('help set' lists them) or a "
+                "number, got 'KESTROVE_FRAMES'; did you mean 'KESTROVE_FRAME'?"},
         BadLine{
             "PressOnAnUnknownTag", std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
             "line 7: press: expected a tag of document Scene ('tags' lists them), but there is none called "

@@ -119,6 +119,13 @@ json ParameterJson(const hostsim::PanelParameter& p) {
   return parameter;
 }
 
+json FramesJson(const std::vector<ListedFrame>& frames) {
+  json list = json::array();
+  for (const ListedFrame& frame : frames)
+    list.push_back({{"position", frame.position}, {"frame", frame.frame}, {"mode", frame.on ? "on" : "off"}});
+  return list;
+}
+
 }  // namespace
 
 std::string EffectJson(const hostsim::Effect& effect) {
@@ -180,7 +187,12 @@ void JsonOutput::State(const TagStateView& state) {
   for (const ObjectModes& modes : state.listed_objects)
     listed.push_back({{"object", modes.object}, {"editor", modes.editor}, {"render", modes.render}});
   line["followers"] = std::move(listed);
+  line["frames"] = state.frames_unread ? json(nullptr) : FramesJson(state.frames);
   out_ << Line(line) << '\n';
+}
+
+void JsonOutput::Frames(const FrameListView& view) {
+  out_ << Line(json{{"kind", "frame_list"}, {"tag", view.tag}, {"frames", FramesJson(view.frames)}}) << '\n';
 }
 
 void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {

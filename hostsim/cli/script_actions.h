@@ -33,6 +33,7 @@ struct ScriptAction {
 
 std::span<const ScriptAction> ScriptActions();
 const ScriptAction* FindScriptAction(std::string_view name);
+std::vector<std::string> ScriptActionNames();
 
 // Checks the count of arguments against the syntax. Errors say what was expected;
 // the runner puts "expected" before them.
