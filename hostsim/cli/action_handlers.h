@@ -52,6 +52,11 @@ ActionError PressButton(ScriptSession& session, const ActionArguments& arguments
 ActionError Bake(ScriptSession& session, const ActionArguments& arguments);
 ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments);
 
+// frame_actions.cpp: the tag's list by frame.
+ActionError ListFrames(ScriptSession& session, const ActionArguments& arguments);
+// Picks the frame's entry in the drop-down, then presses Remove frame.
+ActionError RemoveListedFrame(ScriptSession& session, const ActionArguments& arguments);
+
 // document_actions.cpp: copies, document files and renders.
 ActionError DuplicateObject(ScriptSession& session, const ActionArguments& arguments);
 ActionError SaveDocument(ScriptSession& session, const ActionArguments& arguments);

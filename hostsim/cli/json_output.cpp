@@ -126,6 +126,13 @@ json ObjectModesJson(const std::vector<ObjectModes>& objects) {
   return array;
 }
 
+json FramesJson(const std::vector<ListedFrame>& frames) {
+  json list = json::array();
+  for (const ListedFrame& frame : frames)
+    list.push_back({{"position", frame.position}, {"frame", frame.frame}, {"mode", frame.on ? "on" : "off"}});
+  return list;
+}
+
 }  // namespace
 
 std::string EffectJson(const hostsim::Effect& effect) {
@@ -185,7 +192,12 @@ void JsonOutput::State(const TagStateView& state) {
   }
   line["followers"] = ObjectModesJson(state.listed_objects);
   if (state.opposite_objects) line["opposite"] = ObjectModesJson(*state.opposite_objects);
+  line["frames"] = state.frames_unread ? json(nullptr) : FramesJson(state.frames);
   out_ << Line(line) << '\n';
+}
+
+void JsonOutput::Frames(const FrameListView& view) {
+  out_ << Line(json{{"kind", "frame_list"}, {"tag", view.tag}, {"frames", FramesJson(view.frames)}}) << '\n';
 }
 
 void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {

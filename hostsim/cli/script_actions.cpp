@@ -84,16 +84,25 @@ constexpr ScriptAction kActions[] = {
      ShowTracks},
     // ---- the tag ----
     {"set", "TAG PARAMETER VALUE", "set blink KESTROVE_FRAME 10",
-     "Writes VALUE into the tag's PARAMETER (a symbol of the description or a number); an integer "
-     "parameter takes only values within its description's MIN and MAX.",
+     "Writes VALUE into the tag's PARAMETER (a symbol of the description, its panel label in any case, "
+     "in double quotes when it holds a blank, or a number); an integer parameter takes only values within "
+     "its description's MIN and MAX.",
      SetParameter},
     {"state", "TAG", "state blink",
      "Shows the tag's parameters as the host holds them, and the modes of its object, its followers "
      "(KESTROVE_OBJECTS) and its opposite objects (KESTROVE_OPPOSITE).",
      ShowState},
     {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",
-     "Presses BUTTON, a button of the description (a symbol or a number).", PressButton},
+     "Presses BUTTON, a button of the description (a symbol, its panel label in any case, in double "
+     "quotes when it holds a blank, or a number).",
+     PressButton},
     {"bake", "TAG", "bake blink", "Presses KESTROVE_CONVERT: the switching becomes keyframes.", Bake},
+    {"frames", "TAG", "frames blink",
+     "Lists the tag's frames in order, each with the mode it switches to, as its drop-down shows them.",
+     ListFrames},
+    {"remove-frame", "TAG FRAME", "remove-frame blink 10",
+     "Picks FRAME's entry in the drop-down of frames, as a user does, and presses Remove frame.",
+     RemoveListedFrame},
     {"panel", "TAG [PARAMETER]", "panel blink",
      "Builds the tag's attribute panel (or only PARAMETER's part) and shows every parameter.", ShowPanel},
     // ---- copies, document files and renders ----
@@ -178,6 +187,12 @@ std::string ArgumentName(const Syntax& syntax, size_t index) {
 
 std::span<const ScriptAction> ScriptActions() {
   return kActions;
+}
+
+std::vector<std::string> ScriptActionNames() {
+  std::vector<std::string> names;
+  for (const ScriptAction& action : kActions) names.emplace_back(action.name);
+  return names;
 }
 
 const ScriptAction* FindScriptAction(std::string_view name) {

@@ -45,6 +45,7 @@ struct ScriptAction {
 
 std::span<const ScriptAction> ScriptActions();
 const ScriptAction* FindScriptAction(std::string_view name);
+std::vector<std::string> ScriptActionNames();
 
 // Takes the options of the syntax out of words, each at most once, and checks the
 // count of the others against it. Errors say what was expected; the runner puts

@@ -54,7 +54,71 @@ std::string HelpLines(const ScriptAction& action, size_t width) {
   return "  " + usage + "  " + example + "\n" + Wrapped(action.summary, 6);
 }
 
+bool SyntaxNames(const ScriptAction& action, std::string_view word) {
+  size_t at = 0;
+  while (at < action.syntax.size()) {
+    size_t end = action.syntax.find(' ', at);
+    if (end == std::string_view::npos) end = action.syntax.size();
+    std::string_view name = action.syntax.substr(at, end - at);
+    if (name.starts_with('[')) name.remove_prefix(1);
+    if (name.ends_with(']')) name.remove_suffix(1);
+    if (name == word) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// What else set takes for the kind: an integer's limits, a cycle's entries.
+std::string KindText(const hostsim::DescriptionParameter& parameter) {
+  std::string text = hostsim::ParameterKindName(parameter.kind);
+  if (parameter.minimum && parameter.maximum) {
+    text += " from " + std::to_string(*parameter.minimum) + " to " + std::to_string(*parameter.maximum);
+  } else if (parameter.minimum) {
+    text += " of at least " + std::to_string(*parameter.minimum);
+  } else if (parameter.maximum) {
+    text += " of at most " + std::to_string(*parameter.maximum);
+  }
+  std::string entries;
+  for (const auto& [value, label] : parameter.entries)
+    entries += (entries.empty() ? ": " : ", ") + std::to_string(value) + " " + label;
+  return text + entries;
+}
+
 }  // namespace
+
+bool TakesParameterNames(const ScriptAction& action) {
+  return SyntaxNames(action, "PARAMETER") || SyntaxNames(action, "BUTTON");
+}
+
+std::string ParameterNamesHelp(const ScriptAction& action, const hostsim::DescriptionResource& description) {
+  if (!TakesParameterNames(action)) return {};
+  const bool buttons = SyntaxNames(action, "BUTTON");
+  std::vector<const hostsim::DescriptionParameter*> listed;
+  size_t symbol_width = 0;
+  size_t label_width = 0;
+  for (const hostsim::DescriptionParameter& parameter : description.parameters) {
+    if (buttons != (parameter.kind == hostsim::ParameterKind::kButton)) continue;
+    listed.push_back(&parameter);
+    symbol_width = std::max(symbol_width, parameter.symbol.size());
+    label_width = std::max(label_width, parameter.label.size() + 2);
+  }
+  std::string text =
+      Wrapped(std::string(buttons ? "BUTTON" : "PARAMETER") +
+                  " is a symbol, its panel label (in any case; in double quotes when it holds a "
+                  "blank) or its number:",
+              6);
+  for (const hostsim::DescriptionParameter* parameter : listed) {
+    std::string symbol = parameter->symbol;
+    symbol.resize(symbol_width, ' ');
+    std::string label = "\"" + parameter->label + "\"";
+    label.resize(label_width, ' ');
+    std::string line = "        " + std::to_string(parameter->id) + " " + symbol + " " + label;
+    if (!buttons) line += " " + KindText(*parameter);
+    while (line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
 
 std::string UsageHelp() {
   return "usage: kestrove-host [--json] [--svg FILE] [SCRIPT | -]\n"

@@ -13,6 +13,12 @@ std::string UsageHelp();
 // Every action with its syntax, what it does and an example.
 std::string ActionsHelp();
 std::string ActionHelp(const ScriptAction& action);
+// The names an action's PARAMETER or BUTTON takes: each symbol of the
+// description with its panel label and kind, buttons only for BUTTON. Empty
+// for an action that takes neither.
+std::string ParameterNamesHelp(const ScriptAction& action, const hostsim::DescriptionResource& description);
+// Whether the action takes a PARAMETER or a BUTTON.
+bool TakesParameterNames(const ScriptAction& action);
 
 }  // namespace kestrove_cli
 

@@ -23,6 +23,19 @@ struct ObjectModes {
   int32_t render = HOST_SHOW_DEFAULT;
 };
 
+// A frame of the tag's list as its drop-down shows it: its position there,
+// and whether it switches the object on or off.
+struct ListedFrame {
+  int32_t position = 0;
+  int32_t frame = 0;
+  bool on = true;
+};
+
+struct FrameListView {
+  std::string tag;
+  std::vector<ListedFrame> frames;
+};
+
 struct TagStateView {
   std::string tag;
   std::string object;  // empty when the tag sits on no object
@@ -36,6 +49,9 @@ struct TagStateView {
   // Those of its Opposite objects list that still exist, in list order; none when
   // the tag holds no such list.
   std::optional<std::vector<ObjectModes>> opposite_objects;
+  // The listed frames; none when the drop-down could not be read, and why.
+  std::vector<ListedFrame> frames;
+  std::optional<std::string> frames_unread;
 };
 
 struct TagEntry {
@@ -84,6 +100,7 @@ class ScriptOutput {
   virtual void Timeline(const kestrove_cli::Timeline& timeline) = 0;
   virtual void Tracks(const TracksView& tracks) = 0;
   virtual void Tags(const TagListView& tags) = 0;
+  virtual void Frames(const FrameListView& frames) = 0;
   // Free text an action shows (help).
   virtual void Text(std::string_view text) = 0;
   // A bad line; message says what was expected ("expected ...").

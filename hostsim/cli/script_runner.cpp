@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "hostsim/cli/closest_name.h"
 #include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/script_actions.h"
 #include "hostsim/cli/script_parser.h"
@@ -13,7 +14,9 @@ namespace {
 
 ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
   const ScriptAction* action = FindScriptAction(line.action);
-  if (action == nullptr) return "one of the actions that --help lists";
+  if (action == nullptr)
+    return "one of the actions that --help lists" +
+           DidYouMean(ClosestNames(line.action, ScriptActionNames()));
   session.output().Action(line.number, line.text);
   // The plug-in's library is gone and its registration stays with the host:
   // a second load or start could only half-work.

@@ -1,5 +1,6 @@
 #include "hostsim/cli/script_session.h"
 
+#include "hostsim/cli/closest_name.h"
 #include "hostsim/cli/numbered_names.h"
 
 namespace kestrove_cli {
@@ -20,6 +21,10 @@ std::string Quoted(std::string_view text) {
 ActionError EmptyName(std::string_view name, std::string_view what) {
   if (!name.empty()) return std::nullopt;
   return "a non-empty name for the " + std::string(what) + ", got ''";
+}
+
+bool SameLabel(std::string_view label, std::string_view text) {
+  return NameDistance(label, text) == 0;
 }
 
 HostNode* Resolve(const hostsim::Host& host, const std::map<std::string, HostNodeRef, std::less<>>& names,
@@ -80,20 +85,53 @@ void ScriptSession::Shutdown() {
   current_document_.clear();
 }
 
-ActionError ScriptSession::ParameterId(std::string_view text, int32_t* id) const {
+ActionError ScriptSession::ParameterId(std::string_view text, ParameterNames kind, int32_t* id) const {
   if (!text.empty() && (text.front() == '-' || (text.front() >= '0' && text.front() <= '9')))
     return ParseWholeNumber(text, "the parameter id", id);
-  if (description_) {
-    const auto found = description_->symbols.find(std::string(text));
-    if (found != description_->symbols.end()) {
-      *id = found->second;
-      return std::nullopt;
-    }
-    return "a symbol of the description (such as KESTROVE_FRAME) or a number, got " + Quoted(text);
+  if (!description_) {
+    std::string why = plugin_open_ ? "the description could not be read: " + description_error_
+                                   : "no plug-in is loaded to read symbols from (run 'launch' first)";
+    return "a parameter number, since " + why + "; got " + Quoted(text);
   }
-  std::string why = plugin_open_ ? "the description could not be read: " + description_error_
-                                 : "no plug-in is loaded to read symbols from";
-  return "a parameter number, since " + why + "; got " + Quoted(text);
+  const auto found = description_->symbols.find(std::string(text));
+  if (found != description_->symbols.end()) {
+    *id = found->second;
+    return std::nullopt;
+  }
+  std::vector<const hostsim::DescriptionParameter*> labelled;
+  for (const hostsim::DescriptionParameter& parameter : description_->parameters) {
+    if (SameLabel(parameter.label, text)) labelled.push_back(&parameter);
+  }
+  if (labelled.size() == 1) {
+    *id = labelled.front()->id;
+    return std::nullopt;
+  }
+  if (labelled.size() > 1)
+    return "a label that names one parameter, but " + Quoted(text) + " is the label of " +
+           labelled[0]->symbol + " and " + labelled[1]->symbol + ": give the symbol";
+  std::vector<std::string> names;
+  for (const hostsim::DescriptionParameter& parameter : description_->parameters) {
+    if (kind == ParameterNames::kButtons && parameter.kind != hostsim::ParameterKind::kButton) continue;
+    names.push_back(parameter.symbol);
+    names.push_back(parameter.label);
+  }
+  const char* listed_by = kind == ParameterNames::kButtons ? "press" : "set";
+  return std::string("a symbol or label of the description ('help ") + listed_by +
+         "' lists them) or a number, got " + Quoted(text) + DidYouMean(ClosestNames(text, names));
+}
+
+std::optional<hostsim::DescriptionResource> ScriptSession::NamesDescription(std::string* why) const {
+  if (description_) return description_;
+  if (plugin_open_) {
+    *why = "the description could not be read: " + description_error_;
+    return std::nullopt;
+  }
+  const hostsim::DescriptionParseResult parsed =
+      hostsim::Host::ReadDescription(default_plugin_.parent_path() / "res", kDescriptionName);
+  if (parsed.ok) return parsed.resource;
+  *why = "no plug-in is loaded, and the description beside " + default_plugin_.string() +
+         " could not be read (" + parsed.error + "): run 'launch' first";
+  return std::nullopt;
 }
 
 std::string ScriptSession::SymbolOf(int32_t id) const {
@@ -175,7 +213,10 @@ ActionError ScriptSession::Object(std::string_view name, HostNode** object) cons
   if (ActionError error = Document(&document)) return error;
   *object = host_.FindObject(document, std::string(name));
   if (*object != nullptr) return std::nullopt;
-  return "an object of document " + current_document_ + ", but there is none called " + Quoted(name);
+  std::vector<std::string> names;
+  for (const HostNode* candidate : host_.Objects(document)) names.push_back(host_.Name(candidate));
+  return "an object of document " + current_document_ + ", but there is none called " + Quoted(name) +
+         DidYouMean(ClosestNames(name, names));
 }
 
 ActionError ScriptSession::CheckNewObjectName(const HostNode* document, std::string_view name) const {
@@ -195,14 +236,16 @@ ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
   *tag = nullptr;
   HostNode* document = nullptr;
   if (ActionError error = Document(&document)) return error;
+  std::vector<std::string> names;
   for (HostNode* candidate : Tags()) {
     if (host_.Name(candidate) == name) {
       *tag = candidate;
       return std::nullopt;
     }
+    names.push_back(host_.Name(candidate));
   }
   return "a tag of document " + current_document_ + " ('tags' lists them), but there is none called " +
-         Quoted(name);
+         Quoted(name) + DidYouMean(ClosestNames(name, names));
 }
 
 std::vector<HostNode*> ScriptSession::Tags() const {

@@ -24,6 +24,10 @@
 
 namespace kestrove_cli {
 
+// The names a line may give for a parameter: any of the description's, or
+// only its buttons'.
+enum class ParameterNames { kAny, kButtons };
+
 class ScriptSession {
  public:
   ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin);
@@ -50,8 +54,14 @@ class ScriptSession {
   void NoteRefusalAsked() { refusal_asked_ = true; }
   bool refusal_asked() const { return refusal_asked_; }
 
-  // A parameter or button id: a symbol of the description (KESTROVE_FRAME) or a number.
-  ActionError ParameterId(std::string_view text, int32_t* id) const;
+  // A parameter or button id: a symbol of the description (KESTROVE_FRAME),
+  // its panel label in any case ("add frame") or a number. An unknown name's
+  // error suggests the nearest of kind.
+  ActionError ParameterId(std::string_view text, ParameterNames kind, int32_t* id) const;
+  // The description whose names set and press take: the loaded plug-in's,
+  // or before a load the one beside the default library. None, with why,
+  // when it cannot be read.
+  std::optional<hostsim::DescriptionResource> NamesDescription(std::string* why) const;
   std::string SymbolOf(int32_t id) const;
   const hostsim::DescriptionParameter* DeclaredParameter(int32_t id) const;
   // An include list of the description: its symbol (KESTROVE_OPPOSITE) or its id.

@@ -1,5 +1,6 @@
 // The tag as a user works it: its parameters, its buttons and its panel.
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/cli/frame_entries.h"
 
 namespace kestrove_cli {
 
@@ -88,7 +89,7 @@ ActionError Press(ScriptSession& session, const std::string& tag_name, std::stri
   HostNode* tag = nullptr;
   int32_t id = 0;
   if (ActionError error = session.Tag(tag_name, &tag)) return error;
-  if (ActionError error = session.ParameterId(button, &id)) return error;
+  if (ActionError error = session.ParameterId(button, ParameterNames::kButtons, &id)) return error;
   // The panel has no button to press for anything else.
   const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id);
   if (declared == nullptr)
@@ -107,7 +108,7 @@ ActionError SetParameter(ScriptSession& session, const ActionArguments& argument
   int32_t id = 0;
   int32_t value = 0;
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
-  if (ActionError error = session.ParameterId(arguments[1], &id)) return error;
+  if (ActionError error = session.ParameterId(arguments[1], ParameterNames::kAny, &id)) return error;
   if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
   if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
   session.host().SetTagParameter(tag, id, value);
@@ -119,6 +120,8 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   TagStateView state;
   state.tag = arguments[0];
+  // Read before the container: building the drop-down may write its selection.
+  state.frames_unread = ReadListedFrames(session, tag, &state.frames);
   const std::vector<hostsim::ContainerEntry> entries = session.host().ContainerEntries(tag);
   state.parameters = ContainerParameters(session, entries);
   if (const HostNode* object = session.host().ObjectOf(tag)) {
@@ -128,6 +131,7 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
     state.render = modes.render;
   }
   AddIncludedObjects(session, entries, &state);
+  session.ShowNewEffects();
   session.output().State(state);
   return std::nullopt;
 }
@@ -146,7 +150,7 @@ ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments) 
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   if (arguments.size() > 1) {
     int32_t id = 0;
-    if (ActionError error = session.ParameterId(arguments[1], &id)) return error;
+    if (ActionError error = session.ParameterId(arguments[1], ParameterNames::kAny, &id)) return error;
     only = id;
   }
   const hostsim::Panel panel = session.host().BuildPanel(tag, only);

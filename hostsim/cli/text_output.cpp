@@ -46,6 +46,10 @@ std::string ModesText(const ObjectModes& modes) {
   return modes.object + ": editor " + ModeName(modes.editor) + ", render " + ModeName(modes.render);
 }
 
+std::string FrameText(const ListedFrame& frame) {
+  return IntegerText(frame.frame) + (frame.on ? " on" : " off");
+}
+
 // Where effects start when actions are echoed: past most actions' text.
 constexpr size_t kEffectColumn = 38;
 constexpr std::string_view kTimelineIndent = "  ";
@@ -119,6 +123,32 @@ void TextOutput::State(const TagStateView& state) {
   for (const PanelParameter& p : state.parameters) width = std::max(width, p.symbol.size());
   for (const PanelParameter& p : state.parameters)
     Line(IntegerText(p.id) + " " + Padded(p.symbol, width) + " " + ValueText(p), 2);
+  if (state.frames_unread) {
+    Line("frames not shown: " + *state.frames_unread, 2);
+    return;
+  }
+  // A list as long as a pattern makes it wraps, each line within the width.
+  const std::string_view first = "frames ";
+  const size_t frames_width = columns_ - 4;
+  std::string line(first);
+  for (size_t index = 0; index < state.frames.size(); ++index) {
+    std::string item = FrameText(state.frames[index]) + (index + 1 < state.frames.size() ? "," : "");
+    if (line.size() > first.size() && line.size() + 1 + item.size() > frames_width) {
+      Line(line, 2);
+      line = std::string(first.size(), ' ');
+    }
+    line += (line.size() > first.size() ? " " : "") + item;
+  }
+  if (!state.frames.empty()) Line(line, 2);
+}
+
+void TextOutput::Frames(const FrameListView& view) {
+  if (view.frames.empty()) {
+    Line(view.tag + " lists no frame");
+    return;
+  }
+  Line(view.tag + " lists " + Plural(view.frames.size(), "frame") + ", each with the mode it switches to");
+  for (const ListedFrame& frame : view.frames) Line(FrameText(frame), 2);
 }
 
 void TextOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {

@@ -48,6 +48,10 @@ void TimelineRecorder::Tags(const TagListView& tags) {
   shown_.Tags(tags);
 }
 
+void TimelineRecorder::Frames(const FrameListView& frames) {
+  shown_.Frames(frames);
+}
+
 void TimelineRecorder::Text(std::string_view text) {
   shown_.Text(text);
 }

@@ -24,6 +24,7 @@ class TimelineRecorder : public ScriptOutput {
   void Timeline(const kestrove_cli::Timeline& timeline) override;
   void Tracks(const TracksView& tracks) override;
   void Tags(const TagListView& tags) override;
+  void Frames(const FrameListView& frames) override;
   void Text(std::string_view text) override;
   void Error(int line, std::string_view action, std::string_view message) override;
   void Report(const EndReport& report) override;
