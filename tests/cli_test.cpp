@@ -898,7 +898,7 @@ bool HasType(const nlohmann::json& value, Type type) {
 
 using Schema = std::vector<std::pair<std::string, Type>>;
 
-// Every kind of record with the fields it always has; README.md's table.
+// Every kind of record with the fields it always has; the table of docs/scripts.md.
 const std::map<std::string, Schema>& Schemas() {
   static const std::map<std::string, Schema> schemas = {
       {"action", {{"line", Type::kInteger}, {"text", Type::kString}}},
