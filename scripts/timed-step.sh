@@ -103,5 +103,7 @@ run_logged() {
   local summary
   summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)"
   [ -n "$summary" ] || summary="$(grep -v '^[[:space:]]*$' "$log" | tail -n 1 || true)"
+  # A quiet build (ninja --quiet) logs nothing when all is well.
+  [ -n "$summary" ] || summary="done, nothing to report"
   echo "$summary  (log: $log)"
 }

@@ -79,7 +79,9 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
   const HostRun run = RunHost("'" + script.string() + "'");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")));
+  EXPECT_EQ(run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")))
+      << "after an intended change of the output, 'bash scripts/update-expected.sh' rewrites it and shows "
+         "the diff";
 }
 
 // Named by the example's file, with '_' for '-' as test names need.
@@ -1070,7 +1072,7 @@ bool HasType(const nlohmann::json& value, Type type) {
 
 using Schema = std::vector<std::pair<std::string, Type>>;
 
-// Every kind of record with the fields it always has; README.md's table.
+// Every kind of record with the fields it always has; the table of docs/scripts.md.
 const std::map<std::string, Schema>& Schemas() {
   static const std::map<std::string, Schema> schemas = {
       {"action", {{"line", Type::kInteger}, {"text", Type::kString}}},
@@ -1527,8 +1529,8 @@ TEST(CliTest, SvgOfTheDemoIsAWellFormedSelfContainedPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, ReadFile(Examples() / "demo.expected"));  // the text output is unchanged
   EXPECT_EQ(bytes, ReadFile(Examples().parent_path() / "docs" / "demo-timeline.svg"))
-      << "the README's picture is out of date: make it again with "
-         "'kestrove-host --svg docs/demo-timeline.svg examples/demo.kscript'";
+      << "the README's picture is out of date: after an intended change, 'bash scripts/update-expected.sh' "
+         "makes it again and shows the diff";
   const SvgPicture picture = ParseSvg(bytes);
   ASSERT_EQ(picture.root, "http://www.w3.org/2000/svg svg") << bytes;
   EXPECT_EQ(picture.outside_refs, std::vector<std::string>{});

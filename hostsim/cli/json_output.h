@@ -1,8 +1,8 @@
 // The run for machines: one JSON object per line. Effects keep the host's
 // JSON form; what the CLI adds carries its own "kind" ("action", "frame",
 // "answer", "tag_state", "tag_list", "frame_list", "panel", "panel_parameter",
-// "timeline_row", "object_track", "help", "error", "end"). README.md has the
-// fields of each.
+// "timeline_row", "object_track", "help", "error", "end"). docs/scripts.md has
+// the fields of each.
 #ifndef KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 #define KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 
