@@ -174,7 +174,7 @@ ActionError ScriptSession::IncludeListId(std::string_view text, std::string_view
   expected += " for " + std::string(what) + " (an include list of the description)";
   int32_t found = 0;
   const hostsim::DescriptionParameter* declared = nullptr;
-  if (!ParameterId(text, &found)) declared = DeclaredParameter(found);
+  if (!ParameterId(text, ParameterNames::kAny, &found)) declared = DeclaredParameter(found);
   if (declared == nullptr) return expected + ", got " + Quoted(text);
   if (declared->kind != hostsim::ParameterKind::kIncludeList)
     return expected + ", but " + declared->symbol + " is a parameter of kind " +
