@@ -1036,7 +1036,7 @@ class EffectFormsTest : public testing::TestWithParam<EffectForms> {};
 
 TEST_P(EffectFormsTest, TextAndJsonShowEveryField) {
   kestrove_cli::EffectLines lines;
-  lines.Add(GetParam().effect, /*playback=*/false);
+  lines.Add(GetParam().effect, kestrove_cli::EffectOrigin::kAction);
   EXPECT_EQ(lines.Take("Scene"), std::vector<std::string>{GetParam().text});
   EXPECT_EQ(kestrove_cli::EffectJson(GetParam().effect), GetParam().json);
 }

@@ -29,6 +29,7 @@ ActionError OpenDocument(ScriptSession& session, const ActionArguments& argument
   // Loaded as NAME, so that what its tags do while loading is seen in it.
   session.NoteFileUsed(arguments[0]);
   std::string error;
+  session.BeginOpen();
   HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;
   session.NameDocument(arguments[1], document);

@@ -34,9 +34,9 @@ std::string TrackText(const hostsim::TrackChange& change) {
 
 }  // namespace
 
-void EffectLines::Add(const hostsim::Effect& effect, bool playback) {
+void EffectLines::Add(const hostsim::Effect& effect, EffectOrigin origin) {
   if (run_ && Extend(effect)) return;
-  playback_ = playback;
+  origin_ = origin;
   std::visit([this](const auto& kind) { Show(kind); }, effect);
 }
 
@@ -45,12 +45,14 @@ void EffectLines::Show(const hostsim::ConsoleLine& line) {
 }
 
 void EffectLines::Show(const hostsim::ParameterWrite& write) {
-  if (playback_) {
+  if (origin_ == EffectOrigin::kPlayback) {
     CountWrite(write.document);
     return;
   }
+  // While a file is opened, a container write is a new tag's init hook.
+  const bool init_on_open = origin_ == EffectOrigin::kOpen && write.route == hostsim::WriteRoute::kContainer;
   AddLine("write " + write.node + " " + IntegerText(write.id) + " = " + ValueText(write.id, write.value) +
-              " (" + RouteName(write.route) + ")",
+              " (" + (init_on_open ? std::string("init, replaced by the file") : RouteName(write.route)) + ")",
           write.document);
 }
 

@@ -10,6 +10,9 @@
 //     track Cube 901 inserted: 0/1 (frame 0) = 0 (shown), 2/5 (frame 10) = 1 (hidden)
 // - an effect in another document than the script's current one says which:
 //     dirty blink flags 64 in Scene (render)
+// - an init hook's write while a file is opened says that the file's values
+//   replace it:
+//     write blink 1023 = 10 (init, replaced by the file)
 // During playback the parameter writes are counted instead, per document:
 // the timeline draws them. Only the lines are held, never the effects, and
 // a run of keys only until it ends.
@@ -23,14 +26,14 @@
 #include <utility>
 #include <vector>
 
+#include "hostsim/cli/script_output.h"
 #include "hostsim/host.h"
 
 namespace kestrove_cli {
 
 class EffectLines {
  public:
-  // playback: recorded during a play or render.
-  void Add(const hostsim::Effect& effect, bool playback);
+  void Add(const hostsim::Effect& effect, EffectOrigin origin);
   // The lines of the effects added since the last call, the playback counts
   // first; document is the script's current one.
   std::vector<std::string> Take(std::string_view document);
@@ -50,7 +53,7 @@ class EffectLines {
     std::optional<hostsim::TrackChange> removed;
   };
 
-  // The one text form of each kind of effect; playback_ says whether writes are counted.
+  // The one text form of each kind of effect; origin_ says whether writes are counted or init writes.
   void Show(const hostsim::ConsoleLine& line);
   void Show(const hostsim::ParameterWrite& write);
   void Show(const hostsim::DirtyMark& mark);
@@ -70,7 +73,7 @@ class EffectLines {
   void AddLine(std::string text, const std::string& effect_document = {});
   void CountWrite(const std::string& document);
 
-  bool playback_ = false;
+  EffectOrigin origin_ = EffectOrigin::kAction;
   std::optional<KeyRun> run_;
   // Each line with the document of its effect.
   std::vector<std::pair<std::string, std::string>> lines_;

@@ -150,11 +150,18 @@ void JsonOutput::EndFrame() {
   for (const std::string& effect : frame.effects) out_ << effect << '\n';
 }
 
-void JsonOutput::Effect(const hostsim::Effect& effect, bool) {
+void JsonOutput::Effect(const hostsim::Effect& effect, EffectOrigin origin) {
+  json fields = std::visit(EffectRecord{}, effect);
+  const auto* write = std::get_if<hostsim::ParameterWrite>(&effect);
+  // While a file is opened, a container write is a new tag's init hook,
+  // whose value the file's then replaces.
+  if (origin == EffectOrigin::kOpen && write != nullptr && write->route == hostsim::WriteRoute::kContainer)
+    fields["init_on_open"] = true;
+  std::string record = Line(fields);
   if (frame_) {
-    frame_->effects.push_back(EffectJson(effect));
+    frame_->effects.push_back(std::move(record));
   } else {
-    out_ << EffectJson(effect) << '\n';
+    out_ << record << '\n';
   }
 }
 
