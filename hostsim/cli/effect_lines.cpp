@@ -28,6 +28,9 @@ std::string Location(const std::string& file, int32_t line) {
   return file + ":" + IntegerText(line);
 }
 
+// Where a track's keys go on after its first line.
+constexpr size_t kKeyIndent = 2;
+
 std::string TrackText(const hostsim::TrackChange& change) {
   return "track " + change.object + " " + IntegerText(change.id) + " " + (TrackActionName(change.action));
 }
@@ -137,7 +140,7 @@ void EffectLines::EndRun() {
   run_.reset();
   const int32_t frame_rate = run.inserted ? run.inserted->frame_rate : run.frame_rate;
   const auto added = [](const hostsim::KeyChange& key) { return key.action == hostsim::KeyAction::kAdded; };
-  std::string keys;
+  std::vector<std::string> keys;
   for (size_t at = 0; at < run.keys.size();) {
     const hostsim::KeyChange& key = run.keys[at++];
     std::string entry = KeyTimeText(key.time, frame_rate);
@@ -148,18 +151,18 @@ void EffectLines::EndRun() {
     } else {
       entry += " value set = " + ValueText(run.id, key.value);
     }
-    keys += (keys.empty() ? "" : ", ") + entry;
+    keys.push_back(std::move(entry));
   }
   if (run.inserted) {
-    AddLine(TrackText(*run.inserted) + (keys.empty() ? "" : ": " + keys), run.inserted->document);
+    AddLine(TrackText(*run.inserted), run.inserted->document, std::move(keys));
     return;
   }
-  AddLine("keys " + run.object + " " + IntegerText(run.id) + ": " + keys, run.document);
+  AddLine("keys " + run.object + " " + IntegerText(run.id), run.document, std::move(keys));
   if (run.removed) AddLine(TrackText(*run.removed), run.removed->document);
 }
 
-void EffectLines::AddLine(std::string text, const std::string& effect_document) {
-  lines_.emplace_back(std::move(text), effect_document);
+void EffectLines::AddLine(std::string text, const std::string& effect_document, std::vector<std::string> keys) {
+  lines_.push_back({std::move(text), effect_document, std::move(keys)});
 }
 
 void EffectLines::CountWrite(const std::string& document) {
@@ -185,7 +188,23 @@ std::vector<std::string> EffectLines::Take(std::string_view document) {
                 counted) +
         ", drawn in the timeline");
   }
-  for (auto& [text, effect_document] : lines_) lines.push_back(located(std::move(text), effect_document));
+  for (PendingLine& pending : lines_) {
+    std::string line = located(std::move(pending.text), pending.document);
+    // Keys as the timelines cut frames into bands: whole ones, line after line.
+    for (size_t at = 0; at < pending.keys.size(); ++at) {
+      const std::string& key = pending.keys[at];
+      const bool last = at + 1 == pending.keys.size();
+      const std::string separator = at == 0 ? ": " : " ";
+      if (at > 0 && line.size() + separator.size() + key.size() + (last ? 0 : 1) > width_) {
+        lines.push_back(std::move(line));
+        line = std::string(kKeyIndent, ' ') + key;
+      } else {
+        line += separator + key;
+      }
+      if (!last) line += ",";
+    }
+    lines.push_back(std::move(line));
+  }
   lines_.clear();
   writes_.clear();
   return lines;

@@ -5,9 +5,11 @@
 // except that:
 // - a value of an object's editor (901) or render (902) parameter is named:
 //     write Cube 901 = 1 (hidden) (set_parameter)
-// - the keys a track receives in a row are one line, each key's time with its
-//   frame, and the value then set at that time:
-//     track Cube 901 inserted: 0/1 (frame 0) = 0 (shown), 2/5 (frame 10) = 1 (hidden)
+// - the keys a track receives in a row are listed together, each key's time
+//   with its frame, and the value then set at that time, in lines of at most
+//   the width given, each after the first indented:
+//     track Cube 901 inserted: 0/1 (frame 0) = 0 (shown), 2/5 (frame 10) = 1 (hidden),
+//       4/5 (frame 20) = 0 (shown)
 // - an effect in another document than the script's current one says which:
 //     dirty blink flags 64 in Scene (render)
 // - an init hook's write while a file is opened says that the file's values
@@ -33,6 +35,12 @@ namespace kestrove_cli {
 
 class EffectLines {
  public:
+  // width: the longest a line of keys may be; a single key longer than it
+  // still gets a line.
+  explicit EffectLines(size_t width = kDefaultWidth) : width_(width) {}
+  // Beside an action echoed in a file: 100 columns less the action's.
+  static constexpr size_t kDefaultWidth = 62;
+
   void Add(const hostsim::Effect& effect, EffectOrigin origin);
   // The lines of the effects added since the last call, the playback counts
   // first; document is the script's current one.
@@ -70,13 +78,19 @@ class EffectLines {
   // Adds effect to the run, or ends the run; true when the run took it.
   bool Extend(const hostsim::Effect& effect);
   void EndRun();
-  void AddLine(std::string text, const std::string& effect_document = {});
+  void AddLine(std::string text, const std::string& effect_document = {}, std::vector<std::string> keys = {});
   void CountWrite(const std::string& document);
 
   EffectOrigin origin_ = EffectOrigin::kAction;
   std::optional<KeyRun> run_;
-  // Each line with the document of its effect.
-  std::vector<std::pair<std::string, std::string>> lines_;
+  // An effect's text, the document of its effect, and a run's keys to list after it.
+  struct PendingLine {
+    std::string text;
+    std::string document;
+    std::vector<std::string> keys;
+  };
+  size_t width_;
+  std::vector<PendingLine> lines_;
   std::vector<std::pair<std::string, size_t>> writes_;
 };
 

@@ -46,8 +46,6 @@ std::string ModesText(const ObjectModes& modes) {
   return modes.object + ": editor " + ModeName(modes.editor) + ", render " + ModeName(modes.render);
 }
 
-// Where effects start when actions are echoed: past most actions' text.
-constexpr size_t kEffectColumn = 38;
 constexpr std::string_view kTimelineIndent = "  ";
 
 }  // namespace
