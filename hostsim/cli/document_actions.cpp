@@ -57,6 +57,9 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   Timeline timeline;
   timeline.first_frame = first;
   timeline.frame_count = last - first + 1;
+  // Slices of CHUNK frames from FIRST on, as the host cuts them.
+  for (int64_t start = first; chunk > 0 && start <= last; start += chunk)
+    timeline.slice_starts.push_back(static_cast<int32_t>(start));
   for (const hostsim::RenderedObject& object : *rendered) {
     TimelineRow row{object.object, HOST_OBJECT_SHOW_IN_RENDER, "render", {}};
     for (const hostsim::RenderedFrame& frame : object.frames) row.modes.push_back(frame.render);

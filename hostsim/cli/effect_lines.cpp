@@ -55,7 +55,8 @@ void EffectLines::Show(const hostsim::ParameterWrite& write) {
   // While a file is opened, a container write is a new tag's init hook.
   const bool init_on_open = origin_ == EffectOrigin::kOpen && write.route == hostsim::WriteRoute::kContainer;
   AddLine("write " + write.node + " " + IntegerText(write.id) + " = " + ValueText(write.id, write.value) +
-              " (" + (init_on_open ? std::string("init, replaced by the file") : RouteName(write.route)) + ")",
+              " (" + (init_on_open ? std::string("init, replaced by the file") : RouteName(write.route)) +
+              ")",
           write.document);
 }
 
@@ -161,7 +162,8 @@ void EffectLines::EndRun() {
   if (run.removed) AddLine(TrackText(*run.removed), run.removed->document);
 }
 
-void EffectLines::AddLine(std::string text, const std::string& effect_document, std::vector<std::string> keys) {
+void EffectLines::AddLine(std::string text, const std::string& effect_document,
+                          std::vector<std::string> keys) {
   lines_.push_back({std::move(text), effect_document, std::move(keys)});
 }
 

@@ -207,12 +207,13 @@ void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
 
 void JsonOutput::Timeline(const kestrove_cli::Timeline& timeline) {
   for (const TimelineRow& row : timeline.rows) {
-    out_ << Line(json{{"kind", "timeline_row"},
-                      {"object", row.object},
-                      {"id", row.parameter_id},
-                      {"first_frame", timeline.first_frame},
-                      {"modes", row.modes}})
-         << '\n';
+    json record = {{"kind", "timeline_row"},
+                   {"object", row.object},
+                   {"id", row.parameter_id},
+                   {"first_frame", timeline.first_frame},
+                   {"modes", row.modes}};
+    if (!timeline.slice_starts.empty()) record["slice_starts"] = timeline.slice_starts;
+    out_ << Line(record) << '\n';
   }
 }
 

@@ -82,12 +82,13 @@ std::string ActionsHelp() {
   const size_t width = UsageWidth();
   for (const ScriptAction& action : ScriptActions()) text += HelpLines(action, width);
   return text + "\n" +
-         Wrapped("A line \"dirty NODE flags 64\" is the plug-in telling the host that NODE's description "
-                 "changed (64), so that a host redraws its panel and counts the scene as changed. The tag "
-                 "marks itself when a button changes its frame list, and when it takes a start state in: "
-                 "at its first evaluation, so during a play too, and in a render once per slice, on the "
-                 "slice's fresh copy.",
-                 0);
+         Wrapped(
+             "A line \"dirty NODE flags 64\" is the plug-in telling the host that NODE's description "
+             "changed (64), so that a host redraws its panel and counts the scene as changed. The tag "
+             "marks itself when a button changes its frame list, and when it takes a start state in: "
+             "at its first evaluation, so during a play too, and in a render once per slice, on the "
+             "slice's fresh copy.",
+             0);
 }
 
 std::string ActionHelp(const ScriptAction& action) {

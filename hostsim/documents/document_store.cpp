@@ -299,8 +299,9 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
   std::error_code failure;
   const std::filesystem::file_status status = std::filesystem::status(path, failure);
   if (failure || !std::filesystem::exists(status)) {
-    *reason = "cannot be opened: " +
-              (failure ? failure.message() : std::make_error_code(std::errc::no_such_file_or_directory).message());
+    *reason =
+        "cannot be opened: " +
+        (failure ? failure.message() : std::make_error_code(std::errc::no_such_file_or_directory).message());
     return std::nullopt;
   }
   if (!std::filesystem::is_regular_file(status)) {
