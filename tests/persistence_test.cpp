@@ -786,7 +786,7 @@ TEST_F(PersistenceTest, DamagedFilesNameTheirFaultAndPosition) {
   }
   std::string error;
   EXPECT_EQ(host().LoadDocument(File("missing.ksdf"), &error), nullptr);
-  EXPECT_EQ(error, File("missing.ksdf").string() + ": cannot be opened");
+  EXPECT_EQ(error, File("missing.ksdf").string() + ": cannot be opened: No such file or directory");
 }
 
 // Any single damaged byte either still makes a valid file or fails cleanly.

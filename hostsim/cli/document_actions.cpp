@@ -29,6 +29,7 @@ ActionError OpenDocument(ScriptSession& session, const ActionArguments& argument
   // Loaded as NAME, so that what its tags do while loading is seen in it.
   session.NoteFileUsed(arguments[0]);
   std::string error;
+  session.BeginOpen();
   HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;
   session.NameDocument(arguments[1], document);
@@ -56,6 +57,9 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   Timeline timeline;
   timeline.first_frame = first;
   timeline.frame_count = last - first + 1;
+  // Slices of CHUNK frames from FIRST on, as the host cuts them.
+  for (int64_t start = first; chunk > 0 && start <= last; start += chunk)
+    timeline.slice_starts.push_back(static_cast<int32_t>(start));
   for (const hostsim::RenderedObject& object : *rendered) {
     TimelineRow row{object.object, HOST_OBJECT_SHOW_IN_RENDER, "render", {}};
     for (const hostsim::RenderedFrame& frame : object.frames) row.modes.push_back(frame.render);

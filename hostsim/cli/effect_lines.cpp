@@ -28,15 +28,18 @@ std::string Location(const std::string& file, int32_t line) {
   return file + ":" + IntegerText(line);
 }
 
+// Where a track's keys go on after its first line.
+constexpr size_t kKeyIndent = 2;
+
 std::string TrackText(const hostsim::TrackChange& change) {
   return "track " + change.object + " " + IntegerText(change.id) + " " + (TrackActionName(change.action));
 }
 
 }  // namespace
 
-void EffectLines::Add(const hostsim::Effect& effect, bool playback) {
+void EffectLines::Add(const hostsim::Effect& effect, EffectOrigin origin) {
   if (run_ && Extend(effect)) return;
-  playback_ = playback;
+  origin_ = origin;
   std::visit([this](const auto& kind) { Show(kind); }, effect);
 }
 
@@ -45,12 +48,15 @@ void EffectLines::Show(const hostsim::ConsoleLine& line) {
 }
 
 void EffectLines::Show(const hostsim::ParameterWrite& write) {
-  if (playback_) {
+  if (origin_ == EffectOrigin::kPlayback) {
     CountWrite(write.document);
     return;
   }
+  // While a file is opened, a container write is a new tag's init hook.
+  const bool init_on_open = origin_ == EffectOrigin::kOpen && write.route == hostsim::WriteRoute::kContainer;
   AddLine("write " + write.node + " " + IntegerText(write.id) + " = " + ValueText(write.id, write.value) +
-              " (" + RouteName(write.route) + ")",
+              " (" + (init_on_open ? std::string("init, replaced by the file") : RouteName(write.route)) +
+              ")",
           write.document);
 }
 
@@ -135,7 +141,7 @@ void EffectLines::EndRun() {
   run_.reset();
   const int32_t frame_rate = run.inserted ? run.inserted->frame_rate : run.frame_rate;
   const auto added = [](const hostsim::KeyChange& key) { return key.action == hostsim::KeyAction::kAdded; };
-  std::string keys;
+  std::vector<std::string> keys;
   for (size_t at = 0; at < run.keys.size();) {
     const hostsim::KeyChange& key = run.keys[at++];
     std::string entry = KeyTimeText(key.time, frame_rate);
@@ -146,18 +152,19 @@ void EffectLines::EndRun() {
     } else {
       entry += " value set = " + ValueText(run.id, key.value);
     }
-    keys += (keys.empty() ? "" : ", ") + entry;
+    keys.push_back(std::move(entry));
   }
   if (run.inserted) {
-    AddLine(TrackText(*run.inserted) + (keys.empty() ? "" : ": " + keys), run.inserted->document);
+    AddLine(TrackText(*run.inserted), run.inserted->document, std::move(keys));
     return;
   }
-  AddLine("keys " + run.object + " " + IntegerText(run.id) + ": " + keys, run.document);
+  AddLine("keys " + run.object + " " + IntegerText(run.id), run.document, std::move(keys));
   if (run.removed) AddLine(TrackText(*run.removed), run.removed->document);
 }
 
-void EffectLines::AddLine(std::string text, const std::string& effect_document) {
-  lines_.emplace_back(std::move(text), effect_document);
+void EffectLines::AddLine(std::string text, const std::string& effect_document,
+                          std::vector<std::string> keys) {
+  lines_.push_back({std::move(text), effect_document, std::move(keys)});
 }
 
 void EffectLines::CountWrite(const std::string& document) {
@@ -183,7 +190,23 @@ std::vector<std::string> EffectLines::Take(std::string_view document) {
                 counted) +
         ", drawn in the timeline");
   }
-  for (auto& [text, effect_document] : lines_) lines.push_back(located(std::move(text), effect_document));
+  for (PendingLine& pending : lines_) {
+    std::string line = located(std::move(pending.text), pending.document);
+    // Keys as the timelines cut frames into bands: whole ones, line after line.
+    for (size_t at = 0; at < pending.keys.size(); ++at) {
+      const std::string& key = pending.keys[at];
+      const bool last = at + 1 == pending.keys.size();
+      const std::string separator = at == 0 ? ": " : " ";
+      if (at > 0 && line.size() + separator.size() + key.size() + (last ? 0 : 1) > width_) {
+        lines.push_back(std::move(line));
+        line = std::string(kKeyIndent, ' ') + key;
+      } else {
+        line += separator + key;
+      }
+      if (!last) line += ",";
+    }
+    lines.push_back(std::move(line));
+  }
   lines_.clear();
   writes_.clear();
   return lines;

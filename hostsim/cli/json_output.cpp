@@ -164,11 +164,18 @@ void JsonOutput::EndFrame() {
   for (const std::string& effect : frame.effects) out_ << effect << '\n';
 }
 
-void JsonOutput::Effect(const hostsim::Effect& effect, bool) {
+void JsonOutput::Effect(const hostsim::Effect& effect, EffectOrigin origin) {
+  json fields = std::visit(EffectRecord{}, effect);
+  const auto* write = std::get_if<hostsim::ParameterWrite>(&effect);
+  // While a file is opened, a container write is a new tag's init hook,
+  // whose value the file's then replaces.
+  if (origin == EffectOrigin::kOpen && write != nullptr && write->route == hostsim::WriteRoute::kContainer)
+    fields["init_on_open"] = true;
+  std::string record = Line(fields);
   if (frame_) {
-    frame_->effects.push_back(EffectJson(effect));
+    frame_->effects.push_back(std::move(record));
   } else {
-    out_ << EffectJson(effect) << '\n';
+    out_ << record << '\n';
   }
 }
 
@@ -217,12 +224,13 @@ void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
 
 void JsonOutput::Timeline(const kestrove_cli::Timeline& timeline) {
   for (const TimelineRow& row : timeline.rows) {
-    out_ << Line(json{{"kind", "timeline_row"},
-                      {"object", row.object},
-                      {"id", row.parameter_id},
-                      {"first_frame", timeline.first_frame},
-                      {"modes", row.modes}})
-         << '\n';
+    json record = {{"kind", "timeline_row"},
+                   {"object", row.object},
+                   {"id", row.parameter_id},
+                   {"first_frame", timeline.first_frame},
+                   {"modes", row.modes}};
+    if (!timeline.slice_starts.empty()) record["slice_starts"] = timeline.slice_starts;
+    out_ << Line(record) << '\n';
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +127,7 @@ int Run(int argc, char** argv) {
       std::cout << kestrove_cli::UsageHelp();
       return 0;
     }
-    if (argument == "--version") {
+    if (argument == "--version" || argument == "-V") {
       std::cout << "kestrove-host " KESTROVE_VERSION "\n";
       return 0;
     }
@@ -135,6 +136,9 @@ int Run(int argc, char** argv) {
     } else if (argument == "--svg") {
       if (index + 1 == argc) return UsageError("--svg needs the FILE to write the timelines to");
       svg_path = argv[++index];
+    } else if (argument.starts_with("--svg=")) {
+      svg_path = argument.substr(std::string_view("--svg=").size());
+      if (svg_path.empty()) return UsageError("--svg= needs the FILE to write the timelines to");
     } else if (argument.starts_with("-") && argument != "-") {
       return UsageError("unknown option '" + std::string(argument) + "'");
     } else if (!script.empty()) {
@@ -147,8 +151,12 @@ int Run(int argc, char** argv) {
   std::ifstream file;
   const bool from_stdin = script.empty() || script == "-";
   if (!from_stdin) {
+    // A folder opens, and then reads as an empty script: refused by name.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(script, ignored))
+      return UsageError("the script '" + script + "' is a folder, not a file of actions");
     file.open(script);
-    if (!file) return UsageError("cannot read the script '" + script + "'");
+    if (!file) return UsageError("cannot read the script '" + script + "': " + std::strerror(errno));
   }
   const bool at_prompt = from_stdin && isatty(STDIN_FILENO) == 1;
   // Checked before the run, so a path that cannot be written stops nothing halfway.

@@ -43,11 +43,10 @@ ActionError CreateObject(ScriptSession& session, const ActionArguments& argument
 // allocate or init refuse, and then no tag has the name.
 ActionError CreateTag(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
+  if (ActionError error = session.RequireTagType()) return error;
   if (ActionError error = session.CheckNewTagName(arguments[0])) return error;
   if (ActionError error = session.Object(arguments[1], &object)) return error;
-  const std::vector<const hostsim::RegisteredPlugin*> plugins = session.host().Plugins();
-  if (plugins.empty()) return "a registered tag type (run 'load', 'message 1' and 'start' first)";
-  session.host().CreateTag(object, plugins.front()->id, arguments[0]);
+  session.host().CreateTag(object, session.host().Plugins().front()->id, arguments[0]);
   return std::nullopt;
 }
 

@@ -134,10 +134,11 @@ std::string UsageHelp() {
          "           history (the arrow keys), a bad line is reported and the session\n"
          "           goes on; otherwise it runs like a script file.\n"
          "  --json   one JSON object per line instead of text.\n"
-         "  --svg FILE  also draws the timeline of every play and render as an SVG\n"
-         "           picture in FILE, one block per action, titled with its line.\n"
-         "  --help   this text.\n"
-         "  --version  the program's version.\n"
+         "  --svg FILE, --svg=FILE  also draws the timeline of every play and render\n"
+         "           as an SVG picture in FILE, one block per action, titled with its\n"
+         "           line.\n"
+         "  -h, --help   this text.\n"
+         "  -V, --version  the program's version.\n"
          "\n"
          "Exit status: 0 for a clean run; 1 when a line failed, the host recorded a\n"
          "lifecycle breach, or host blocks or host objects were left; 2 for bad\n"
@@ -156,7 +157,14 @@ std::string ActionsHelp() {
   std::string text = "Actions:\n";
   const size_t width = UsageWidth();
   for (const ScriptAction& action : ScriptActions()) text += HelpLines(action, width);
-  return text;
+  return text + "\n" +
+         Wrapped(
+             "A line \"dirty NODE flags 64\" is the plug-in telling the host that NODE's description "
+             "changed (64), so that a host redraws its panel and counts the scene as changed. The tag "
+             "marks itself when a button changes its frame list, and when it takes a start state in: "
+             "at its first evaluation, so during a play too, and in a render once per slice, on the "
+             "slice's fresh copy.",
+             0);
 }
 
 std::string ActionHelp(const ScriptAction& action) {

@@ -77,6 +77,15 @@ struct EndReport {
   bool Clean() const { return live_blocks.empty() && plugin_objects.Total() == 0 && breaches == 0; }
 };
 
+// What the host was doing when it recorded an effect.
+enum class EffectOrigin {
+  kAction,    // the line's own work
+  kPlayback,  // a play or render, whose timeline draws the parameter writes
+  // an open: the tags' init hooks write their defaults, which the file's
+  // values then replace
+  kOpen,
+};
+
 class ScriptOutput {
  public:
   virtual ~ScriptOutput() = default;
@@ -86,9 +95,7 @@ class ScriptOutput {
   // render's is its copy); the effects until FrameEnded happen in it.
   virtual void FrameStarted(int32_t frame, std::string_view document) = 0;
   virtual void FrameEnded() = 0;
-  // playback: recorded during a play or render, whose timeline draws the
-  // parameter writes.
-  virtual void Effect(const hostsim::Effect& effect, bool playback) = 0;
+  virtual void Effect(const hostsim::Effect& effect, EffectOrigin origin) = 0;
   // The effects so far are shown, before whatever the action shows next.
   // document is the one the script works in: the text form names the
   // document of an effect only when it is another.

@@ -40,7 +40,7 @@ ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default
   host_.effects().SetKeeping(false);
   host_.effects().SetSink([this](const hostsim::Effect& effect) {
     if (watch_ != nullptr) (*watch_)(effect);
-    output_.Effect(effect, playback_);
+    output_.Effect(effect, origin_);
   });
   frame_marker_.before = [this](const HostNode& document, int32_t frame) {
     output_.FrameStarted(frame, host_.Name(&document));
@@ -75,6 +75,14 @@ ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
 ActionError ScriptSession::RequirePlugin() const {
   if (plugin_open_) return std::nullopt;
   return "a loaded plug-in (run 'load' first)";
+}
+
+// A script that has not brought the plug-in up at all is pointed at the one
+// action that does; one that loads it step by step, at the steps left.
+ActionError ScriptSession::RequireTagType() const {
+  if (!host_.Plugins().empty()) return std::nullopt;
+  if (!plugin_open_) return "a registered tag type, but no plug-in is loaded (run 'launch' first)";
+  return "a registered tag type (run 'message 1' and 'start' first)";
 }
 
 void ScriptSession::Shutdown() {
@@ -234,6 +242,7 @@ ActionError ScriptSession::CheckNewTagName(std::string_view name) const {
 
 ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
   *tag = nullptr;
+  if (ActionError error = RequireTagType()) return error;
   HostNode* document = nullptr;
   if (ActionError error = Document(&document)) return error;
   std::vector<std::string> names;
@@ -286,7 +295,7 @@ void ScriptSession::MakeNamesUnique() {
 
 void ScriptSession::ShowNewEffects() {
   output_.EffectsShown(current_document_);
-  playback_ = false;
+  origin_ = EffectOrigin::kAction;
 }
 
 void ScriptSession::WatchEffects(const std::function<void(const hostsim::Effect&)>& watch,

@@ -44,6 +44,8 @@ class ScriptSession {
   ActionError OpenPlugin(const std::filesystem::path& path);
   bool plugin_open() const { return plugin_open_; }
   ActionError RequirePlugin() const;
+  // A tag type the plug-in registered, which every tag needs.
+  ActionError RequireTagType() const;
   // Quits as the host does; the script's names are forgotten with the scene.
   // A run has one host session: nothing but help and quit runs after it.
   void Shutdown();
@@ -104,7 +106,9 @@ class ScriptSession {
   const hostsim::FrameObserver& FrameMarker() const { return frame_marker_; }
   // The effects recorded until the next ShowNewEffects are a play's or a
   // render's.
-  void BeginPlayback() { playback_ = true; }
+  void BeginPlayback() { origin_ = EffectOrigin::kPlayback; }
+  // The effects recorded until the next ShowNewEffects are an open's.
+  void BeginOpen() { origin_ = EffectOrigin::kOpen; }
   // Shows the effects recorded since the last call.
   void ShowNewEffects();
   // Runs call, handing watch each effect it records as well as the output.
@@ -126,7 +130,7 @@ class ScriptSession {
   std::string description_error_;
   std::map<std::string, HostNodeRef, std::less<>> documents_;
   std::string current_document_;
-  bool playback_ = false;
+  EffectOrigin origin_ = EffectOrigin::kAction;
   const std::function<void(const hostsim::Effect&)>* watch_ = nullptr;
   hostsim::FrameObserver frame_marker_;
   bool quit_requested_ = false;

@@ -50,8 +50,6 @@ std::string FrameText(const ListedFrame& frame) {
   return IntegerText(frame.frame) + (frame.on ? " on" : " off");
 }
 
-// Where effects start when actions are echoed: past most actions' text.
-constexpr size_t kEffectColumn = 38;
 constexpr std::string_view kTimelineIndent = "  ";
 
 }  // namespace
@@ -97,8 +95,8 @@ void TextOutput::FrameStarted(int32_t, std::string_view) {}
 
 void TextOutput::FrameEnded() {}
 
-void TextOutput::Effect(const hostsim::Effect& effect, bool playback) {
-  effect_lines_.Add(effect, playback);
+void TextOutput::Effect(const hostsim::Effect& effect, EffectOrigin origin) {
+  effect_lines_.Add(effect, origin);
 }
 
 void TextOutput::EffectsShown(std::string_view document) {
@@ -237,7 +235,12 @@ void TextOutput::Error(int, std::string_view, std::string_view) {
   FlushEcho();
 }
 
-void TextOutput::Stopped(int) {}
+// Standard output ends with an end line too, so that a reader of it alone
+// sees that the run did not finish; no end report follows, as nothing was shut down.
+void TextOutput::Stopped(int line) {
+  FlushEcho();
+  out_ << "end of run: stopped at line " << line << ", which failed (standard error says why)\n";
+}
 
 void TextOutput::Report(const EndReport& report) {
   FlushEcho();

@@ -20,15 +20,21 @@ class TextOutput : public ScriptOutput {
   // echo_actions: false when a person types the actions at a prompt.
   // columns: the longest a timeline's lines may be.
   TextOutput(std::ostream& out, TimelineGlyphs glyphs, bool echo_actions, size_t columns = kFileColumns)
-      : out_(out), glyphs_(glyphs), echo_actions_(echo_actions), columns_(columns) {}
+      : out_(out),
+        glyphs_(glyphs),
+        echo_actions_(echo_actions),
+        columns_(columns),
+        effect_lines_(EffectWidth(echo_actions, columns)) {}
 
   // The width of output that goes to a file or a pipe.
   static constexpr size_t kFileColumns = 100;
+  // Where effects start when actions are echoed: past most actions' text.
+  static constexpr size_t kEffectColumn = 38;
 
   void Action(int line, std::string_view text) override;
   void FrameStarted(int32_t frame, std::string_view document) override;
   void FrameEnded() override;
-  void Effect(const hostsim::Effect& effect, bool playback) override;
+  void Effect(const hostsim::Effect& effect, EffectOrigin origin) override;
   void EffectsShown(std::string_view document) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;
@@ -49,6 +55,13 @@ class TextOutput : public ScriptOutput {
   void Line(std::string_view text, int indent = 1);
   void TimelineLine(std::string_view text);
   void FlushEcho();
+  // How long an effect's line may be, after the column it starts in; never
+  // so short that a key or two fill it.
+  static size_t EffectWidth(bool echo_actions, size_t columns) {
+    const size_t start = echo_actions ? kEffectColumn : 2;
+    return columns > start + kFewestEffectColumns ? columns - start : kFewestEffectColumns;
+  }
+  static constexpr size_t kFewestEffectColumns = 40;
 
   std::ostream& out_;
   TimelineGlyphs glyphs_;

@@ -23,6 +23,8 @@ struct Timeline {
   int32_t first_frame = 0;
   int32_t frame_count = 0;
   std::vector<TimelineRow> rows;
+  // A render in slices: the first frame of each, in frame order.
+  std::vector<int32_t> slice_starts;
 };
 
 // A timeline with the action that played it ("line 27: play 0 40").

@@ -15,8 +15,8 @@ void TimelineRecorder::FrameEnded() {
   shown_.FrameEnded();
 }
 
-void TimelineRecorder::Effect(const hostsim::Effect& effect, bool playback) {
-  shown_.Effect(effect, playback);
+void TimelineRecorder::Effect(const hostsim::Effect& effect, EffectOrigin origin) {
+  shown_.Effect(effect, origin);
 }
 
 void TimelineRecorder::EffectsShown(std::string_view document) {

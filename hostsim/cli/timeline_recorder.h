@@ -16,7 +16,7 @@ class TimelineRecorder : public ScriptOutput {
   void Action(int line, std::string_view text) override;
   void FrameStarted(int32_t frame, std::string_view document) override;
   void FrameEnded() override;
-  void Effect(const hostsim::Effect& effect, bool playback) override;
+  void Effect(const hostsim::Effect& effect, EffectOrigin origin) override;
   void EffectsShown(std::string_view document) override;
   void Answer(std::string_view what, int32_t answer) override;
   void State(const TagStateView& state) override;

@@ -98,6 +98,18 @@ std::string SwitchMarks(const Timeline& timeline, const std::vector<int32_t>& sw
   return line;
 }
 
+// A mark under the ruler at the first frame of each slice in the band.
+std::string SliceMarks(const Timeline& timeline, Band band) {
+  std::string line;
+  for (const int32_t frame : timeline.slice_starts) {
+    const int64_t at = static_cast<int64_t>(frame) - timeline.first_frame;
+    if (at < band.first || at >= band.first + band.count) continue;
+    line.resize(static_cast<size_t>(at - band.first), ' ');
+    line += '|';
+  }
+  return line;
+}
+
 bool IsTen(int64_t frame) {
   return frame % 10 == 0;
 }
@@ -154,6 +166,7 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
   const Glyphs glyphs = GlyphsOf(kind);
   const Colours colours = ColoursOf(kind);
   const std::string switches_label = "switches";
+  const std::string slices_label = "slices";
   size_t label_width = switches_label.size();
   for (const TimelineRow& row : timeline.rows)
     label_width = std::max(label_width, Printable(row.object).size() + 1 + row.parameter.size());
@@ -167,6 +180,8 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
     const Band band{static_cast<int32_t>(first),
                     static_cast<int32_t>(std::min<int64_t>(band_frames, timeline.frame_count - first))};
     lines.push_back(margin + Ruler(timeline, band, room));
+    if (!timeline.slice_starts.empty())
+      lines.push_back(Padded(slices_label, label_width + 2) + SliceMarks(timeline, band));
     std::string marks =
         Padded(switches_label, label_width + 2) + SwitchMarks(timeline, switches, band, glyphs, colours);
     while (marks.back() == ' ') marks.pop_back();
@@ -178,7 +193,8 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
   lines.push_back("legend: " + Coloured(colours.shown, glyphs.shown, colours) + " shown  " +
                   Coloured(colours.hidden, glyphs.hidden, colours) + " hidden  " +
                   Coloured(colours.host_default, glyphs.host_default, colours) + " default  " +
-                  Coloured(colours.switch_mark, glyphs.switch_mark, colours) + " switch");
+                  Coloured(colours.switch_mark, glyphs.switch_mark, colours) + " switch" +
+                  (timeline.slice_starts.empty() ? "" : "  | a slice's first frame"));
   return lines;
 }
 

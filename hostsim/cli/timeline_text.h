@@ -1,5 +1,6 @@
 // The timeline drawn as text: a frame ruler, a row marking the frames where
-// a mode switches, one row per object and parameter with one column per
+// a mode switches (and, for a render in slices, a row marking the first
+// frame of each slice), one row per object and parameter with one column per
 // frame, and a legend. A timeline wider than the lines may be is cut into
 // bands of whole tens of frames, one under the other, each with its own
 // ruler and switch marks.

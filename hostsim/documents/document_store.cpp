@@ -1,11 +1,13 @@
 #include "hostsim/documents/document_store.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <new>
 #include <optional>
 #include <span>
+#include <system_error>
 
 #include "hostsim/abi/host_state.h"
 #include "hostsim/abi/tag_calls.h"
@@ -284,6 +286,11 @@ bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesyste
 
 namespace {
 
+// The system's word for error number, or a plain one when it left none.
+std::string SystemReason(int number) {
+  return number != 0 ? std::generic_category().message(number) : "the system gave no reason";
+}
+
 // The file of path, whole, when it is a regular file of at most
 // kLargestDocumentFile bytes; nothing, with the reason, otherwise. A folder,
 // a device or a pipe is refused before anything is read from it.
@@ -292,7 +299,9 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
   std::error_code failure;
   const std::filesystem::file_status status = std::filesystem::status(path, failure);
   if (failure || !std::filesystem::exists(status)) {
-    *reason = "cannot be opened";
+    *reason =
+        "cannot be opened: " +
+        (failure ? failure.message() : std::make_error_code(std::errc::no_such_file_or_directory).message());
     return std::nullopt;
   }
   if (!std::filesystem::is_regular_file(status)) {
@@ -301,12 +310,17 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
   }
   // Measured on the open file, not by its name again: a save that puts a
   // new file in its place meanwhile leaves this one whole.
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *reason = "cannot be opened: " + SystemReason(errno);
+    return std::nullopt;
+  }
   in.seekg(0, std::ios::end);
   const std::streamoff end = in.tellg();
   in.seekg(0);
   if (!in || end < 0) {
-    *reason = "cannot be read";
+    *reason = "cannot be read: " + SystemReason(errno);
     return std::nullopt;
   }
   const auto size = static_cast<std::uintmax_t>(end);
@@ -317,10 +331,12 @@ std::optional<std::vector<uint8_t>> ReadDocumentBytes(const std::filesystem::pat
     return std::nullopt;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  errno = 0;
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size()) ||
       in.peek() != std::ifstream::traits_type::eof()) {
-    *reason = "cannot be read (it changed or failed while it was read)";
+    *reason = "cannot be read (it changed or failed while it was read)" +
+              (errno != 0 ? ": " + SystemReason(errno) : std::string());
     return std::nullopt;
   }
   return bytes;
