@@ -1532,6 +1532,33 @@ bool HasText(const SvgPicture& picture, const std::string& text) {
   return std::find(picture.texts.begin(), picture.texts.end(), text) != picture.texts.end();
 }
 
+// The first played frame has no frame before it to differ from: it is a
+// switch when a tag lists it or a baked key changes there, not for a start key.
+TEST(CliTest, AListedFirstFrameIsMarkedInTheTimelineAndThePicture) {
+  const fs::path svg = fs::temp_directory_path() / ("kestrove-first-" + std::to_string(getpid()) + ".svg");
+  const std::string script =
+      std::string(kStarted) +
+      "set blink KESTROVE_FRAME 0\npress blink KESTROVE_ADD_FRAME\n"
+      "set blink KESTROVE_FRAME 5\npress blink KESTROVE_ADD_FRAME\n"
+      "play 0 9\nplay 5 9\nplay 1 9\nbake blink\ndelete-tag blink\nplay 0 9\nplay 5 9\n";
+  const HostRun run = RunHost("--svg '" + svg.string() + "' -", script);
+  const std::string bytes = ReadFile(svg);
+  fs::remove(svg);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> switch_rows;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("  switches")) switch_rows.push_back(line);
+  // Listed 0 and 5; from 1 the first frame is not listed; the baked start key
+  // at 0 holds the start state before the key at frame 0 switches.
+  EXPECT_EQ(switch_rows,
+            (std::vector<std::string>{"  switches     v    v", "  switches     v", "  switches         v",
+                                      "  switches     v    v", "  switches     v"}))
+      << run.out;
+  const SvgPicture picture = ParseSvg(bytes);
+  EXPECT_TRUE(HasText(picture, "switches at frames 0 and 5")) << bytes;
+}
+
 // One block per playback, titled with its line; marks at the listed frames.
 TEST(CliTest, SvgOfTheDemoIsAWellFormedSelfContainedPicture) {
   const fs::path svg = fs::temp_directory_path() / ("kestrove-demo-" + std::to_string(getpid()) + ".svg");

@@ -2,6 +2,7 @@
 // is the line's error, with the host's reason; a copy or render the plug-in
 // refuses is the host's report, shown with the effects, and the script goes on.
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/cli/first_frame_switch.h"
 
 namespace kestrove_cli {
 
@@ -49,6 +50,7 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
     if (chunk < 1) return "a CHUNK of at least 1 frame, got " + arguments[2];
   }
   if (ActionError error = session.Document(&document)) return error;
+  const bool first_switches = IsSwitchFrame(session, document, first);
   session.BeginPlayback();
   const auto rendered =
       session.host().RenderFrames(document, first, last, nullptr, chunk, &session.FrameMarker());
@@ -57,6 +59,7 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   Timeline timeline;
   timeline.first_frame = first;
   timeline.frame_count = last - first + 1;
+  timeline.first_frame_switches = first_switches;
   // Slices of CHUNK frames from FIRST on, as the host cuts them.
   for (int64_t start = first; chunk > 0 && start <= last; start += chunk)
     timeline.slice_starts.push_back(static_cast<int32_t>(start));

@@ -1,6 +1,7 @@
 // The document's time and rate, evaluation and playback, and the animation
 // the host holds for an object.
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/cli/first_frame_switch.h"
 
 namespace kestrove_cli {
 
@@ -55,9 +56,11 @@ ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& a
   int32_t last = 0;
   if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
   if (ActionError error = session.Document(&document)) return error;
+  const bool first_switches = IsSwitchFrame(session, document, first);
   session.BeginPlayback();
-  const Timeline timeline =
+  Timeline timeline =
       TimelineOfPlayback(session.host().PlayFrames(document, first, last, &session.FrameMarker()), first);
+  timeline.first_frame_switches = first_switches;
   session.ShowNewEffects();
   session.output().Timeline(timeline);
   return std::nullopt;

@@ -21,6 +21,7 @@ Timeline TimelineOfPlayback(const std::vector<hostsim::ObjectTimeline>& playback
 
 std::vector<int32_t> SwitchFrames(const Timeline& timeline) {
   std::vector<int32_t> frames;
+  if (timeline.first_frame_switches && timeline.frame_count > 0) frames.push_back(timeline.first_frame);
   for (int32_t column = 1; column < timeline.frame_count; ++column) {
     for (const TimelineRow& row : timeline.rows) {
       if (static_cast<size_t>(column) < row.modes.size() && row.modes[column] != row.modes[column - 1]) {

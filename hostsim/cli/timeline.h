@@ -25,6 +25,9 @@ struct Timeline {
   std::vector<TimelineRow> rows;
   // A render in slices: the first frame of each, in frame order.
   std::vector<int32_t> slice_starts;
+  // The first frame is listed, or keyed: a switch that no change from the
+  // frame before can show.
+  bool first_frame_switches = false;
 };
 
 // A timeline with the action that played it ("line 27: play 0 40").
@@ -37,7 +40,7 @@ Timeline TimelineOfPlayback(const std::vector<hostsim::ObjectTimeline>& playback
 
 // The frames at which some row's mode differs from the frame before: the
 // tag's listed frames, or the keys of baked tracks, as far as they show in
-// the played range. The first frame has nothing before it to differ from.
+// the played range; and the first frame when it switches.
 std::vector<int32_t> SwitchFrames(const Timeline& timeline);
 
 }  // namespace kestrove_cli
