@@ -515,14 +515,17 @@ void TagModel::EvaluateTag(int tag) {
 
   // The objects that left either list go back to default before any member
   // is written: an object that moved from one list to the other keeps what
-  // its new list gives it.
-  if (t.listed.present) ResetLeavers(t.listed, parameters);
-  if (t.opposite.present) ResetLeavers(t.opposite, parameters);
+  // its new list gives it. The tag's own object keeps its mode when it leaves
+  // a list that never writes it: Opposite objects, and Objects with a delay.
+  const bool listed_copy = t.delay == 0 || t.frames.empty();
+  if (t.listed.present)
+    ResetLeavers(t.listed, parameters, listed_copy ? std::nullopt : std::optional<int>(object));
+  if (t.opposite.present) ResetLeavers(t.opposite, parameters, object);
 
   // Listed objects take the object's values as it has them now; with a delay
   // the k-th takes the mode k times the delay earlier.
   if (t.listed.present) {
-    if (t.delay == 0 || t.frames.empty()) {
+    if (listed_copy) {
       for (size_t i = 0; i < t.listed.entries.size(); ++i) {
         const std::optional<int> follower = IncludedAt(t.listed, i);
         if (!follower) continue;
@@ -549,10 +552,12 @@ void TagModel::EvaluateTag(int tag) {
 }
 
 // Whatever the counts, a remembered object that left the list and still
-// exists goes back to the host's default.
-void TagModel::ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters) {
+// exists goes back to the host's default, but for the unwritten one.
+void TagModel::ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters,
+                            std::optional<int> unwritten) {
   for (const std::optional<int>& remembered : list.remembered) {
-    if (remembered && objects_[*remembered].alive && PositionInList(list, *remembered) == -1) {
+    if (remembered && remembered != unwritten && objects_[*remembered].alive &&
+        PositionInList(list, *remembered) == -1) {
       WriteEach(*remembered, parameters, kDefault);
     }
   }

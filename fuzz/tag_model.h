@@ -125,7 +125,8 @@ class TagModel {
   // Keys at each listed frame + shift; inverted swaps off and shown.
   void BakeOnto(ModelTag& tag, int target, int64_t shift, bool inverted);
   void EvaluateTag(int tag);
-  void ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters);
+  void ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters,
+                    std::optional<int> unwritten);
   // Each existing object of the list once, in list order, never the tag's own.
   std::vector<int> DistinctObjects(const ModelTag& tag, const ModelIncludeList& list) const;
   void AnimateTracks();
