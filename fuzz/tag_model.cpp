@@ -63,11 +63,29 @@ int32_t Opposite(int32_t value, int32_t shown_value) {
   return value == kHidden ? shown_value : kHidden;
 }
 
+// A count and its noun, singular for one.
+std::string Counted(int64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 || count == -1 ? "" : "s");
+}
+
+// The line a bake of an empty list ends with: which visibility tracks it
+// removed, from how many objects.
+std::string EmptyListBakeLine(const BakeRemovals& removals) {
+  const int64_t tracks = removals.editor + removals.render;
+  if (tracks == 0) return "Bake removed no visibility track: the frame list is empty";
+  const std::string kind = removals.editor > 0 && removals.render > 0 ? "editor and render"
+                           : removals.editor > 0                      ? "editor"
+                                                                      : "render";
+  return "Bake removed " + std::to_string(tracks) + " " + kind + " visibility track" +
+         (tracks == 1 ? "" : "s") + " from " + Counted(removals.objects, "object") +
+         ": the frame list is empty";
+}
+
 // The console line of the listed object at place (from 1) whose frames,
 // shifted, would leave the frame range.
 std::string DelayedBakeRefused(int64_t place, int64_t shift) {
   return "Bake left listed object " + std::to_string(place) + " unchanged: delayed by " +
-         std::to_string(shift) + " frames, its keys would leave the frame range";
+         Counted(shift, "frame") + ", its keys would leave the frame range";
 }
 
 int32_t ClampedFrame(int64_t frame) {
@@ -206,6 +224,9 @@ void TagModel::PressButton(int tag, int32_t button) {
     if (t.selection >= 0 && static_cast<size_t>(t.selection) < t.frames.size()) {
       t.frames.erase(t.frames.begin() + t.selection);
       t.lastFrameSkippable = false;
+    } else {
+      effects_.push_back(
+          ConsoleLine("No frame at position " + std::to_string(t.selection) + "; nothing was removed"));
     }
     Mark(tag);
     t.pendingSelectionReset = true;
@@ -248,8 +269,8 @@ void TagModel::AddPattern(int tag) {
   const int64_t defined = std::count_if(listed.begin(), listed.end(), on_pattern);
   const int64_t added = (to - from) / step + 1 - defined;
   if (added > kMostPatternFrames) {
-    effects_.push_back(ConsoleLine("Pattern would add " + std::to_string(added) +
-                                   " frames; at most 100000 can be added at once"));
+    effects_.push_back(ConsoleLine("Pattern would add " + Counted(added, "frame") +
+                                   "; at most 100000 can be added at once"));
     Mark(tag);
     return;
   }
@@ -257,7 +278,7 @@ void TagModel::AddPattern(int tag) {
     if (!std::binary_search(listed.begin(), listed.end(), frame)) t.frames.push_back(frame);
   }
   if (added > 0) t.lastFrameSkippable = false;
-  std::string line = "Added " + std::to_string(added) + " frames";
+  std::string line = "Added " + Counted(added, "frame");
   if (defined > 0) line += ", " + std::to_string(defined) + " already defined";
   effects_.push_back(ConsoleLine(line));
   Mark(tag);
@@ -268,7 +289,11 @@ void TagModel::AddPattern(int tag) {
 void TagModel::ShiftFrames(int tag) {
   ModelTag& t = tags_[tag];
   const int64_t by = t.shiftBy;
-  if (!t.frames.empty() && by != 0) {
+  if (t.frames.empty()) {
+    effects_.push_back(ConsoleLine("Nothing to shift: the frame list is empty"));
+  } else if (by == 0) {
+    effects_.push_back(ConsoleLine("Nothing to shift: Shift by is 0"));
+  } else {
     const auto [lowest, highest] = std::minmax_element(t.frames.begin(), t.frames.end());
     const int64_t blocking = by < 0 ? *lowest : *highest;
     if (blocking + by < INT32_MIN || blocking + by > INT32_MAX) {
@@ -277,6 +302,8 @@ void TagModel::ShiftFrames(int tag) {
     } else {
       for (int64_t& frame : t.frames) frame += by;
       t.lastFrameSkippable = false;
+      effects_.push_back(ConsoleLine("Shifted " + Counted(static_cast<int64_t>(t.frames.size()), "frame") +
+                                     " by " + std::to_string(by)));
     }
   }
   Mark(tag);
@@ -285,6 +312,7 @@ void TagModel::ShiftFrames(int tag) {
 void TagModel::RemoveAll(int tag) {
   ModelTag& t = tags_[tag];
   if (t.frames.empty()) return;
+  effects_.push_back(ConsoleLine("Removed " + Counted(static_cast<int64_t>(t.frames.size()), "frame")));
   t.frames.clear();
   t.lastFrameSkippable = false;
   Mark(tag);
@@ -297,8 +325,14 @@ void TagModel::RemoveAll(int tag) {
 void TagModel::Bake(int tag) {
   ModelTag& t = tags_[tag];
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
-  BakeOnto(t, t.object, 0, false);
-  if (t.bakeFollowers == 0) return;
+  BakeRemovals removals;
+  BakeOnto(t, t.object, 0, false, removals);
+  if (t.bakeFollowers != 0) BakeListedAndOpposite(t, removals);
+  // An empty list says once what it took away.
+  if (t.frames.empty()) effects_.push_back(ConsoleLine(EmptyListBakeLine(removals)));
+}
+
+void TagModel::BakeListedAndOpposite(ModelTag& t, BakeRemovals& removals) {
   SortFrames(t);
   int64_t place = 0;
   for (int follower : DistinctObjects(t, t.listed)) {
@@ -307,13 +341,14 @@ void TagModel::Bake(int tag) {
       effects_.push_back(ConsoleLine(DelayedBakeRefused(place, shift)));
       continue;
     }
-    BakeOnto(t, follower, shift, false);
+    BakeOnto(t, follower, shift, false, removals);
   }
-  for (int object : DistinctObjects(t, t.opposite)) BakeOnto(t, object, 0, true);
+  for (int object : DistinctObjects(t, t.opposite)) BakeOnto(t, object, 0, true, removals);
 }
 
-void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted) {
+void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, BakeRemovals& removals) {
   ModelObject& object = objects_[target];
+  const int64_t removed_before = removals.editor + removals.render;
   const int32_t shown_value = ShownValue(t.shownAs);
   const auto key_value = [&](int32_t mode) {
     return inverted ? Opposite(AsShown(mode, shown_value), shown_value) : AsShown(mode, shown_value);
@@ -327,6 +362,7 @@ void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted) {
       if (old_track() == object.tracks.end()) return;
       object.tracks.erase(old_track());
       effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kRemoved));
+      if (t.frames.empty()) ++(parameter == kEditor ? removals.editor : removals.render);
     };
     // An empty list leaves the parameter without a track.
     if (t.frames.empty()) {
@@ -363,6 +399,7 @@ void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted) {
     object.tracks.push_back(std::move(track));
     effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kInserted));
   }
+  if (removals.editor + removals.render > removed_before) ++removals.objects;
 }
 
 // ---- the panel -----------------------------------------------------------------

@@ -73,6 +73,14 @@ struct ModelTag {
   bool pendingSelectionReset = false;
 };
 
+// What a bake of an empty list removed: old tracks of each visibility, and the
+// objects that lost at least one.
+struct BakeRemovals {
+  int64_t editor = 0;
+  int64_t render = 0;
+  int64_t objects = 0;
+};
+
 struct ModelPanel {
   std::map<int32_t, std::string> entries;  // of 1013
 };
@@ -123,7 +131,8 @@ class TagModel {
   void RemoveAll(int tag);
   void Bake(int tag);
   // Keys at each listed frame + shift; inverted swaps off and shown.
-  void BakeOnto(ModelTag& tag, int target, int64_t shift, bool inverted);
+  void BakeListedAndOpposite(ModelTag& tag, BakeRemovals& removals);
+  void BakeOnto(ModelTag& tag, int target, int64_t shift, bool inverted, BakeRemovals& removals);
   void EvaluateTag(int tag);
   void ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters,
                     std::optional<int> unwritten);
