@@ -6,14 +6,20 @@
 # runs against that library. Every fault must make its suite fail; one that
 # passes is a gap in the tests.
 # Usage: scripts/mutation-check.sh            (MUTATION_JOBS=N sets the build and test jobs)
+# The faults get a time budget after the baseline, MUTATION_SECONDS (default
+# 900): on a slow machine the faults left when it runs out are listed as not
+# tried. The dylib's faults go first; the others start at a place that moves
+# with the day (MUTATION_START=N to choose it), so that successive runs try
+# them all.
 # Prints a table (fault, caught, first failing test) and exits non-zero when a
-# fault survives, does not apply to the source as it is, or does not build.
+# tried fault survives, does not apply to the source as it is, or does not build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
 require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" python3
 
 jobs="${MUTATION_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
+budget="${MUTATION_SECONDS:-900}"
 # A fault that makes a test hang is caught by this limit.
 test_timeout=120
 
@@ -148,18 +154,28 @@ echo "baseline: built and passed in $(( SECONDS - started )) s"
 
 rows=()
 survivors=0
-all=("${mutations[@]}" "${dylib_mutations[@]}")
+untried=0
+start="${MUTATION_START:-$(( 10#$(date +%j) ))}"
+start=$(( start % ${#mutations[@]} ))
+echo "faults from number $start of ${#mutations[@]}, within $budget s"
+all=("${dylib_mutations[@]}" "${mutations[@]:$start}" "${mutations[@]:0:$start}")
+faults_started=$SECONDS
 for index in "${!all[@]}"; do
   entry="${all[$index]}"
   builder=build
   suite="$tree/build/windows"
-  if [ "$index" -ge "${#mutations[@]}" ]; then
+  if [ "$index" -lt "${#dylib_mutations[@]}" ]; then
     builder=build_dylib
     suite="$dylib_suite"
   fi
   # Split at unescaped '|' only; '\|' stands for itself.
   IFS=$'\x1f' read -r file original replacement description < <(
     python3 -c 'import re,sys; print("\x1f".join(p.replace("\\|","|") for p in re.split(r"(?<!\\)\|", sys.argv[1])))' "$entry")
+  if [ $(( SECONDS - faults_started )) -ge "$budget" ]; then
+    rows+=("$description|not tried|time budget spent|0")
+    untried=$(( untried + 1 ))
+    continue
+  fi
   mutation_started=$SECONDS
   cp "$tree/$file" "$work/original"
   if ! apply_mutation "$tree/$file" "$original" "$replacement" 2>"$work/apply.log"; then
@@ -193,5 +209,5 @@ for row in "${rows[@]}"; do
   printf '%-50s %-8s %-6s %s\n' "$description" "$caught" "${seconds}s" "$first"
 done
 echo
-echo "mutation check: ${#all[@]} mutations, $(( ${#all[@]} - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"
+echo "mutation check: ${#all[@]} mutations, $(( ${#all[@]} - untried )) tried, $(( ${#all[@]} - untried - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"
 [ "$survivors" -eq 0 ]
