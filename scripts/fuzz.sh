@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs fuzzers of fuzz/CMakeLists.txt under ASan and UBSan, each for a time
-# budget, from its seeds in fuzz/corpora/FUZZER (which stay as they are).
-# Usage: scripts/fuzz.sh [--grow] SECONDS FUZZER...
+# Runs fuzzers of fuzz/CMakeLists.txt under ASan and UBSan, side by side, each
+# for a time budget, from its seeds in fuzz/corpora/FUZZER (which stay as they
+# are). A number sets the budget in seconds of the fuzzers named after it.
+# Usage: scripts/fuzz.sh [--grow] SECONDS FUZZER... [SECONDS FUZZER...]...
 #   tag_differential_fuzzer   the plug-in against the reference model of the tag
 #   script_runner_fuzzer      scripts through the command-line program's runner
 #   document_loader_fuzzer    bytes through the document loader
@@ -23,46 +24,65 @@ if [ "${1:-}" = "--grow" ]; then
   grow=1
   shift
 fi
-if [ $# -lt 2 ]; then
-  echo "usage: $0 [--grow] SECONDS FUZZER..." >&2
-  exit 2
-fi
-seconds="$1"
-shift
+usage() { echo "usage: $0 [--grow] SECONDS FUZZER... [SECONDS FUZZER...]..." >&2; exit 2; }
+[[ "${1:-}" =~ ^[0-9]+$ ]] || usage
+fuzzers=()
+budgets=()
+for word in "$@"; do
+  if [[ "$word" =~ ^[0-9]+$ ]]; then
+    seconds="$word"
+  else
+    fuzzers+=("$word")
+    budgets+=("$seconds")
+  fi
+done
+[ ${#fuzzers[@]} -gt 0 ] || usage
 # A fixed seed, printed, so that a run can be repeated (FUZZ_SEED=N to try another).
 seed="${FUZZ_SEED:-20261218}"
 echo "seed: $seed"
 logged_step "configure the fuzz build" build/logs/fuzz-configure.log cmake --preset fuzz --log-level=WARNING
-logged_step "build $*" build/logs/fuzz-build.log cmake --build --preset fuzz --target "$@"
+logged_step "build ${fuzzers[*]}" build/logs/fuzz-build.log cmake --build --preset fuzz --target "${fuzzers[@]}"
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p build/fuzz/artifacts
-status=0
-for fuzzer in "$@"; do
-  seeds="fuzz/corpora/$fuzzer"
-  # Each run grows a corpus of its own from the seeds.
-  work="build/fuzz/run-$fuzzer"
+
+# Each run grows a corpus of its own from the seeds, in build/fuzz/run-FUZZER.
+seeds_of() {
+  if [ "$1" = macho_loader_fuzzer ]; then echo "build/fuzz/run-$1/seeds"; else echo "fuzz/corpora/$1"; fi
+}
+start_run() {
+  local fuzzer="$1" seconds="$2" work="build/fuzz/run-$1"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/tmp"
   if [ "$fuzzer" = macho_loader_fuzzer ]; then
     # The seed is the dylib as built, so that it follows every change of the plug-in.
-    dylib=build/deliverable-macos/Kestrove/Kestrove.dylib
-    [ -f "$dylib" ] || logged_step "Kestrove.dylib, the seed" build/logs/deliverable-macos.log \
-      cmake --workflow --preset deliverable-macos
-    seeds="$work/seeds"
-    mkdir -p "$seeds"
-    cp "$dylib" "$seeds/"
+    mkdir -p "$work/seeds"
+    cp build/deliverable-macos/Kestrove/Kestrove.dylib "$work/seeds/"
   fi
-  cp "$seeds"/* "$work/corpus/"
-  started=$SECONDS
-  run_status=0
+  cp "$(seeds_of "$fuzzer")"/* "$work/corpus/"
   # The fuzzers' own temporary folders go into the run's folder.
   TMPDIR="$PWD/$work/tmp" "build/fuzz/fuzz/$fuzzer" -seed="$seed" -max_total_time="$seconds" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ "$work/corpus" >"$work/log" 2>&1 ||
-    run_status=$?
+    -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ "$work/corpus" >"$work/log" 2>&1
+}
+
+if [[ " ${fuzzers[*]} " == *" macho_loader_fuzzer "* && ! -f build/deliverable-macos/Kestrove/Kestrove.dylib ]]; then
+  logged_step "Kestrove.dylib, the seed" build/logs/deliverable-macos.log cmake --workflow --preset deliverable-macos
+fi
+started=$SECONDS
+pids=()
+for index in "${!fuzzers[@]}"; do
+  start_run "${fuzzers[$index]}" "${budgets[$index]}" &
+  pids+=($!)
+done
+status=0
+for index in "${!fuzzers[@]}"; do
+  fuzzer="${fuzzers[$index]}"
+  work="build/fuzz/run-$fuzzer"
+  run_status=0
+  wait "${pids[$index]}" || run_status=$?
   echo
-  echo "== $fuzzer: $(( SECONDS - started )) s"
+  echo "== $fuzzer: ${budgets[$index]} s budget, done $(( SECONDS - started )) s after the start"
   # libFuzzer's last status line carries the coverage: cov (edges) and ft (features).
   grep -E 'cov: ' "$work/log" | tail -n 1
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log"
@@ -74,6 +94,7 @@ for fuzzer in "$@"; do
   fi
   echo "$fuzzer: clean"
   if [ "$grow" -eq 1 ]; then
+    seeds="$(seeds_of "$fuzzer")"
     before=$(ls "$seeds" | wc -l)
     TMPDIR="$PWD/$work/tmp" "build/fuzz/fuzz/$fuzzer" -merge=1 "$seeds" "$work/corpus" >"$work/merge.log" 2>&1
     echo "$fuzzer: $before seeds before, $(ls "$seeds" | wc -l) after"

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The native suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# built with clang 19 (its UBSan also catches float-to-integer overflow).
+# built with clang 19 (its UBSan also catches float-to-integer overflow): the
+# windows flavour's whole suite; of the macOS flavour, the programs labelled
+# flavour (the presets name them), which test what the flavours build
+# differently: the interface version, the registration record and every
+# entry called through it. The rest is the same code in both.
 # Usage: scripts/sanitize.sh [windows|macos|both]   (default both)
 # Any sanitizer report fails its test and so the run: the test presets set
 # halt_on_error, and the build never recovers from a UBSan finding.

@@ -20,12 +20,10 @@ done
 timed_step "deliverables: Kestrove.cdl64 and Kestrove.dylib, checked and packaged" bash scripts/deliverables.sh
 timed_step "behaviour suite under wine against Kestrove.cdl64" bash scripts/wine-suite.sh
 timed_step "behaviour suite against Kestrove.dylib, mapped by the host's own loader" bash scripts/dylib-suite.sh
-timed_step "native suite under AddressSanitizer and UndefinedBehaviorSanitizer, both flavours" \
+timed_step "under ASan and UBSan: the windows flavour whole, the macOS flavour what differs" \
   bash scripts/sanitize.sh both
 timed_step "the demo under valgrind memcheck" bash scripts/memcheck-demo.sh
-timed_step "differential fuzzing of the tag against its reference model, 120 s" \
-  bash scripts/fuzz.sh 120 tag_differential_fuzzer
+timed_step "fuzzing side by side: tag vs reference model 120 s; script runner, two loaders 40 s" \
+  bash scripts/fuzz.sh 120 tag_differential_fuzzer 40 script_runner_fuzzer document_loader_fuzzer macho_loader_fuzzer
 timed_step "benchmark, brief" bash scripts/benchmark.sh
-timed_step "fuzzing of the script runner, the document loader and the Mach-O loader, 40 s each" \
-  bash scripts/fuzz.sh 40 script_runner_fuzzer document_loader_fuzzer macho_loader_fuzzer
 timed_step "mutation check: every planted fault fails the suite" bash scripts/mutation-check.sh
