@@ -1,27 +1,58 @@
 #!/usr/bin/env bash
-# Checks that the suites catch faults: copies the tree to a temporary folder,
-# puts one small fault at a time into the plug-in's source there, rebuilds and
-# runs the suite (windows flavour) on it. The faults of the second list go into
-# Kestrove.dylib, cross-built in the copy, and the dylib suite of this tree
-# runs against that library. Every fault must make its suite fail; one that
-# passes is a gap in the tests.
+# Checks that the suites catch faults: puts one small fault at a time into the
+# source, builds it and runs the tests on it. Every fault must make them fail;
+# one that passes is a gap in the tests.
+#
+# It starts from the build trees that the test command's earlier steps built
+# and passed, and builds no baseline of its own: build/windows (preset
+# windows-flavour), build/macos (macos-flavour) and build/deliverable-macos
+# (Kestrove.dylib, from scripts/deliverables.sh). A tree that is missing or not
+# up to date stops it, with the command that builds it.
+#
+# The faults go into a copy of the checkout at the checkout's own path, each
+# step in a private mount namespace of its own (scripts/checkout-copy.sh): an
+# overlay over the checkout, or where overlayfs does not mount, copies of the
+# build trees and of the faults' files bound over the originals. The
+# checkout's files and times are compared before and after; a change fails the
+# script. A fault is written into its file and built incrementally (ninja
+# compiles that file and links what holds it), judged, then the file is
+# written back as it was and built again: newer than the fault's objects, so
+# it is compiled again, and the copy is back at the baseline for the next one.
+#
+# The tests that cover a fault run first, with ctest --stop-on-failure, and
+# the rest only when those pass. The build says which they are: the test
+# programs that the fault's build links again (the file is compiled into
+# them, or into a library they link), and, when it links the plug-in again,
+# the programs labelled plugin, which load it through its entry point. Each
+# program's tests carry its name as a label, so ctest -L and -LE choose them.
+# The faults of the second list go into Kestrove.dylib, rebuilt in the copy's
+# build/deliverable-macos, and are judged by the dylib suite: build/macos's
+# tests labelled plugin or dylib against that library (ctest --preset
+# dylib-suite, whose KESTROVE_TEST_PLUGIN names it).
+#
 # Usage: scripts/mutation-check.sh            (MUTATION_JOBS=N sets the build and test jobs)
-# The faults get a time budget after the baseline, MUTATION_SECONDS (default
-# 900): on a slow machine the faults left when it runs out are listed as not
-# tried. The dylib's faults go first; the others start at a place that moves
-# with the day (MUTATION_START=N to choose it), so that successive runs try
-# them all.
-# Prints a table (fault, caught, first failing test) and exits non-zero when a
-# tried fault survives, does not apply to the source as it is, or does not build.
+# The faults get a time budget, MUTATION_SECONDS (default 900): on a slow
+# machine the faults left when it runs out are listed as not tried. The
+# dylib's faults go first; the others start at a place that moves with the day
+# (MUTATION_START=N to choose it), so that successive runs try them all.
+# CHECKOUT_COPIES=1 takes the copies even where overlayfs mounts.
+# Prints a table (fault, caught, time, first failing test) and exits non-zero
+# when a tried fault survives, does not apply to the source as it is, or does
+# not build, or when the checkout is not as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require-packages.sh
-require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" python3
+source scripts/checkout-copy.sh
+require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" python3 util-linux mount
 
 jobs="${MUTATION_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
 budget="${MUTATION_SECONDS:-900}"
 # A fault that makes a test hang is caught by this limit.
 test_timeout=120
+windows_tree=build/windows
+macos_tree=build/macos
+dylib_tree=build/deliverable-macos
+plugin_library="$windows_tree/plugin/Kestrove/Kestrove.so"
 
 # Each fault: file | exact original text | replacement | what it breaks.
 # "\n" in the texts stands for a line break. Each original must occur exactly once.
@@ -77,43 +108,47 @@ dylib_mutations=(
   'source/switch_rule.cpp|start_hidden == 0 ? position + 1 : position;|start_hidden == 0 ? position : position + 1;|Kestrove.dylib: parity of the switch rule flipped'
 )
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/kestrove-mutation.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-tree="$work/tree"
-mkdir -p "$tree"
-# The tree as it is checked out (untracked files that git would take too).
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' path; do [ -e "$path" ] && printf '%s\0' "$path"; done |
-  tar --null -T - -cf - | tar -xf - -C "$tree"
-
 started=$SECONDS
-(cd "$tree" && cmake --preset windows-flavour -DKESTROVE_BUILD_BENCHMARKS=OFF >"$work/configure.log" 2>&1) || {
-  echo "mutation check: configuring the copy failed; see below" >&2
-  tail -n 40 "$work/configure.log" >&2
-  exit 1
-}
+# Each tree with the command that builds it; the test command runs them all.
+missing=0
+for needed in "$windows_tree/CTestTestfile.cmake|cmake --preset windows-flavour && cmake --build --preset windows-flavour && ctest --preset windows-flavour" \
+  "$macos_tree/CTestTestfile.cmake|cmake --preset macos-flavour && cmake --build --preset macos-flavour && bash scripts/dylib-suite.sh" \
+  "$dylib_tree/Kestrove/Kestrove.dylib|bash scripts/deliverables.sh"; do
+  if [ ! -e "${needed%%|*}" ]; then
+    echo "mutation check: ${needed%%|*} is missing; build it with: ${needed#*|}" >&2
+    missing=1
+  fi
+done
+[ "$missing" -eq 0 ] || exit 1
 
-build() { cmake --build "$tree/build/windows" -j "$jobs" >"$work/build.log" 2>&1; }
-build_dylib() {
-  (cd "$tree" && cmake --preset deliverable-macos --log-level=WARNING &&
-    cmake --build --preset deliverable-macos -j "$jobs") >"$work/build.log" 2>&1
+# The checkout's state: what git sees, and every file with its size and time.
+checkout_state() {
+  git status --porcelain=v1 --untracked-files=all
+  find . -path ./.git -prune -o -printf '%p %s %T@\n' | LC_ALL=C sort | sha256sum
 }
-# The dylib suite of this tree, built when missing; it runs against the copy's library.
-dylib_suite="$PWD/build/dylib-suite"
-[ -f "$dylib_suite/CTestTestfile.cmake" ] || bash scripts/dylib-suite.sh >"$work/dylib-suite.log" 2>&1 || {
-  echo "mutation check: the dylib suite does not build or pass; see below" >&2
-  tail -n 40 "$work/dylib-suite.log" >&2
-  exit 1
-}
+before="$(checkout_state)"
 
-# Runs the suite of a build folder (default the copy's); prints the first
-# failing test, or nothing when all passed. The dylib suite runs against the
-# copy's Kestrove.dylib.
-run_suite() {
-  local log="$work/test.log" folder="${1:-$tree/build/windows}" plugin=()
-  [ "$folder" = "$dylib_suite" ] && plugin=(env "KESTROVE_TEST_PLUGIN=$tree/build/deliverable-macos/Kestrove/Kestrove.dylib")
-  if "${plugin[@]}" ctest --test-dir "$folder" -j "$jobs" --timeout "$test_timeout" --stop-on-failure \
-    >"$log" 2>&1; then
+work="$(mktemp -d "${TMPDIR:-/tmp}/kestrove-mutation.XXXXXX")"
+# The overlay's work folder is left unreadable to its owner.
+trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+copy_open "$work/copy" "$windows_tree" "$macos_tree" "$dylib_tree" || exit 1
+echo "the copy of the checkout: $copy_kind"
+for tree in "$windows_tree" "$macos_tree" "$dylib_tree"; do
+  if ! copy_run ninja -C "$tree" -n >"$work/dry-run.log" 2>&1 || ! grep -q '^ninja: no work to do' "$work/dry-run.log"; then
+    echo "mutation check: $tree is not up to date with the source; the test command's earlier steps" \
+      "build it (bash scripts/test.sh), or its preset's build alone" >&2
+    exit 1
+  fi
+done
+
+build_windows() { copy_run cmake --build "$windows_tree" -j "$jobs" >"$work/build.log" 2>&1; }
+build_dylib() { copy_run cmake --build --preset deliverable-macos -j "$jobs" >"$work/build.log" 2>&1; }
+
+# Runs ctest in the copy with ARGUMENTS; prints the first failing test, or
+# nothing when all passed.
+run_tests() {
+  local log="$work/test.log"
+  if copy_run ctest -j "$jobs" --timeout "$test_timeout" --stop-on-failure "$@" >"$log" 2>&1; then
     return 0
   fi
   # ctest lists the failures after "The following tests FAILED:" as "  12 - Name (Failed)".
@@ -124,9 +159,33 @@ run_suite() {
   return 1
 }
 
+# The labels that the last windows build's work covers: the test programs it
+# linked again, and plugin when it linked the plug-in again.
+covering_labels() {
+  copy_run find "$windows_tree/tests" -maxdepth 1 -type f -perm -u+x -newer "$work/build-started" -printf '%f\n' |
+    grep -xFf "$work/program-labels" || true
+  if copy_run test "$plugin_library" -nt "$work/build-started"; then echo plugin; fi
+}
+# The windows suite on a fault: the covering tests, then the rest.
+judge_windows() {
+  local labels
+  labels="$(covering_labels | sort -u | paste -sd '|')"
+  echo "${labels:-all}" >"$work/first-tests"
+  if [ -z "$labels" ]; then
+    run_tests --test-dir "$windows_tree"
+  else
+    run_tests --test-dir "$windows_tree" -L "^($labels)\$" && run_tests --test-dir "$windows_tree" -LE "^($labels)\$"
+  fi
+}
+judge_dylib() {
+  echo "the dylib suite" >"$work/first-tests"
+  run_tests --preset dylib-suite
+}
+
+copy_run ctest --test-dir "$windows_tree" --print-labels | sed -n 's/^  \([A-Za-z0-9_]*\)$/\1/p' >"$work/program-labels"
+
 # Replaces the one occurrence of the original text; fails when it is missing or not unique.
-apply_mutation() {
-  python3 - "$@" <<'EOF'
+apply_mutation_program='
 import sys
 path, original, replacement = sys.argv[1], sys.argv[2], sys.argv[3]
 original = original.replace("\\n", "\n")
@@ -138,35 +197,25 @@ if found != 1:
     sys.exit(f"{path}: the original text occurs {found} times, not once")
 with open(path, "w") as f:
     f.write(text.replace(original, replacement))
-EOF
-}
-
-if ! build || ! build_dylib; then
-  echo "mutation check: the unchanged copy does not build" >&2
-  tail -n 40 "$work/build.log" >&2
-  exit 1
-fi
-if failing="$(run_suite)" && failing="$(run_suite "$dylib_suite")"; then :; else
-  echo "mutation check: the unchanged suite fails ($failing); no fault can be judged" >&2
-  exit 1
-fi
-echo "baseline: built and passed in $(( SECONDS - started )) s"
+'
+echo "trees checked in $(( SECONDS - started )) s"
 
 rows=()
+seconds_taken=()
 survivors=0
 untried=0
 start="${MUTATION_START:-$(( 10#$(date +%j) ))}"
 start=$(( start % ${#mutations[@]} ))
-echo "faults from number $start of ${#mutations[@]}, within $budget s"
+echo "faults from number $start of ${#mutations[@]}, within $budget s, $jobs jobs"
 all=("${dylib_mutations[@]}" "${mutations[@]:$start}" "${mutations[@]:0:$start}")
 faults_started=$SECONDS
 for index in "${!all[@]}"; do
   entry="${all[$index]}"
-  builder=build
-  suite="$tree/build/windows"
+  builder=build_windows
+  judge=judge_windows
   if [ "$index" -lt "${#dylib_mutations[@]}" ]; then
     builder=build_dylib
-    suite="$dylib_suite"
+    judge=judge_dylib
   fi
   # Split at unescaped '|' only; '\|' stands for itself.
   IFS=$'\x1f' read -r file original replacement description < <(
@@ -177,30 +226,37 @@ for index in "${!all[@]}"; do
     continue
   fi
   mutation_started=$SECONDS
-  cp "$tree/$file" "$work/original"
-  if ! apply_mutation "$tree/$file" "$original" "$replacement" 2>"$work/apply.log"; then
+  copy_add_file "$file"
+  cp "$file" "$work/original"
+  if ! copy_run python3 -c "$apply_mutation_program" "$file" "$original" "$replacement" 2>"$work/apply.log"; then
     rows+=("$description|not applied|$(cat "$work/apply.log")|0")
     survivors=$(( survivors + 1 ))
     continue
   fi
+  touch "$work/build-started"
+  echo "-" >"$work/first-tests"
   if ! "$builder"; then
     caught="does not build"
     first="$(grep -m 1 'error:' "$work/build.log" || true)"
     survivors=$(( survivors + 1 ))
-  elif first="$(run_suite "$suite")"; then
+  elif first="$("$judge")"; then
     caught="NO"
     first="-"
     survivors=$(( survivors + 1 ))
   else
     caught="yes"
   fi
-  # A fresh copy of the original is newer than the objects, so the next build recompiles it.
-  cp "$work/original" "$tree/$file"
+  # Written afresh, the file is newer than the fault's objects and compiles again.
+  copy_run cp "$work/original" "$file"
+  if ! "$builder"; then
+    echo "mutation check: the copy does not build again with $file restored; see below" >&2
+    tail -n 40 "$work/build.log" >&2
+    exit 1
+  fi
+  seconds_taken+=($(( SECONDS - mutation_started )))
+  echo "$(( index + 1 ))/${#all[@]} $description: $caught in $(( SECONDS - mutation_started )) s (first: $(cat "$work/first-tests"))"
   rows+=("$description|$caught|$first|$(( SECONDS - mutation_started ))")
 done
-# Leave the copy's builds as they were found, in case they are kept for a look.
-build || true
-build_dylib || true
 
 echo
 printf '%-50s %-8s %-6s %s\n' "mutation" "caught" "time" "failing test (first reported)"
@@ -209,5 +265,23 @@ for row in "${rows[@]}"; do
   printf '%-50s %-8s %-6s %s\n' "$description" "$caught" "${seconds}s" "$first"
 done
 echo
-echo "mutation check: ${#all[@]} mutations, $(( ${#all[@]} - untried )) tried, $(( ${#all[@]} - untried - survivors )) caught, total $(( SECONDS - started )) s with $jobs jobs"
-[ "$survivors" -eq 0 ]
+tried=$(( ${#all[@]} - untried ))
+median=0
+if [ "${#seconds_taken[@]}" -gt 0 ]; then
+  median="$(printf '%s\n' "${seconds_taken[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+fi
+echo "mutation check: ${#all[@]} mutations, $tried tried, $(( tried - survivors )) caught," \
+  "total $(( SECONDS - started )) s with $jobs jobs, $median s a fault at the median ($copy_kind)"
+
+status=0
+[ "$survivors" -eq 0 ] || status=1
+if [ "$(checkout_state)" != "$before" ]; then
+  echo "mutation check: the checkout's files changed during the run" >&2
+  status=1
+fi
+left="$(copy_left_mounted)"
+if [ -n "$left" ]; then
+  echo "mutation check: processes still hold the copy mounted: $left" >&2
+  status=1
+fi
+exit "$status"
