@@ -109,13 +109,14 @@ dylib_mutations=(
 )
 
 started=$SECONDS
-# Each tree with the command that builds it; the test command runs them all.
+# What each tree holds once built (and tested: ctest's record of the test
+# times), with the commands that build it; the test command runs them all.
 missing=0
-for needed in "$windows_tree/CTestTestfile.cmake|cmake --preset windows-flavour && cmake --build --preset windows-flavour && ctest --preset windows-flavour" \
-  "$macos_tree/CTestTestfile.cmake|cmake --preset macos-flavour && cmake --build --preset macos-flavour && bash scripts/dylib-suite.sh" \
+for needed in "$windows_tree/Testing/Temporary/CTestCostData.txt|cmake --preset windows-flavour && cmake --build --preset windows-flavour && ctest --preset windows-flavour" \
+  "$macos_tree/Testing/Temporary/CTestCostData.txt|cmake --preset macos-flavour && cmake --build --preset macos-flavour && bash scripts/dylib-suite.sh" \
   "$dylib_tree/Kestrove/Kestrove.dylib|bash scripts/deliverables.sh"; do
   if [ ! -e "${needed%%|*}" ]; then
-    echo "mutation check: ${needed%%|*} is missing; build it with: ${needed#*|}" >&2
+    echo "mutation check: ${needed%%|*} is missing; build and test with: ${needed#*|}" >&2
     missing=1
   fi
 done
@@ -145,16 +146,23 @@ build_windows() { copy_run cmake --build "$windows_tree" -j "$jobs" >"$work/buil
 build_dylib() { copy_run cmake --build --preset deliverable-macos -j "$jobs" >"$work/build.log" 2>&1; }
 
 # Runs ctest in the copy with ARGUMENTS; prints the first failing test, or
-# nothing when all passed.
+# nothing when all passed. --stop-on-failure starts no more tests after a
+# failure but waits for those running (the fault sweep takes 20 s on 2
+# cores), so the run is ended as soon as ctest reports a failure.
 run_tests() {
-  local log="$work/test.log"
-  if copy_run ctest -j "$jobs" --timeout "$test_timeout" --stop-on-failure "$@" >"$log" 2>&1; then
-    return 0
+  local log="$work/test.log" status=0 first
+  copy_start ctest -j "$jobs" --timeout "$test_timeout" --stop-on-failure "$@" >"$log" 2>&1
+  # A finished test that failed: "  7/486 Test #216: Name ......***Failed   6.89 sec"
+  # (or ***Timeout, ***Exception: ..., ***Not Run).
+  while kill -0 "$copy_started" 2>/dev/null && ! grep -q '\*\*\*[A-Z]' "$log"; do sleep 0.2; done
+  if grep -q '\*\*\*[A-Z]' "$log"; then
+    copy_stop
+    status=1
+  else
+    wait "$copy_started" || status=$?
   fi
-  # ctest lists the failures after "The following tests FAILED:" as "  12 - Name (Failed)".
-  local first
-  first="$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([A-Za-z ]*)$/\1/p' |
-    sed 's/  # GetParam() = .*//' | head -n 1)"
+  [ "$status" -ne 0 ] || return 0
+  first="$(sed -n 's/^.* Test *#[0-9]*: \(.*\) \.*\*\*\*[A-Z].*$/\1/p' "$log" | sed 's/  # GetParam() = .*//' | head -n 1)"
   echo "${first:-(ctest failed without a test: see the log)}"
   return 1
 }
@@ -166,22 +174,52 @@ covering_labels() {
     grep -xFf "$work/program-labels" || true
   if copy_run test "$plugin_library" -nt "$work/build-started"; then echo plugin; fi
 }
+# The tests that took over 2 s in TREE's last run, by ctest's record (the
+# fault sweep, a million frames), as a regular expression: they go after the
+# others of their step, which catch most faults sooner.
+slow_tests() {
+  python3 - "$1/Testing/Temporary/CTestCostData.txt" <<'EOF'
+import re, sys
+slow = []
+with open(sys.argv[1]) as f:
+    for line in f:
+        if line.startswith("---"):
+            break
+        name, _, cost = line.rstrip("\n").rsplit(" ", 2)
+        if float(cost) > 2:
+            slow.append(re.escape(name))
+print("^(" + "|".join(slow) + ")$" if slow else "")
+EOF
+}
+# Runs the tests that ARGUMENTS choose, the slow ones (SLOW) last.
+run_quick_then_slow() {
+  local slow="$1"
+  shift
+  if [ -z "$slow" ]; then
+    run_tests "$@"
+  else
+    run_tests "$@" -E "$slow" && run_tests "$@" -R "$slow"
+  fi
+}
 # The windows suite on a fault: the covering tests, then the rest.
 judge_windows() {
   local labels
   labels="$(covering_labels | sort -u | paste -sd '|')"
   echo "${labels:-all}" >"$work/first-tests"
   if [ -z "$labels" ]; then
-    run_tests --test-dir "$windows_tree"
+    run_quick_then_slow "$windows_slow" --test-dir "$windows_tree"
   else
-    run_tests --test-dir "$windows_tree" -L "^($labels)\$" && run_tests --test-dir "$windows_tree" -LE "^($labels)\$"
+    run_quick_then_slow "$windows_slow" --test-dir "$windows_tree" -L "^($labels)\$" &&
+      run_tests --test-dir "$windows_tree" -LE "^($labels)\$"
   fi
 }
 judge_dylib() {
   echo "the dylib suite" >"$work/first-tests"
-  run_tests --preset dylib-suite
+  run_quick_then_slow "$macos_slow" --preset dylib-suite
 }
 
+windows_slow="$(slow_tests "$windows_tree")"
+macos_slow="$(slow_tests "$macos_tree")"
 copy_run ctest --test-dir "$windows_tree" --print-labels | sed -n 's/^  \([A-Za-z0-9_]*\)$/\1/p' >"$work/program-labels"
 
 # Replaces the one occurrence of the original text; fails when it is missing or not unique.
