@@ -10,25 +10,29 @@
 # up to date stops it, with the command that builds it.
 #
 # The faults go into a copy of the checkout at the checkout's own path, each
-# step in a private mount namespace of its own (scripts/checkout-copy.sh): an
-# overlay over the checkout, or where overlayfs does not mount, copies of the
-# build trees and of the faults' files bound over the originals. The
-# checkout's files and times are compared before and after; a change fails the
-# script. A fault is written into its file and built incrementally (ninja
-# compiles that file and links what holds it), judged, then the file is
-# written back as it was and built again: newer than the fault's objects, so
-# it is compiled again, and the copy is back at the baseline for the next one.
+# step in a private mount and process namespace of its own
+# (scripts/checkout-copy.sh): an overlay over the checkout, or where overlayfs
+# does not mount, copies of the build trees and of the faults' files bound
+# over the originals. The checkout's files and times are compared before and
+# after; a change fails the script. A fault is written into its file, built
+# incrementally (ninja compiles that file and links what holds it) and
+# judged; then the file is written back as it was, newer than the fault's
+# objects, so that the next build compiles it again.
 #
-# The tests that cover a fault run first, with ctest --stop-on-failure, and
-# the rest only when those pass. The build says which they are: the test
-# programs that the fault's build links again (the file is compiled into
-# them, or into a library they link), and, when it links the plug-in again,
-# the programs labelled plugin, which load it through its entry point. Each
-# program's tests carry its name as a label, so ctest -L and -LE choose them.
-# The faults of the second list go into Kestrove.dylib, rebuilt in the copy's
-# build/deliverable-macos, and are judged by the dylib suite: build/macos's
-# tests labelled plugin or dylib against that library (ctest --preset
-# dylib-suite, whose KESTROVE_TEST_PLUGIN names it).
+# The tests that cover a fault run first and the rest only when those pass.
+# The build says which they cover: before the faults, each file is touched in
+# the copy and a dry run (ninja -n) lists what would be linked again, the
+# test programs that hold the file (directly or through a library) and the
+# plug-in, which the programs labelled plugin load through its entry point;
+# then the file gets its time back. Each program's tests carry its name as a
+# label, so ctest -L and -LE choose them. Within each step the tests that
+# took over 2 s in the tree's last run (ctest's record: the fault sweep, a
+# million frames) go after the others, and the step ends at the first failure
+# that ctest reports: its own --stop-on-failure waits for the tests still
+# running. The faults of the second list go into Kestrove.dylib, rebuilt in
+# the copy's build/deliverable-macos, and are judged by the dylib suite:
+# build/macos's tests labelled plugin or dylib against that library (ctest
+# --preset dylib-suite, whose KESTROVE_TEST_PLUGIN names it).
 #
 # Usage: scripts/mutation-check.sh            (MUTATION_JOBS=N sets the build and test jobs)
 # The faults get a time budget, MUTATION_SECONDS (default 900): on a slow
@@ -52,7 +56,8 @@ test_timeout=120
 windows_tree=build/windows
 macos_tree=build/macos
 dylib_tree=build/deliverable-macos
-plugin_library="$windows_tree/plugin/Kestrove/Kestrove.so"
+# The plug-in library in the windows tree, as ninja names it.
+plugin_output=plugin/Kestrove/Kestrove.so
 
 # Each fault: file | exact original text | replacement | what it breaks.
 # "\n" in the texts stands for a line break. Each original must occur exactly once.
@@ -111,16 +116,17 @@ dylib_mutations=(
 started=$SECONDS
 # What each tree holds once built (and tested: ctest's record of the test
 # times), with the commands that build it; the test command runs them all.
-missing=0
+absent=0
 for needed in "$windows_tree/Testing/Temporary/CTestCostData.txt|cmake --preset windows-flavour && cmake --build --preset windows-flavour && ctest --preset windows-flavour" \
   "$macos_tree/Testing/Temporary/CTestCostData.txt|cmake --preset macos-flavour && cmake --build --preset macos-flavour && bash scripts/dylib-suite.sh" \
+  "$windows_tree/$plugin_output|cmake --build --preset windows-flavour" \
   "$dylib_tree/Kestrove/Kestrove.dylib|bash scripts/deliverables.sh"; do
   if [ ! -e "${needed%%|*}" ]; then
     echo "mutation check: ${needed%%|*} is missing; build and test with: ${needed#*|}" >&2
-    missing=1
+    absent=1
   fi
 done
-[ "$missing" -eq 0 ] || exit 1
+[ "$absent" -eq 0 ] || exit 1
 
 # The checkout's state: what git sees, and every file with its size and time.
 checkout_state() {
@@ -167,13 +173,6 @@ run_tests() {
   return 1
 }
 
-# The labels that the last windows build's work covers: the test programs it
-# linked again, and plugin when it linked the plug-in again.
-covering_labels() {
-  copy_run find "$windows_tree/tests" -maxdepth 1 -type f -perm -u+x -newer "$work/build-started" -printf '%f\n' |
-    grep -xFf "$work/program-labels" || true
-  if copy_run test "$plugin_library" -nt "$work/build-started"; then echo plugin; fi
-}
 # The tests that took over 2 s in TREE's last run, by ctest's record (the
 # fault sweep, a million frames), as a regular expression: they go after the
 # others of their step, which catch most faults sooner.
@@ -201,11 +200,9 @@ run_quick_then_slow() {
     run_tests "$@" -E "$slow" && run_tests "$@" -R "$slow"
   fi
 }
-# The windows suite on a fault: the covering tests, then the rest.
+# The windows suite on a fault in FILE: the tests that cover it, then the rest.
 judge_windows() {
-  local labels
-  labels="$(covering_labels | sort -u | paste -sd '|')"
-  echo "${labels:-all}" >"$work/first-tests"
+  local labels="${covering[$1]:-}"
   if [ -z "$labels" ]; then
     run_quick_then_slow "$windows_slow" --test-dir "$windows_tree"
   else
@@ -214,7 +211,6 @@ judge_windows() {
   fi
 }
 judge_dylib() {
-  echo "the dylib suite" >"$work/first-tests"
   run_quick_then_slow "$macos_slow" --preset dylib-suite
 }
 
@@ -236,63 +232,108 @@ if found != 1:
 with open(path, "w") as f:
     f.write(text.replace(original, replacement))
 '
-echo "trees checked in $(( SECONDS - started )) s"
+
+start="${MUTATION_START:-$(( 10#$(date +%j) ))}"
+start=$(( start % ${#mutations[@]} ))
+all=("${dylib_mutations[@]}" "${mutations[@]:$start}" "${mutations[@]:0:$start}")
+files=()
+originals=()
+replacements=()
+descriptions=()
+for entry in "${all[@]}"; do
+  # Split at unescaped '|' only; '\|' stands for itself.
+  IFS=$'\x1f' read -r file original replacement description < <(
+    python3 -c 'import re,sys; print("\x1f".join(p.replace("\\|","|") for p in re.split(r"(?<!\\)\|", sys.argv[1])))' "$entry")
+  files+=("$file")
+  originals+=("$original")
+  replacements+=("$replacement")
+  descriptions+=("$description")
+  copy_add_file "$file"
+done
+
+# The tests that cover each file of the windows faults, as labels, from the
+# build: with the file touched, a dry run (ninja -n) lists what ninja would
+# link again, the test programs that hold the file and the plug-in (then the
+# programs labelled plugin, which load it). The file then gets its time back,
+# so that the copy stays at the baseline.
+# shellcheck disable=SC2016
+dry_runs='
+tree="$1" times="$2"
+shift 2
+for file; do
+  touch "$file"
+  ninja -C "$tree" -n | sed -n "s|^\[[0-9/]*\] Linking [A-Za-z ]* \([^ ]*\)\$|$file \1|p"
+  touch -r "$times/$file" "$file"
+done'
+windows_files=()
+for file in "${files[@]:${#dylib_mutations[@]}}"; do
+  [ -e "$work/times/$file" ] && continue
+  mkdir -p "$(dirname "$work/times/$file")"
+  touch -r "$file" "$work/times/$file"
+  windows_files+=("$file")
+done
+copy_run bash -c "$dry_runs" dry-runs "$windows_tree" "$work/times" "${windows_files[@]}" >"$work/linked"
+declare -A covering
+while read -r file output; do
+  case "$output" in
+    "$plugin_output") label=plugin ;;
+    tests/*)
+      label="${output#tests/}"
+      grep -qxF -- "$label" "$work/program-labels" || continue
+      ;;
+    *) continue ;;
+  esac
+  covering[$file]="${covering[$file]:+${covering[$file]}|}$label"
+done <"$work/linked"
+echo "trees checked and the faults' tests chosen in $(( SECONDS - started )) s"
 
 rows=()
 seconds_taken=()
 survivors=0
 untried=0
-start="${MUTATION_START:-$(( 10#$(date +%j) ))}"
-start=$(( start % ${#mutations[@]} ))
 echo "faults from number $start of ${#mutations[@]}, within $budget s, $jobs jobs"
-all=("${dylib_mutations[@]}" "${mutations[@]:$start}" "${mutations[@]:0:$start}")
 faults_started=$SECONDS
 for index in "${!all[@]}"; do
-  entry="${all[$index]}"
+  file="${files[$index]}"
+  original="${originals[$index]}"
+  replacement="${replacements[$index]}"
+  description="${descriptions[$index]}"
   builder=build_windows
   judge=judge_windows
+  first_tests="${covering[$file]:-all}"
   if [ "$index" -lt "${#dylib_mutations[@]}" ]; then
     builder=build_dylib
     judge=judge_dylib
+    first_tests="the dylib suite"
   fi
-  # Split at unescaped '|' only; '\|' stands for itself.
-  IFS=$'\x1f' read -r file original replacement description < <(
-    python3 -c 'import re,sys; print("\x1f".join(p.replace("\\|","|") for p in re.split(r"(?<!\\)\|", sys.argv[1])))' "$entry")
   if [ $(( SECONDS - faults_started )) -ge "$budget" ]; then
     rows+=("$description|not tried|time budget spent|0")
     untried=$(( untried + 1 ))
     continue
   fi
   mutation_started=$SECONDS
-  copy_add_file "$file"
   cp "$file" "$work/original"
   if ! copy_run python3 -c "$apply_mutation_program" "$file" "$original" "$replacement" 2>"$work/apply.log"; then
     rows+=("$description|not applied|$(cat "$work/apply.log")|0")
     survivors=$(( survivors + 1 ))
     continue
   fi
-  touch "$work/build-started"
-  echo "-" >"$work/first-tests"
   if ! "$builder"; then
     caught="does not build"
     first="$(grep -m 1 'error:' "$work/build.log" || true)"
     survivors=$(( survivors + 1 ))
-  elif first="$("$judge")"; then
+  elif first="$("$judge" "$file")"; then
     caught="NO"
     first="-"
     survivors=$(( survivors + 1 ))
   else
     caught="yes"
   fi
-  # Written afresh, the file is newer than the fault's objects and compiles again.
+  # Written afresh, the file is newer than the fault's objects: the next
+  # fault's build compiles it again.
   copy_run cp "$work/original" "$file"
-  if ! "$builder"; then
-    echo "mutation check: the copy does not build again with $file restored; see below" >&2
-    tail -n 40 "$work/build.log" >&2
-    exit 1
-  fi
   seconds_taken+=($(( SECONDS - mutation_started )))
-  echo "$(( index + 1 ))/${#all[@]} $description: $caught in $(( SECONDS - mutation_started )) s (first: $(cat "$work/first-tests"))"
+  echo "$(( index + 1 ))/${#all[@]} $description: $caught in $(( SECONDS - mutation_started )) s (first: $first_tests)"
   rows+=("$description|$caught|$first|$(( SECONDS - mutation_started ))")
 done
 
