@@ -114,15 +114,19 @@ dylib_mutations=(
 )
 
 started=$SECONDS
-# What each tree holds once built (and tested: ctest's record of the test
-# times), with the commands that build it; the test command runs them all.
+# The commands that build and test each tree; the test command runs them all.
+declare -A builds=(
+  ["$windows_tree"]="cmake --preset windows-flavour && cmake --build --preset windows-flavour && ctest --preset windows-flavour"
+  ["$macos_tree"]="cmake --preset macos-flavour && cmake --build --preset macos-flavour && bash scripts/dylib-suite.sh"
+  ["$dylib_tree"]="bash scripts/deliverables.sh"
+)
+# What each tree holds once built and tested (ctest's record of the test times).
 absent=0
-for needed in "$windows_tree/Testing/Temporary/CTestCostData.txt|cmake --preset windows-flavour && cmake --build --preset windows-flavour && ctest --preset windows-flavour" \
-  "$macos_tree/Testing/Temporary/CTestCostData.txt|cmake --preset macos-flavour && cmake --build --preset macos-flavour && bash scripts/dylib-suite.sh" \
-  "$windows_tree/$plugin_output|cmake --build --preset windows-flavour" \
-  "$dylib_tree/Kestrove/Kestrove.dylib|bash scripts/deliverables.sh"; do
-  if [ ! -e "${needed%%|*}" ]; then
-    echo "mutation check: ${needed%%|*} is missing; build and test with: ${needed#*|}" >&2
+for needed in "$windows_tree|Testing/Temporary/CTestCostData.txt" "$windows_tree|$plugin_output" \
+  "$macos_tree|Testing/Temporary/CTestCostData.txt" "$dylib_tree|Kestrove/Kestrove.dylib"; do
+  tree="${needed%%|*}"
+  if [ ! -e "$tree/${needed#*|}" ]; then
+    echo "mutation check: $tree/${needed#*|} is missing; build and test with: ${builds[$tree]}" >&2
     absent=1
   fi
 done
@@ -142,8 +146,7 @@ copy_open "$work/copy" "$windows_tree" "$macos_tree" "$dylib_tree" || exit 1
 echo "the copy of the checkout: $copy_kind"
 for tree in "$windows_tree" "$macos_tree" "$dylib_tree"; do
   if ! copy_run ninja -C "$tree" -n >"$work/dry-run.log" 2>&1 || ! grep -q '^ninja: no work to do' "$work/dry-run.log"; then
-    echo "mutation check: $tree is not up to date with the source; the test command's earlier steps" \
-      "build it (bash scripts/test.sh), or its preset's build alone" >&2
+    echo "mutation check: $tree is not up to date with the source; build and test it with: ${builds[$tree]}" >&2
     exit 1
   fi
 done
