@@ -69,7 +69,6 @@ start_run() {
 if [[ " ${fuzzers[*]} " == *" macho_loader_fuzzer "* && ! -f build/deliverable-macos/Kestrove/Kestrove.dylib ]]; then
   logged_step "Kestrove.dylib, the seed" build/logs/deliverable-macos.log cmake --workflow --preset deliverable-macos
 fi
-started=$SECONDS
 pids=()
 for index in "${!fuzzers[@]}"; do
   start_run "${fuzzers[$index]}" "${budgets[$index]}" &
@@ -82,7 +81,7 @@ for index in "${!fuzzers[@]}"; do
   run_status=0
   wait "${pids[$index]}" || run_status=$?
   echo
-  echo "== $fuzzer: ${budgets[$index]} s budget, done $(( SECONDS - started )) s after the start"
+  echo "== $fuzzer: a budget of ${budgets[$index]} s"
   # libFuzzer's last status line carries the coverage: cov (edges) and ft (features).
   grep -E 'cov: ' "$work/log" | tail -n 1
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log"

@@ -33,3 +33,6 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-de
 # clang, the one version everything built with clang uses (the deliverables,
 # the sanitizer builds, the fuzzers), and its sanitizer and fuzzer runtimes.
 CLANG_PACKAGES=(clang-19 lld-19 llvm-19 libclang-rt-19-dev)
+
+# What the suite under wine needs besides cmake and clang.
+WINE_PACKAGES=(wine64 g++-mingw-w64-x86-64 libz-mingw-w64-dev cmake ninja-build googletest nlohmann-json3-dev)

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; exits non-zero on the first failure.
-# Ends with the time of each step and an estimate for a machine of 2 cores.
+# Ends with the time of each step and an estimate for a machine of 2 cores;
+# the steps are also written to build/logs/test-steps.tsv, from which
+# scripts/ci-figures.sh writes the table of docs/suites.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fresh=no
+[ -e build/windows ] || fresh=yes
 source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
 report_steps_at_exit
-require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
+record_steps_in build/logs/test-steps.tsv "$fresh"
+# Every step's packages first, so that the steps' times are their own.
+timed_step "Debian packages of every step" require_packages "${NATIVE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" \
+  "${WINE_PACKAGES[@]}" valgrind python3
 
 timed_step "format check" bash -c 'git ls-files "*.h" "*.c" "*.cpp" | xargs clang-format --dry-run --Werror'
 

@@ -62,6 +62,36 @@ print_step_table() {
     "$(seconds "$total_wall")" "$(seconds "$total_cpu")" "$(seconds "$total_estimate")"
 }
 
+# record_steps_in FILE FRESH: the steps are also written to FILE as the
+# command exits, for scripts/ci-figures.sh: facts of the run (FRESH: yes when
+# the command started without build trees), then one line a step.
+steps_record=""
+record_steps_in() {
+  steps_record="$1"
+  steps_fresh="$2"
+  steps_started_utc="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+  steps_started_ms=$(date +%s%N)
+}
+write_steps_record() {
+  local status="$1" i changes=no
+  [ -z "$(git status --porcelain 2>/dev/null)" ] || changes=yes
+  mkdir -p "$(dirname "$steps_record")"
+  {
+    echo "# commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    echo "# local changes: $changes"
+    echo "# cores: $(nproc)"
+    echo "# machine cores: $(nproc --all)"
+    echo "# cpus allowed: $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+    echo "# started: $steps_started_utc"
+    echo "# build trees new: $steps_fresh"
+    echo "# wall ms: $((($(date +%s%N) - steps_started_ms) / 1000000))"
+    echo "# exit: $status"
+    for i in "${!step_titles[@]}"; do
+      printf '%s\t%s\t%s\n' "${step_titles[$i]}" "${step_wall_ms[$i]}" "${step_cpu_ms[$i]}"
+    done
+  } >"$steps_record"
+}
+
 # Commands add their clean-up to step_cleanup; it runs as the command exits.
 # A command that calls report_steps_at_exit also prints the table then,
 # failed or not, unless a command that sourced this file runs it.
@@ -71,6 +101,7 @@ finish_steps() {
   local status=$? command
   for command in "${step_cleanup[@]}"; do eval "$command" || true; done
   [ "$step_table_wanted" -eq 0 ] || print_step_table
+  [ -z "$steps_record" ] || write_steps_record "$status"
   rm -f "$step_times_file"
   return "$status"
 }

@@ -11,8 +11,7 @@ source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
 report_steps_at_exit
-require_packages wine64 g++-mingw-w64-x86-64 libz-mingw-w64-dev cmake ninja-build googletest nlohmann-json3-dev \
-  "${CLANG_PACKAGES[@]}"
+require_packages "${WINE_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
