@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites every examples/NAME.expected and docs/demo-timeline.svg from the
-# current build, the way tests/cli_test.cpp makes what it compares them with:
+# current build, the way tests/cli_examples_test.cpp and
+# tests/cli_timeline_test.cpp make what they compare them with:
 # the stand-in host run in an empty folder of its own, the example's path as
 # its argument, nothing on standard input. Then shows what changed. Run it
 # after an intended change of the output; review the diff and commit it with

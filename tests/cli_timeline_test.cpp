@@ -1,0 +1,313 @@
+// The timelines that plays and renders draw, as text and as the SVG picture
+// of --svg: the pattern button's, long ones wrapped, a listed first frame,
+// names escaped, and the files of a run that --svg never replaces.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/host_program.h"
+
+namespace kestrove_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What follows the first play: its timeline, the render's and the end.
+std::string FromFirstPlay(const std::string& out) {
+  const size_t play = out.find("> play ");
+  return play == std::string::npos ? "no play in:\n" + out : out.substr(play);
+}
+
+// A lamp that blinks every 4 frames from 0 to 100: three set lines and one
+// press give the timeline that 26 typed frames and presses give.
+TEST(CliTest, ThePatternButtonGivesTheTimelineOfEveryFrameTyped) {
+  const std::string shown = "play 0 100\nrender 0 100\n";
+  const HostRun by_pattern =
+      RunHost("-", std::string(kStarted) +
+                       "set blink KESTROVE_PATTERN_FROM 0\nset blink KESTROVE_PATTERN_TO 100\n"
+                       "set blink KESTROVE_PATTERN_STEP 4\npress blink KESTROVE_ADD_PATTERN\n"
+                       "panel blink\n" +
+                       shown);
+  std::string typed = kStarted;
+  for (int frame = 0; frame <= 100; frame += 4) {
+    typed += "set blink KESTROVE_FRAME " + std::to_string(frame) + "\npress blink KESTROVE_ADD_FRAME\n";
+  }
+  const HostRun by_hand = RunHost("-", typed + shown);
+  ASSERT_EQ(by_pattern.status, 0) << by_pattern.err;
+  ASSERT_EQ(by_hand.status, 0) << by_hand.err;
+  EXPECT_NE(by_pattern.out.find("> press blink KESTROVE_ADD_PATTERN    console: Added 26 frames\n"
+                                "                                      dirty blink flags 64\n"),
+            std::string::npos)
+      << by_pattern.out;
+  EXPECT_NE(by_pattern.out.find("    Pattern\n      1021 KESTROVE_PATTERN_FROM   \"From\""),
+            std::string::npos)
+      << by_pattern.out;
+  EXPECT_EQ(FromFirstPlay(by_pattern.out), FromFirstPlay(by_hand.out));
+  EXPECT_NE(by_hand.out.find("  Cube editor  ....####....####....####"), std::string::npos) << by_hand.out;
+}
+
+// Control characters in names (from a script or a file) reach the terminal
+// escaped, so they cannot move the cursor or recolour it.
+TEST(CliTest, TextOutputEscapesControlCharactersInNames) {
+  const HostRun run = RunHost("-", std::string(kStarted) + "object \"Lamp\x1b[2J\"\n" +
+                                       "include-set blink \"Lamp\x1b[2J\"\nevaluate\nplay 0 1\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Lamp\\x1b[2J render"), std::string::npos) << run.out;
+}
+
+class WrappedTimelineTest : public testing::TestWithParam<int> {};
+
+// In a pipe no line passes 100 columns; each band of rows has its ruler,
+// starting at the band's first frame, and the bands hold every frame once.
+TEST_P(WrappedTimelineTest, BandsFitTheWidthEachWithItsRuler) {
+  const int frames = GetParam();
+  const HostRun run = RunHost("-", std::string(kTwoFrames) + "play 0 " + std::to_string(frames - 1) + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  size_t bands = 0;
+  size_t cube_cells = 0;
+  std::string previous;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 100u) << line;
+    if (line.starts_with("  switches")) {
+      // The ruler above starts with the number of the band's first frame.
+      ++bands;
+      const std::string ruler = previous.substr(previous.find_first_not_of(' '));
+      EXPECT_TRUE(ruler.starts_with(std::to_string(cube_cells) + "-")) << ruler;
+    }
+    if (line.starts_with("  Cube editor")) cube_cells += line.size() - line.find_first_of("#.~", 14);
+    previous = line;
+  }
+  EXPECT_GT(bands, static_cast<size_t>(frames) / 100) << run.out;
+  EXPECT_EQ(cube_cells, static_cast<size_t>(frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WrappedTimelineTest, testing::Values(101, 1000),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Of" + std::to_string(info.param);
+                         });
+
+// The SVG as a browser reads it: parsed as XML, nothing fetched from elsewhere.
+struct SvgPicture {
+  std::vector<std::string> texts;          // every <text>, as a reader sees it
+  std::vector<std::string> switch_titles;  // the tooltips of the switch marks
+  std::vector<std::string> outside_refs;   // references a browser would fetch
+  std::string root;
+};
+
+std::string Content(xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+void Collect(xmlNode* node, SvgPicture* picture) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(node->name);
+    if (name == "text") picture->texts.push_back(Content(node));
+    if (name == "title" && node->parent != nullptr &&
+        std::string("path") == reinterpret_cast<const char*>(node->parent->name))
+      picture->switch_titles.push_back(Content(node));
+    if (name == "image" || name == "script" || name == "foreignObject" || name == "style")
+      picture->outside_refs.push_back("<" + name + ">");
+    for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+      const std::string value = Content(reinterpret_cast<xmlNode*>(attribute));
+      const std::string attribute_name = reinterpret_cast<const char*>(attribute->name);
+      const bool local_url =
+          value.find("url(") == std::string::npos || value.find("url(#") != std::string::npos;
+      if ((attribute_name == "href" && !value.starts_with("#")) || !local_url)
+        picture->outside_refs.push_back(attribute_name + "=" + value);
+    }
+    Collect(node->children, picture);
+  }
+}
+
+// Empty root when the file is not well-formed XML.
+SvgPicture ParseSvg(const std::string& bytes) {
+  SvgPicture picture;
+  xmlDoc* document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "timeline.svg", nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (document == nullptr) return picture;
+  xmlNode* root = xmlDocGetRootElement(document);
+  if (root != nullptr && root->ns != nullptr)
+    picture.root = std::string(reinterpret_cast<const char*>(root->ns->href)) + " " +
+                   reinterpret_cast<const char*>(root->name);
+  Collect(root, &picture);
+  xmlFreeDoc(document);
+  return picture;
+}
+
+bool HasText(const SvgPicture& picture, const std::string& text) {
+  return std::find(picture.texts.begin(), picture.texts.end(), text) != picture.texts.end();
+}
+
+// The first played frame has no frame before it to differ from: it is a
+// switch when a tag lists it or a baked key changes there, not for a start key.
+TEST(CliTest, AListedFirstFrameIsMarkedInTheTimelineAndThePicture) {
+  const fs::path svg = fs::temp_directory_path() / ("kestrove-first-" + std::to_string(getpid()) + ".svg");
+  const std::string script =
+      std::string(kStarted) +
+      "set blink KESTROVE_FRAME 0\npress blink KESTROVE_ADD_FRAME\n"
+      "set blink KESTROVE_FRAME 5\npress blink KESTROVE_ADD_FRAME\n"
+      "play 0 9\nplay 5 9\nplay 1 9\nbake blink\ndelete-tag blink\nplay 0 9\nplay 5 9\n";
+  const HostRun run = RunHost("--svg '" + svg.string() + "' -", script);
+  const std::string bytes = ReadFile(svg);
+  fs::remove(svg);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> switch_rows;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("  switches")) switch_rows.push_back(line);
+  // Listed 0 and 5; from 1 the first frame is not listed; the baked start key
+  // at 0 holds the start state before the key at frame 0 switches.
+  EXPECT_EQ(switch_rows,
+            (std::vector<std::string>{"  switches     v    v", "  switches     v", "  switches         v",
+                                      "  switches     v    v", "  switches     v"}))
+      << run.out;
+  const SvgPicture picture = ParseSvg(bytes);
+  EXPECT_TRUE(HasText(picture, "switches at frames 0 and 5")) << bytes;
+}
+
+// One block per playback, titled with its line; marks at the listed frames.
+TEST(CliTest, SvgOfTheDemoIsAWellFormedSelfContainedPicture) {
+  const fs::path svg = fs::temp_directory_path() / ("kestrove-demo-" + std::to_string(getpid()) + ".svg");
+  const HostRun run =
+      RunHost("--svg '" + svg.string() + "' '" + (Examples() / "demo.kscript").string() + "'");
+  const std::string bytes = ReadFile(svg);
+  fs::remove(svg);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, ReadFile(Examples() / "demo.expected"));  // the text output is unchanged
+  EXPECT_EQ(bytes, ReadFile(Examples().parent_path() / "docs" / "demo-timeline.svg"))
+      << "the README's picture is out of date: after an intended change, 'bash scripts/update-expected.sh' "
+         "makes it again and shows the diff";
+  const SvgPicture picture = ParseSvg(bytes);
+  ASSERT_EQ(picture.root, "http://www.w3.org/2000/svg svg") << bytes;
+  EXPECT_EQ(picture.outside_refs, std::vector<std::string>{});
+  for (const char* text : {"line 27: play 0 40", "line 30: render 0 40", "line 35: play 0 40", "Cube", "Lamp",
+                           "editor", "render", "shown", "hidden", "switches at frames 10, 20 and 30"}) {
+    EXPECT_TRUE(HasText(picture, text)) << text;
+  }
+  EXPECT_EQ(
+      picture.switch_titles,
+      (std::vector<std::string>{"switch", "switch at frame 10", "switch at frame 20", "switch at frame 30",
+                                "switch at frame 10", "switch at frame 20", "switch at frame 30",
+                                "switch at frame 10", "switch at frame 20", "switch at frame 30"}));
+}
+
+// Names come from the script: markup in them stays text, and bytes that are
+// not UTF-8 do not make the file unreadable.
+TEST(CliTest, SvgEscapesNamesFromTheScript) {
+  const fs::path svg = fs::temp_directory_path() / ("kestrove-names-" + std::to_string(getpid()) + ".svg");
+  const HostRun run = RunHost("--svg '" + svg.string() + "' -",
+                              std::string(kStarted) + "object \"R&D <lamp> \xff\"\nplay 0 3\n");
+  const std::string bytes = ReadFile(svg);
+  fs::remove(svg);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const SvgPicture picture = ParseSvg(bytes);
+  ASSERT_EQ(picture.root, "http://www.w3.org/2000/svg svg") << bytes;
+  EXPECT_TRUE(HasText(picture, "R&D <lamp> \uFFFD")) << bytes;
+  EXPECT_TRUE(HasText(picture, "Kestrove timeline: standard input"));
+}
+
+// --svg FILE never replaces a file the run reads or wrote: the script
+// (through a link too), the file standard input reads, a document a line
+// saves or opens. What is known before the run is refused before it starts.
+struct SvgOntoARunFile {
+  const char* name;
+  // Writes what the run needs into folder; the run's arguments and input.
+  std::function<std::pair<std::string, std::string>(const fs::path& folder)> prepare;
+  const char* file;  // FILE in folder (none: the file RunHost feeds standard input from)
+  std::string refusal;
+  bool runs;  // the script runs before the picture is refused
+};
+
+void PrintTo(const SvgOntoARunFile& svg, std::ostream* os) {
+  *os << svg.name;
+}
+
+class SvgOntoARunFileTest : public testing::TestWithParam<SvgOntoARunFile> {};
+
+TEST_P(SvgOntoARunFileTest, IsRefusedAndTheFileStays) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrove-svg-" + std::to_string(getpid()) + "-" + GetParam().name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto [arguments, input] = GetParam().prepare(folder);
+  const std::optional<fs::path> file =
+      GetParam().file == nullptr ? std::nullopt : std::optional<fs::path>(folder / GetParam().file);
+  const bool existed = file && fs::exists(*file);
+  const std::string before = file ? ReadFile(*file) : "";
+  const HostRun run = RunHost(arguments, input);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find(GetParam().refusal), std::string::npos) << run.err;
+  EXPECT_EQ(!run.out.empty(), GetParam().runs) << run.out;
+  if (file && existed) {
+    EXPECT_EQ(ReadFile(*file), before);
+  } else if (file) {
+    EXPECT_EQ(ReadFile(*file).rfind("KSDF", 0), 0u) << "the document the run saved";
+  }
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SvgOntoARunFileTest,
+    testing::Values(SvgOntoARunFile{"TheScript",
+                                    [](const fs::path& folder) {
+                                      std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                                      return std::pair{"--svg " + Quote(folder / "run.kscript") + " " +
+                                                           Quote(folder / "run.kscript"),
+                                                       std::string()};
+                                    },
+                                    "run.kscript", "is the script", false},
+                    SvgOntoARunFile{"ALinkToTheScript",
+                                    [](const fs::path& folder) {
+                                      std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                                      fs::create_symlink(folder / "run.kscript", folder / "picture.svg");
+                                      return std::pair{"--svg " + Quote(folder / "picture.svg") + " " +
+                                                           Quote(folder / "run.kscript"),
+                                                       std::string()};
+                                    },
+                                    "picture.svg", "is the script", false},
+                    SvgOntoARunFile{"TheFileStandardInputReads",
+                                    [](const fs::path&) {
+                                      return std::pair{"--svg " + Quote(RunFolder() / "in") + " -",
+                                                       std::string(kStarted) + "play 0 3\n"};
+                                    },
+                                    nullptr, "is the file standard input reads the script from", false},
+                    SvgOntoARunFile{"ADocumentTheRunSaves",
+                                    [](const fs::path& folder) {
+                                      return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
+                                                       std::string(kStarted) + "save " +
+                                                           ScriptQuote(folder / "scene.ksdf") + "\n"};
+                                    },
+                                    "scene.ksdf", "a file this run opened or wrote", true},
+                    SvgOntoARunFile{"ADocumentTheRunOpens",
+                                    [](const fs::path& folder) {
+                                      const HostRun saving =
+                                          RunHost("-", std::string(kStarted) + "save " +
+                                                           ScriptQuote(folder / "scene.ksdf") + "\n");
+                                      EXPECT_EQ(saving.status, 0) << saving.err;
+                                      return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
+                                                       "load\nmessage 1\nstart\nopen " +
+                                                           ScriptQuote(folder / "scene.ksdf") + " Loaded\n"};
+                                    },
+                                    "scene.ksdf", "a file this run opened or wrote", true}),
+    [](const testing::TestParamInfo<SvgOntoARunFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrove_test
