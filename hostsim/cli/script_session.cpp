@@ -159,6 +159,15 @@ const hostsim::DescriptionParameter* ScriptSession::DeclaredParameter(int32_t id
   return nullptr;
 }
 
+std::string ScriptSession::ValuelessElement(int32_t id) const {
+  if (!description_) return {};
+  if (id == description_->container_id) return "the description's own id";
+  for (const hostsim::DescriptionGroup& group : description_->groups) {
+    if (group.id == id) return "a group of the panel";
+  }
+  return {};
+}
+
 ActionError ScriptSession::IncludeListId(std::string_view text, std::string_view what, int32_t* id) const {
   if (!description_) {
     return "an include list of the description for " + std::string(what) + ", but " +

@@ -66,6 +66,9 @@ class ScriptSession {
   std::optional<hostsim::DescriptionResource> NamesDescription(std::string* why) const;
   std::string SymbolOf(int32_t id) const;
   const hostsim::DescriptionParameter* DeclaredParameter(int32_t id) const;
+  // What a symbol of the description that names no parameter stands for: "a
+  // group of the panel", "the description's own id"; empty for any other id.
+  std::string ValuelessElement(int32_t id) const;
   // An include list of the description: its symbol (KESTROVE_OPPOSITE) or its id.
   ActionError IncludeListId(std::string_view text, std::string_view what, int32_t* id) const;
 

@@ -77,4 +77,18 @@ std::string ReducedTimeText(const HostTime& time) {
   return hostsim::IntegerText(numerator / divisor) + "/" + hostsim::IntegerText(denominator / divisor);
 }
 
+std::optional<std::string_view> ActionInsteadOfSet(hostsim::ParameterKind kind) {
+  switch (kind) {
+    case hostsim::ParameterKind::kIncludeList:
+      return "include-set";
+    case hostsim::ParameterKind::kButton:
+      return "press";
+    case hostsim::ParameterKind::kBoolean:
+    case hostsim::ParameterKind::kInteger:
+    case hostsim::ParameterKind::kCycle:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kestrove_cli
