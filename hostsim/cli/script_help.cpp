@@ -101,7 +101,7 @@ std::string ParameterNamesHelp(const ScriptAction& action, const hostsim::Descri
   size_t label_width = 0;
   for (const hostsim::DescriptionParameter& parameter : description.parameters) {
     if (buttons != (parameter.kind == hostsim::ParameterKind::kButton)) continue;
-    if (values && ActionInsteadOfSet(parameter.kind)) continue;
+    if (values && KindSetRefuses(parameter.kind)) continue;
     listed.push_back(&parameter);
     symbol_width = std::max(symbol_width, parameter.symbol.size());
     label_width = std::max(label_width, parameter.label.size() + 2);

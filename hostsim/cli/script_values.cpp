@@ -77,12 +77,12 @@ std::string ReducedTimeText(const HostTime& time) {
   return hostsim::IntegerText(numerator / divisor) + "/" + hostsim::IntegerText(denominator / divisor);
 }
 
-std::optional<std::string_view> ActionInsteadOfSet(hostsim::ParameterKind kind) {
+std::optional<std::string_view> KindSetRefuses(hostsim::ParameterKind kind) {
   switch (kind) {
     case hostsim::ParameterKind::kIncludeList:
-      return "include-set";
+      return "an include list: use include-set";
     case hostsim::ParameterKind::kButton:
-      return "press";
+      return "a button: use press";
     case hostsim::ParameterKind::kBoolean:
     case hostsim::ParameterKind::kInteger:
     case hostsim::ParameterKind::kCycle:

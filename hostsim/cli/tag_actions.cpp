@@ -57,10 +57,9 @@ ActionError CheckDeclaredRange(const ScriptSession& session, int32_t id, std::st
 ActionError CheckHoldsAValue(const ScriptSession& session, int32_t id) {
   const std::string expected = "a parameter that holds a value for PARAMETER, but ";
   if (const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id)) {
-    const std::optional<std::string_view> instead = ActionInsteadOfSet(declared->kind);
-    if (!instead) return std::nullopt;
-    const char* kind = declared->kind == hostsim::ParameterKind::kButton ? "a button" : "an include list";
-    return expected + declared->symbol + " is " + kind + ": use " + std::string(*instead);
+    const std::optional<std::string_view> refused = KindSetRefuses(declared->kind);
+    if (!refused) return std::nullopt;
+    return expected + declared->symbol + " is " + std::string(*refused);
   }
   const std::string element = session.ValuelessElement(id);
   if (element.empty()) return std::nullopt;
