@@ -482,6 +482,10 @@ FaultPoints& Host::faults() {
   return state_->faults;
 }
 
+bool Host::Fails(FaultPoint point) {
+  return state_->Fails(point);
+}
+
 const TaggedAllocator& Host::allocator() const {
   return state_->allocator;
 }

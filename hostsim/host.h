@@ -219,6 +219,10 @@ class Host {
   const EffectLog& effects() const;
   EffectLog& effects();
   FaultPoints& faults();
+  // Counts a call of point and records its failure as the host's own calls
+  // do: for work done on the host's behalf, such as numbering a loaded
+  // document's names.
+  bool Fails(FaultPoint point);
   const TaggedAllocator& allocator() const;
   PluginObjectCounts LivePluginObjects() const;
   size_t LiveTagInstances() const;

@@ -146,6 +146,67 @@ INSTANTIATE_TEST_SUITE_P(
                                 "byte 8: the checksum "}),
     [](const testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
 
+// Memory that runs out anywhere in an open, in the host's loader or in the
+// numbering of the loaded names after it, is named as such, and the file is
+// not called damaged. The file holds the objects Cube and Lamp and the tag
+// blink: the loader passes host_memory once per object, the numbering once
+// per object and once per tag.
+struct OpenWithoutMemory {
+  const char* name;
+  int nth;           // the call of host_memory that fails
+  bool the_loaders;  // the loader's failure, which it reports as a host message too
+};
+
+void PrintTo(const OpenWithoutMemory& place, std::ostream* os) {
+  *os << place.name;
+}
+
+class OpenWithoutMemoryTest : public testing::TestWithParam<OpenWithoutMemory> {};
+
+fs::path SavedSceneOfTwoObjects() {
+  const fs::path file =
+      fs::temp_directory_path() / ("kestrove-two-objects-" + std::to_string(getpid()) + ".ksdf");
+  const HostRun saved = RunHost("-", std::string(kStarted) + "object Lamp\nsave " + ScriptQuote(file) + "\n");
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  return file;
+}
+
+TEST_P(OpenWithoutMemoryTest, SaysNotEnoughMemoryToLoadThePath) {
+  const fs::path file = SavedSceneOfTwoObjects();
+  const HostRun run = RunHost("-", "launch\nfault host_memory " + std::to_string(GetParam().nth) + "\nopen " +
+                                       ScriptQuote(file) + " Loaded\n");
+  fs::remove(file);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "line 3: open: expected a document file that loads, but " + file.string() +
+                         ": not enough memory to load the document\n");
+  EXPECT_NE(run.out.find("fault: host_memory call " + std::to_string(GetParam().nth) + " failed"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("host: " + file.string() + ": not enough memory") != std::string::npos,
+            GetParam().the_loaders)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OpenWithoutMemoryTest,
+                         testing::Values(OpenWithoutMemory{"FirstObjectTheLoaderMakes", 1, true},
+                                         OpenWithoutMemory{"LastObjectTheLoaderMakes", 2, true},
+                                         OpenWithoutMemory{"FirstObjectNameNumbered", 3, false},
+                                         OpenWithoutMemory{"TagNameNumbered", 5, false}),
+                         [](const testing::TestParamInfo<OpenWithoutMemory>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The places above are all the open has: with memory for them it loads.
+TEST(CliLaunchTest, AnOpenWithMemoryForEachPlaceLoads) {
+  const fs::path file = SavedSceneOfTwoObjects();
+  const HostRun run =
+      RunHost("-", "launch\nfault host_memory 6\nopen " + ScriptQuote(file) + " Loaded\ntags\n");
+  fs::remove(file);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("fault: host_memory"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  blink on Cube\n"), std::string::npos) << run.out;
+}
+
 TEST(CliTest, UnknownFaultPointListsTheKnownOnes) {
   const HostRun run = RunHost("-", "fault nowhere 1\n");
   EXPECT_EQ(run.status, 1);

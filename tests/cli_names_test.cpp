@@ -103,6 +103,50 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedLine{"Symbol", "set blink KESTROVE_PATTERN_STEP 5", "write blink 1023 = 5 (user)"}),
     [](const testing::TestParamInfo<NamedLine>& info) { return std::string(info.param.name); });
 
+// set writes a number: what holds none is refused, named by its symbol
+// however it was typed, with the action that edits it, and left as it was.
+struct SetRefusal {
+  const char* name;
+  std::string parameter;  // as the line gives it
+  std::string why;        // after "expected a parameter that holds a value for PARAMETER, but "
+};
+
+void PrintTo(const SetRefusal& refusal, std::ostream* os) {
+  *os << refusal.name;
+}
+
+class SetRefusalTest : public testing::TestWithParam<SetRefusal> {};
+
+TEST_P(SetRefusalTest, NamesTheActionThatFits) {
+  const HostRun run = RunHost("-", std::string(kStarted) + "object Lamp\ninclude-set blink Lamp\nset blink " +
+                                       GetParam().parameter + " 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "line 9: set: expected a parameter that holds a value for PARAMETER, but " +
+                         GetParam().why + "\n");
+  // Nothing was written into the tag.
+  const size_t echo = run.out.find("> set blink");
+  ASSERT_NE(echo, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("write blink", echo), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliNames, SetRefusalTest,
+    testing::Values(
+        SetRefusal{"IncludeList", "KESTROVE_OBJECTS", "KESTROVE_OBJECTS is an include list: use include-set"},
+        SetRefusal{"IncludeListByLabel", "\"opposite OBJECTS\"",
+                   "KESTROVE_OPPOSITE is an include list: use include-set"},
+        SetRefusal{"IncludeListByNumber", "1020", "KESTROVE_OBJECTS is an include list: use include-set"},
+        SetRefusal{"Button", "KESTROVE_ADD_FRAME", "KESTROVE_ADD_FRAME is a button: use press"},
+        SetRefusal{"ButtonByLabel", "\"add frame\"", "KESTROVE_ADD_FRAME is a button: use press"},
+        SetRefusal{"ButtonByNumber", "1014", "KESTROVE_CONVERT is a button: use press"},
+        SetRefusal{"Group", "KESTROVE_GROUP_FRAMES",
+                   "KESTROVE_GROUP_FRAMES is a group of the panel: it holds no value"},
+        SetRefusal{"GroupByNumber", "2000",
+                   "KESTROVE_GROUP_VISIBILITY is a group of the panel: it holds no value"},
+        SetRefusal{"TheDescriptionItself", "KESTROVE_DESCRIPTION",
+                   "KESTROVE_DESCRIPTION is the description's own id: it holds no value"}),
+    [](const testing::TestParamInfo<SetRefusal>& info) { return std::string(info.param.name); });
+
 TEST(CliNamesTest, LabelKeepsItsSymbolsLimits) {
   const HostRun run = RunHost("-", std::string(kStarted) + "set blink every 0\n");
   EXPECT_EQ(run.err,
@@ -110,8 +154,8 @@ TEST(CliNamesTest, LabelKeepsItsSymbolsLimits) {
             "limits), got '0'\n");
 }
 
-// help set lists every parameter with a value, help press every button,
-// each with its label, before a launch as after it.
+// help set lists every parameter that holds a value, help press every
+// button, each with its label, before a launch as after it.
 TEST(CliNamesTest, HelpListsEverySymbolWithItsLabel) {
   const hostsim::DescriptionParseResult description =
       hostsim::ParseDescriptionResource(fs::path(KESTROVE_PLUGIN_PATH).parent_path() / "res", "kestrove");
@@ -123,9 +167,10 @@ TEST(CliNamesTest, HelpListsEverySymbolWithItsLabel) {
     ASSERT_EQ(press.status, 0) << press.err;
     for (const hostsim::DescriptionParameter& parameter : description.resource.parameters) {
       const bool button = parameter.kind == hostsim::ParameterKind::kButton;
+      const bool list = parameter.kind == hostsim::ParameterKind::kIncludeList;
       const std::regex row(" " + std::to_string(parameter.id) + " " + parameter.symbol + " +\"" +
                            parameter.label + "\"");
-      EXPECT_EQ(std::regex_search(set.out, row), !button) << parameter.symbol << " in " << set.out;
+      EXPECT_EQ(std::regex_search(set.out, row), !button && !list) << parameter.symbol << " in " << set.out;
       EXPECT_EQ(std::regex_search(press.out, row), button) << parameter.symbol << " in " << press.out;
     }
   }

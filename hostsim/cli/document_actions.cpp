@@ -1,6 +1,8 @@
 // Copies of objects, document files and renders. A save or open that fails
 // is the line's error, with the host's reason; a copy or render the plug-in
 // refuses is the host's report, shown with the effects, and the script goes on.
+#include <new>
+
 #include "hostsim/cli/action_handlers.h"
 #include "hostsim/cli/first_frame_switch.h"
 
@@ -33,8 +35,14 @@ ActionError OpenDocument(ScriptSession& session, const ActionArguments& argument
   session.BeginOpen();
   HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;
-  session.NameDocument(arguments[1], document);
-  session.MakeNamesUnique();
+  try {
+    session.MakeNamesUnique(document);
+    session.NameDocument(arguments[1], document);
+  } catch (const std::bad_alloc&) {
+    // As the loader says it: the file may be sound, and nothing of it stays.
+    session.host().DeleteNode(document);
+    return "a document file that loads, but " + arguments[0] + ": not enough memory to load the document";
+  }
   return std::nullopt;
 }
 

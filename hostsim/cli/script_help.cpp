@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hostsim/cli/script_values.h"
+
 namespace kestrove_cli {
 
 namespace {
@@ -93,11 +95,13 @@ bool TakesParameterNames(const ScriptAction& action) {
 std::string ParameterNamesHelp(const ScriptAction& action, const hostsim::DescriptionResource& description) {
   if (!TakesParameterNames(action)) return {};
   const bool buttons = SyntaxNames(action, "BUTTON");
+  const bool values = SyntaxNames(action, "VALUE");
   std::vector<const hostsim::DescriptionParameter*> listed;
   size_t symbol_width = 0;
   size_t label_width = 0;
   for (const hostsim::DescriptionParameter& parameter : description.parameters) {
     if (buttons != (parameter.kind == hostsim::ParameterKind::kButton)) continue;
+    if (values && KindSetRefuses(parameter.kind)) continue;
     listed.push_back(&parameter);
     symbol_width = std::max(symbol_width, parameter.symbol.size());
     label_width = std::max(label_width, parameter.label.size() + 2);

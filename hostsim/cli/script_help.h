@@ -14,8 +14,9 @@ std::string UsageHelp();
 std::string ActionsHelp();
 std::string ActionHelp(const ScriptAction& action);
 // The names an action's PARAMETER or BUTTON takes: each symbol of the
-// description with its panel label and kind, buttons only for BUTTON. Empty
-// for an action that takes neither.
+// description with its panel label and kind, buttons only for BUTTON, and for
+// an action that writes a VALUE only what holds one. Empty for an action that
+// takes neither.
 std::string ParameterNamesHelp(const ScriptAction& action, const hostsim::DescriptionResource& description);
 // Whether the action takes a PARAMETER or a BUTTON.
 bool TakesParameterNames(const ScriptAction& action);

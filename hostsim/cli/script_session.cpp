@@ -1,5 +1,7 @@
 #include "hostsim/cli/script_session.h"
 
+#include <new>
+
 #include "hostsim/cli/closest_name.h"
 #include "hostsim/cli/numbered_names.h"
 
@@ -31,6 +33,14 @@ HostNode* Resolve(const hostsim::Host& host, const std::map<std::string, HostNod
                   std::string_view name) {
   const auto found = names.find(name);
   return found == names.end() ? nullptr : host.Resolve(found->second);
+}
+
+std::vector<HostNode*> TagsOf(const hostsim::Host& host, const HostNode* document) {
+  std::vector<HostNode*> tags;
+  for (HostNode* object : host.Objects(document)) {
+    for (HostNode* tag : host.Tags(object)) tags.push_back(tag);
+  }
+  return tags;
 }
 
 }  // namespace
@@ -159,6 +169,15 @@ const hostsim::DescriptionParameter* ScriptSession::DeclaredParameter(int32_t id
   return nullptr;
 }
 
+std::string ScriptSession::ValuelessElement(int32_t id) const {
+  if (!description_) return {};
+  if (id == description_->container_id) return "the description's own id";
+  for (const hostsim::DescriptionGroup& group : description_->groups) {
+    if (group.id == id) return "a group of the panel";
+  }
+  return {};
+}
+
 ActionError ScriptSession::IncludeListId(std::string_view text, std::string_view what, int32_t* id) const {
   if (!description_) {
     return "an include list of the description for " + std::string(what) + ", but " +
@@ -212,8 +231,11 @@ ActionError ScriptSession::CheckNewDocumentName(std::string_view name) const {
 }
 
 void ScriptSession::NameDocument(const std::string& name, HostNode* document) {
-  documents_[name] = host_.Reference(document);
-  current_document_ = name;
+  // Everything that may run out of memory comes before the first change.
+  HostNodeRef reference = host_.Reference(document);
+  std::string current = name;
+  documents_[name] = std::move(reference);
+  current_document_.swap(current);
 }
 
 ActionError ScriptSession::Object(std::string_view name, HostNode** object) const {
@@ -258,13 +280,9 @@ ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
 }
 
 std::vector<HostNode*> ScriptSession::Tags() const {
-  std::vector<HostNode*> tags;
-  HostNode* document = Resolve(host_, documents_, current_document_);
-  if (document == nullptr) return tags;
-  for (HostNode* object : host_.Objects(document)) {
-    for (HostNode* tag : host_.Tags(object)) tags.push_back(tag);
-  }
-  return tags;
+  const HostNode* document = Resolve(host_, documents_, current_document_);
+  if (document == nullptr) return {};
+  return TagsOf(host_, document);
 }
 
 std::vector<std::string> ScriptSession::TagCopyNames(const HostNode* object) const {
@@ -275,20 +293,24 @@ std::vector<std::string> ScriptSession::TagCopyNames(const HostNode* object) con
   return copies;
 }
 
-void ScriptSession::MakeNamesUnique() {
-  HostNode* document = Resolve(host_, documents_, current_document_);
-  if (document == nullptr) return;
+void ScriptSession::MakeNamesUnique(HostNode* document) {
   const std::vector<HostNode*> objects = host_.Objects(document);
   std::vector<std::string> names;
   names.reserve(objects.size());
-  for (const HostNode* object : objects) names.push_back(host_.Name(object));
+  for (const HostNode* object : objects) {
+    if (host_.Fails(hostsim::FaultPoint::kHostMemory)) throw std::bad_alloc();
+    names.push_back(host_.Name(object));
+  }
   kestrove_cli::MakeNamesUnique(names, kUnnamed);
   for (size_t index = 0; index < objects.size(); ++index) {
     if (host_.Name(objects[index]) != names[index]) host_.Rename(objects[index], names[index]);
   }
-  const std::vector<HostNode*> tags = Tags();
+  const std::vector<HostNode*> tags = TagsOf(host_, document);
   names.clear();
-  for (const HostNode* tag : tags) names.push_back(host_.Name(tag));
+  for (const HostNode* tag : tags) {
+    if (host_.Fails(hostsim::FaultPoint::kHostMemory)) throw std::bad_alloc();
+    names.push_back(host_.Name(tag));
+  }
   kestrove_cli::MakeNamesUnique(names, kUnnamed);
   for (size_t index = 0; index < tags.size(); ++index) host_.Rename(tags[index], names[index]);
 }

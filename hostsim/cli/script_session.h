@@ -66,6 +66,9 @@ class ScriptSession {
   std::optional<hostsim::DescriptionResource> NamesDescription(std::string* why) const;
   std::string SymbolOf(int32_t id) const;
   const hostsim::DescriptionParameter* DeclaredParameter(int32_t id) const;
+  // What a symbol of the description that names no parameter stands for: "a
+  // group of the panel", "the description's own id"; empty for any other id.
+  std::string ValuelessElement(int32_t id) const;
   // An include list of the description: its symbol (KESTROVE_OPPOSITE) or its id.
   ActionError IncludeListId(std::string_view text, std::string_view what, int32_t* id) const;
 
@@ -75,6 +78,7 @@ class ScriptSession {
   ActionError Document(HostNode** document) const;
   ActionError CheckNewDocumentName(std::string_view name) const;
   // Names a document the host made (a loaded one); later actions work in it.
+  // Memory that runs out leaves the names as they were.
   void NameDocument(const std::string& name, HostNode* document);
   // An object of the current document.
   ActionError Object(std::string_view name, HostNode** object) const;
@@ -89,10 +93,11 @@ class ScriptSession {
   // each tag, or .2, .3, ...: the first number no tag of the current
   // document has.
   std::vector<std::string> TagCopyNames(const HostNode* object) const;
-  // Numbers the current document's objects, and its tags, whose names repeat
-  // an earlier one's or are empty, so that a script can reach each: a file
-  // made by hand or by another tool may hold such names.
-  void MakeNamesUnique();
+  // Numbers the document's objects, and its tags, whose names repeat an
+  // earlier one's or are empty, so that a script can reach each: a file made
+  // by hand or by another tool may hold such names. Throws std::bad_alloc
+  // when memory runs out (the fault point host_memory, once per name).
+  void MakeNamesUnique(HostNode* document);
 
   // ---- files ----
   // Notes a file the run opened or wrote (the plug-in library, document

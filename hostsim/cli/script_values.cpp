@@ -77,4 +77,18 @@ std::string ReducedTimeText(const HostTime& time) {
   return hostsim::IntegerText(numerator / divisor) + "/" + hostsim::IntegerText(denominator / divisor);
 }
 
+std::optional<std::string_view> KindSetRefuses(hostsim::ParameterKind kind) {
+  switch (kind) {
+    case hostsim::ParameterKind::kIncludeList:
+      return "an include list: use include-set";
+    case hostsim::ParameterKind::kButton:
+      return "a button: use press";
+    case hostsim::ParameterKind::kBoolean:
+    case hostsim::ParameterKind::kInteger:
+    case hostsim::ParameterKind::kCycle:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kestrove_cli

@@ -29,6 +29,11 @@ ActionError ParseFrameRange(std::string_view first_text, std::string_view last_t
 // least 1. The pair is kept as written: the host stores times unreduced.
 ActionError ParseFraction(std::string_view text, std::string_view what, HostTime* time);
 
+// Why set cannot write a parameter of kind, which holds no number, with the
+// action that edits it: "an include list: use include-set", "a button: use
+// press". None for a kind set writes.
+std::optional<std::string_view> KindSetRefuses(hostsim::ParameterKind kind);
+
 // A time as a reduced fraction "N/D" with the sign on the numerator, when both
 // parts are whole numbers; otherwise the pair as stored.
 std::string ReducedTimeText(const HostTime& time);

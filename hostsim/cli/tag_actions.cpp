@@ -52,6 +52,20 @@ ActionError CheckDeclaredRange(const ScriptSession& session, int32_t id, std::st
          std::string(text) + "'";
 }
 
+// Set writes a number: what holds none is refused with the action that
+// edits it, rather than overwritten with a number that means nothing.
+ActionError CheckHoldsAValue(const ScriptSession& session, int32_t id) {
+  const std::string expected = "a parameter that holds a value for PARAMETER, but ";
+  if (const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id)) {
+    const std::optional<std::string_view> refused = KindSetRefuses(declared->kind);
+    if (!refused) return std::nullopt;
+    return expected + declared->symbol + " is " + std::string(*refused);
+  }
+  const std::string element = session.ValuelessElement(id);
+  if (element.empty()) return std::nullopt;
+  return expected + session.SymbolOf(id) + " is " + element + ": it holds no value";
+}
+
 ObjectModes ModesOf(ScriptSession& session, const HostNode* object) {
   const hostsim::Host& host = session.host();
   return {host.Name(object),
@@ -109,6 +123,7 @@ ActionError SetParameter(ScriptSession& session, const ActionArguments& argument
   int32_t value = 0;
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   if (ActionError error = session.ParameterId(arguments[1], ParameterNames::kAny, &id)) return error;
+  if (ActionError error = CheckHoldsAValue(session, id)) return error;
   if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
   if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
   session.host().SetTagParameter(tag, id, value);

@@ -222,6 +222,7 @@ bool DocumentFromFile(HostState& state, std::span<const uint8_t> bytes, FileSurv
   objects.reserve(count);
   document.objects.reserve(count);
   for (const std::string& name : survey.object_names) {
+    if (state.Fails(FaultPoint::kHostMemory)) throw std::bad_alloc();
     objects.push_back(state.scene.CreateObject(document, name));
     objects.back()->data.elements.clear();
   }

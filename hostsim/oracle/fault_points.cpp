@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, kFaultPointCount> kNames = {
     "track_curve",          "key_add",           "key_value",
     "tag_object",           "register_plugin",   "stream_write",
     "include_list",         "reference_resolve", "file_write",
+    "host_memory",
 };
 
 }  // namespace

@@ -45,9 +45,13 @@ enum class FaultPoint {
   // The host's own writes of a document file (each chunk, the flush, the
   // rename into place): what a full disk or a lost drive does to a save.
   kFileWrite,
+  // The host's own memory as it opens a document file: each object the
+  // loader makes, and each name numbered after the load. A failed call
+  // throws std::bad_alloc, as memory that runs out does.
+  kHostMemory,
 };
 
-inline constexpr int kFaultPointCount = static_cast<int>(FaultPoint::kFileWrite) + 1;
+inline constexpr int kFaultPointCount = static_cast<int>(FaultPoint::kHostMemory) + 1;
 
 // Stable lower-case name, such as "string_create"; used in effects and by the CLI.
 std::string_view FaultPointName(FaultPoint point);
