@@ -67,6 +67,50 @@ TEST(CliTest, TextOutputEscapesControlCharactersInNames) {
   EXPECT_NE(run.out.find("Lamp\\x1b[2J render"), std::string::npos) << run.out;
 }
 
+// Characters a terminal takes for controls: C1 controls (CSI, OSC) and the
+// bidirectional overrides and isolates, which reorder what a line shows.
+struct HiddenControl {
+  const char* name;
+  std::string bytes;    // as a script writes it, in UTF-8
+  std::string escaped;  // as both streams show it
+};
+
+void PrintTo(const HiddenControl& control, std::ostream* os) {
+  *os << control.name;
+}
+
+const HiddenControl kHiddenControls[] = {
+    {"Csi", "\xc2\x9b", "\\u{9b}"},
+    {"Osc", "\xc2\x9d", "\\u{9d}"},
+    {"RightToLeftOverride", "\xe2\x80\xae", "\\u{202e}"},
+    {"LeftToRightEmbedding", "\xe2\x80\xaa", "\\u{202a}"},
+    {"FirstStrongIsolate", "\xe2\x81\xa8", "\\u{2068}"},
+    {"PopDirectionalIsolate", "\xe2\x81\xa9", "\\u{2069}"},
+    {"LoneC1Byte", "\x9b", "\\x9b"},
+};
+
+class HiddenControlTextTest : public testing::TestWithParam<HiddenControl> {};
+
+// In effects, the timeline's rows and a bad line's error alike.
+TEST_P(HiddenControlTextTest, IsEscapedOnBothStreams) {
+  const HiddenControl& control = GetParam();
+  const std::string name = "Lamp" + control.bytes + "2J";
+  const HostRun run = RunHost("-", std::string(kStarted) + "object \"" + name + "\"\ninclude-set blink \"" +
+                                       name + "\"\nevaluate\nplay 0 1\nobject \"" + name + "\"\n");
+  ASSERT_EQ(run.status, 1) << run.err;
+  const std::string shown = "Lamp" + control.escaped + "2J";
+  EXPECT_EQ(run.out.find(control.bytes), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find(control.bytes), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("write " + shown + " 902"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  " + shown + " render  "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("but '" + shown + "' is already in the document"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, HiddenControlTextTest, testing::ValuesIn(kHiddenControls),
+                         [](const testing::TestParamInfo<HiddenControl>& info) {
+                           return std::string(info.param.name);
+                         });
+
 class WrappedTimelineTest : public testing::TestWithParam<int> {};
 
 // In a pipe no line passes 100 columns; each band of rows has its ruler,
