@@ -2,12 +2,14 @@
 // errors, help, tag actions before the launch, a file that cannot be read,
 // and the labels the output gives modes, keys, init writes and render slices.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,71 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const fs::path&) { return std::string("--svg= -"); }, 2, "",
                         "kestrove-host: --svg= needs the FILE to write the timelines to (see --help)\n"}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+
+// Standard input that holds no script, and standard streams that are closed
+// or full (a shell's <&-, >&-, >/dev/full): an error that says so, exit 2,
+// never a clean run of nothing or output lost without a word.
+struct StreamCase {
+  const char* name;
+  std::string command;  // after the program: its arguments and redirections, run in the fixture's folder
+  int status;
+  std::string err;                    // what standard error holds (its file "err", when it has one)
+  std::optional<std::string> absent;  // a file the script would save, when it must not run
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StandardStreamTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StandardStreamTest, EndsAsItSays) {
+  const StreamCase& c = GetParam();
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrove-streams-" + std::to_string(getpid()) + "-" + c.name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "empty");
+  std::ofstream(folder / "lamp.kscript") << "launch\n";
+  std::ofstream(folder / "save.kscript") << "launch\ndocument Scene\nobject Lamp\nsave scene.ksdf\n";
+  std::ofstream(folder / "bad.kscript") << "launch\nnosuch\n";
+  const std::string command = "cd " + Quote(folder) + " && " + Quote(HostProgram()) + " " + c.command;
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << command;
+  EXPECT_EQ(ReadFile(folder / "err"), c.err);
+  if (c.absent) {
+    EXPECT_FALSE(fs::exists(folder / *c.absent)) << "the script ran";
+  }
+  EXPECT_EQ(ReadFile(folder / "lamp.kscript"), "launch\n") << "the script as it was";
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StandardStreamTest,
+    testing::Values(
+        StreamCase{"EmptyStandardInput", "< empty > out 2> err", 2,
+                   "kestrove-host: no script: standard input is empty (see --help)\n", std::nullopt},
+        StreamCase{"StandardInputFromTheNullDevice", "< /dev/null > out 2> err", 2,
+                   "kestrove-host: no script: standard input is empty (see --help)\n", std::nullopt},
+        // The script's name taken for the picture's: the script stays.
+        StreamCase{"SvgTakesTheScriptsName", "--svg lamp.kscript < empty > out 2> err", 2,
+                   "kestrove-host: no script: standard input is empty (see --help)\n", std::nullopt},
+        // A dash asks for standard input by name: an empty one is an empty script.
+        StreamCase{"EmptyStandardInputByDash", "- < empty > out 2> err", 0, "", std::nullopt},
+        StreamCase{"ClosedStandardInput", "<&- > out 2> err", 2,
+                   "kestrove-host: no script: standard input is closed (see --help)\n", std::nullopt},
+        StreamCase{"ClosedStandardInputByDash", "- <&- > out 2> err", 2,
+                   "kestrove-host: no script: standard input is closed (see --help)\n", std::nullopt},
+        StreamCase{"ClosedStandardInputBesideAScript", "lamp.kscript <&- > out 2> err", 0, "", std::nullopt},
+        StreamCase{"ClosedStandardOutput", "save.kscript >&- 2> err", 2,
+                   "kestrove-host: cannot write standard output: Bad file descriptor\n", "scene.ksdf"},
+        StreamCase{"FullStandardOutput", "save.kscript > /dev/full 2> err", 2,
+                   "kestrove-host: cannot write standard output: No space left on device\n", "scene.ksdf"},
+        StreamCase{"HelpOntoAFullStandardOutput", "--help > /dev/full 2> err", 2,
+                   "kestrove-host: cannot write standard output: No space left on device\n", std::nullopt},
+        StreamCase{"ClosedStandardError", "bad.kscript > out 2>&-", 2, "", std::nullopt},
+        StreamCase{"FullStandardError", "bad.kscript > out 2> /dev/full", 2, "", std::nullopt}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 TEST(CliErrorsTest, SvgWithAnEqualsSignWritesThePicture) {
   const fs::path picture =

@@ -79,6 +79,44 @@ TEST(CliTest, JsonLinesShowBytesThatAreNotUtf8AsReplacements) {
   EXPECT_TRUE(write_shown) << run.out;
 }
 
+// Characters a terminal takes for controls are JSON escapes in the lines, and
+// the records still hold the name as the script wrote it.
+struct HiddenControlJson {
+  const char* name;
+  std::string bytes;   // in UTF-8
+  std::string escape;  // as the JSON line writes it
+};
+
+void PrintTo(const HiddenControlJson& control, std::ostream* os) {
+  *os << control.name;
+}
+
+class HiddenControlJsonTest : public testing::TestWithParam<HiddenControlJson> {};
+
+TEST_P(HiddenControlJsonTest, IsAJsonEscapeOfTheSameName) {
+  const HiddenControlJson& control = GetParam();
+  const std::string name = "Lamp" + control.bytes + "2J";
+  const HostRun run = RunHost("--json -", std::string(kStarted) + "object \"" + name +
+                                              "\"\ninclude-set blink \"" + name + "\"\nevaluate\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find(control.bytes), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"node\":\"Lamp" + control.escape + "2J\""), std::string::npos) << run.out;
+  bool write_shown = false;
+  for (const nlohmann::json& record : JsonRecords(run.out)) {
+    if (record["kind"] == "parameter_write" && record["node"] == name) write_shown = true;
+  }
+  EXPECT_TRUE(write_shown) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, HiddenControlJsonTest,
+                         testing::Values(HiddenControlJson{"Csi", "\xc2\x9b", "\\u009b"},
+                                         HiddenControlJson{"LastC1", "\xc2\x9f", "\\u009f"},
+                                         HiddenControlJson{"RightToLeftOverride", "\xe2\x80\xae", "\\u202e"},
+                                         HiddenControlJson{"LeftToRightIsolate", "\xe2\x81\xa6", "\\u2066"}),
+                         [](const testing::TestParamInfo<HiddenControlJson>& info) {
+                           return std::string(info.param.name);
+                         });
+
 enum class Type { kString, kInteger, kNumber, kBoolean, kArray, kObject, kIntegerOrNull, kAny };
 
 bool HasType(const nlohmann::json& value, Type type) {

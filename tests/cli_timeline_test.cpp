@@ -1,18 +1,26 @@
 // The timelines that plays and renders draw, as text and as the SVG picture
 // of --svg: the pattern button's, long ones wrapped, a listed first frame,
-// names escaped, and the files of a run that --svg never replaces.
+// names escaped, the FIFOs and devices it writes into in place, and the
+// files --svg never replaces.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +74,50 @@ TEST(CliTest, TextOutputEscapesControlCharactersInNames) {
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Lamp\\x1b[2J render"), std::string::npos) << run.out;
 }
+
+// Characters a terminal takes for controls: C1 controls (CSI, OSC) and the
+// bidirectional overrides and isolates, which reorder what a line shows.
+struct HiddenControl {
+  const char* name;
+  std::string bytes;    // as a script writes it, in UTF-8
+  std::string escaped;  // as both streams show it
+};
+
+void PrintTo(const HiddenControl& control, std::ostream* os) {
+  *os << control.name;
+}
+
+const HiddenControl kHiddenControls[] = {
+    {"Csi", "\xc2\x9b", "\\u{9b}"},
+    {"Osc", "\xc2\x9d", "\\u{9d}"},
+    {"RightToLeftOverride", "\xe2\x80\xae", "\\u{202e}"},
+    {"LeftToRightEmbedding", "\xe2\x80\xaa", "\\u{202a}"},
+    {"FirstStrongIsolate", "\xe2\x81\xa8", "\\u{2068}"},
+    {"PopDirectionalIsolate", "\xe2\x81\xa9", "\\u{2069}"},
+    {"LoneC1Byte", "\x9b", "\\x9b"},
+};
+
+class HiddenControlTextTest : public testing::TestWithParam<HiddenControl> {};
+
+// In effects, the timeline's rows and a bad line's error alike.
+TEST_P(HiddenControlTextTest, IsEscapedOnBothStreams) {
+  const HiddenControl& control = GetParam();
+  const std::string name = "Lamp" + control.bytes + "2J";
+  const HostRun run = RunHost("-", std::string(kStarted) + "object \"" + name + "\"\ninclude-set blink \"" +
+                                       name + "\"\nevaluate\nplay 0 1\nobject \"" + name + "\"\n");
+  ASSERT_EQ(run.status, 1) << run.err;
+  const std::string shown = "Lamp" + control.escaped + "2J";
+  EXPECT_EQ(run.out.find(control.bytes), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find(control.bytes), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("write " + shown + " 902"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  " + shown + " render  "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("but '" + shown + "' is already in the document"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, HiddenControlTextTest, testing::ValuesIn(kHiddenControls),
+                         [](const testing::TestParamInfo<HiddenControl>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class WrappedTimelineTest : public testing::TestWithParam<int> {};
 
@@ -224,14 +276,26 @@ TEST(CliTest, SvgEscapesNamesFromTheScript) {
   EXPECT_TRUE(HasText(picture, "Kestrove timeline: standard input"));
 }
 
+// This build's plug-in and its res/ folder, copied into folder/plugin.
+const std::string kPluginName = fs::path(KESTROVE_PLUGIN_PATH).filename().string();
+constexpr const char* kResFile = "plugin/res/description/kestrove.res";
+
+void CopyPlugin(const fs::path& folder) {
+  const fs::path plugin = KESTROVE_PLUGIN_PATH;
+  fs::create_directories(folder / "plugin");
+  fs::copy_file(plugin, folder / "plugin" / kPluginName);
+  fs::copy(plugin.parent_path() / "res", folder / "plugin" / "res", fs::copy_options::recursive);
+}
+
 // --svg FILE never replaces a file the run reads or wrote: the script
-// (through a link too), the file standard input reads, a document a line
-// saves or opens. What is known before the run is refused before it starts.
+// (through a link too), the file standard input reads, the library and its
+// res/ files, a document a line saves or opens, nor any file that is not an
+// SVG picture. What is known before the run is refused before it starts.
 struct SvgOntoARunFile {
   const char* name;
   // Writes what the run needs into folder; the run's arguments and input.
   std::function<std::pair<std::string, std::string>(const fs::path& folder)> prepare;
-  const char* file;  // FILE in folder (none: the file RunHost feeds standard input from)
+  std::optional<std::string> file;  // FILE in folder (none: the file RunHost feeds standard input from)
   std::string refusal;
   bool runs;  // the script runs before the picture is refused
 };
@@ -249,7 +313,7 @@ TEST_P(SvgOntoARunFileTest, IsRefusedAndTheFileStays) {
   fs::create_directories(folder);
   const auto [arguments, input] = GetParam().prepare(folder);
   const std::optional<fs::path> file =
-      GetParam().file == nullptr ? std::nullopt : std::optional<fs::path>(folder / GetParam().file);
+      GetParam().file ? std::optional<fs::path>(folder / *GetParam().file) : std::nullopt;
   const bool existed = file && fs::exists(*file);
   const std::string before = file ? ReadFile(*file) : "";
   const HostRun run = RunHost(arguments, input);
@@ -266,48 +330,217 @@ TEST_P(SvgOntoARunFileTest, IsRefusedAndTheFileStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SvgOntoARunFileTest,
-    testing::Values(SvgOntoARunFile{"TheScript",
-                                    [](const fs::path& folder) {
-                                      std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
-                                      return std::pair{"--svg " + Quote(folder / "run.kscript") + " " +
-                                                           Quote(folder / "run.kscript"),
-                                                       std::string()};
-                                    },
-                                    "run.kscript", "is the script", false},
-                    SvgOntoARunFile{"ALinkToTheScript",
-                                    [](const fs::path& folder) {
-                                      std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
-                                      fs::create_symlink(folder / "run.kscript", folder / "picture.svg");
-                                      return std::pair{"--svg " + Quote(folder / "picture.svg") + " " +
-                                                           Quote(folder / "run.kscript"),
-                                                       std::string()};
-                                    },
-                                    "picture.svg", "is the script", false},
-                    SvgOntoARunFile{"TheFileStandardInputReads",
-                                    [](const fs::path&) {
-                                      return std::pair{"--svg " + Quote(RunFolder() / "in") + " -",
-                                                       std::string(kStarted) + "play 0 3\n"};
-                                    },
-                                    nullptr, "is the file standard input reads the script from", false},
-                    SvgOntoARunFile{"ADocumentTheRunSaves",
-                                    [](const fs::path& folder) {
-                                      return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
-                                                       std::string(kStarted) + "save " +
-                                                           ScriptQuote(folder / "scene.ksdf") + "\n"};
-                                    },
-                                    "scene.ksdf", "a file this run opened or wrote", true},
-                    SvgOntoARunFile{"ADocumentTheRunOpens",
-                                    [](const fs::path& folder) {
-                                      const HostRun saving =
-                                          RunHost("-", std::string(kStarted) + "save " +
-                                                           ScriptQuote(folder / "scene.ksdf") + "\n");
-                                      EXPECT_EQ(saving.status, 0) << saving.err;
-                                      return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
-                                                       "load\nmessage 1\nstart\nopen " +
-                                                           ScriptQuote(folder / "scene.ksdf") + " Loaded\n"};
-                                    },
-                                    "scene.ksdf", "a file this run opened or wrote", true}),
+    testing::Values(
+        SvgOntoARunFile{"TheScript",
+                        [](const fs::path& folder) {
+                          std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                          return std::pair{
+                              "--svg " + Quote(folder / "run.kscript") + " " + Quote(folder / "run.kscript"),
+                              std::string()};
+                        },
+                        "run.kscript", "is the script", false},
+        SvgOntoARunFile{"ALinkToTheScript",
+                        [](const fs::path& folder) {
+                          std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                          fs::create_symlink(folder / "run.kscript", folder / "picture.svg");
+                          return std::pair{
+                              "--svg " + Quote(folder / "picture.svg") + " " + Quote(folder / "run.kscript"),
+                              std::string()};
+                        },
+                        "picture.svg", "is the script", false},
+        SvgOntoARunFile{"TheFileStandardInputReads",
+                        [](const fs::path&) {
+                          return std::pair{"--svg " + Quote(RunFolder() / "in") + " -",
+                                           std::string(kStarted) + "play 0 3\n"};
+                        },
+                        std::nullopt, "is the file standard input reads the script from", false},
+        SvgOntoARunFile{"ADocumentTheRunSaves",
+                        [](const fs::path& folder) {
+                          return std::pair{
+                              "--svg " + Quote(folder / "scene.ksdf") + " -",
+                              std::string(kStarted) + "save " + ScriptQuote(folder / "scene.ksdf") + "\n"};
+                        },
+                        "scene.ksdf", "a file this run opened or wrote", true},
+        SvgOntoARunFile{"ADocumentTheRunOpens",
+                        [](const fs::path& folder) {
+                          const HostRun saving = RunHost("-", std::string(kStarted) + "save " +
+                                                                  ScriptQuote(folder / "scene.ksdf") + "\n");
+                          EXPECT_EQ(saving.status, 0) << saving.err;
+                          return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
+                                           "load\nmessage 1\nstart\nopen " +
+                                               ScriptQuote(folder / "scene.ksdf") + " Loaded\n"};
+                        },
+                        "scene.ksdf", "/scene.ksdf' is there and is not an SVG picture", false},
+        SvgOntoARunFile{"ADocumentTheRunSavesThenOpens",
+                        [](const fs::path& folder) {
+                          return std::pair{"--svg " + Quote(folder / "scene.ksdf") + " -",
+                                           std::string(kStarted) + "save " +
+                                               ScriptQuote(folder / "scene.ksdf") + "\nopen " +
+                                               ScriptQuote(folder / "scene.ksdf") + " Again\n"};
+                        },
+                        "scene.ksdf", "a file this run opened or wrote", true},
+        SvgOntoARunFile{"ALibraryTheRunLoads",
+                        [](const fs::path& folder) {
+                          CopyPlugin(folder);
+                          return std::pair{"--svg " + Quote(folder / "plugin" / kPluginName) + " -",
+                                           "load " + ScriptQuote(folder / "plugin" / kPluginName) +
+                                               "\nmessage 1\nstart\n"};
+                        },
+                        "plugin/" + kPluginName, "' is there and is not an SVG picture", false},
+        SvgOntoARunFile{"AResFileOfTheLibrary",
+                        [](const fs::path& folder) {
+                          CopyPlugin(folder);
+                          return std::pair{"--svg " + Quote(folder / kResFile) + " -",
+                                           "load " + ScriptQuote(folder / "plugin" / kPluginName) +
+                                               "\nmessage 1\nstart\n"};
+                        },
+                        kResFile, "/kestrove.res' is there and is not an SVG picture", false},
+        SvgOntoARunFile{"AFileThatIsNoPicture",
+                        [](const fs::path& folder) {
+                          std::ofstream(folder / "notes.txt") << "Lamp: blink every 4 frames\n";
+                          std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+                          return std::pair{
+                              "--svg " + Quote(folder / "notes.txt") + " " + Quote(folder / "run.kscript"),
+                              std::string()};
+                        },
+                        "notes.txt", "/notes.txt' is there and is not an SVG picture", false},
+        SvgOntoARunFile{"AScriptNameTakenForThePicture",
+                        [](const fs::path& folder) {
+                          std::ofstream(folder / "lamp.kscript") << kStarted << "play 0 3\n";
+                          return std::pair{"--svg " + Quote(folder / "lamp.kscript"), std::string(kStarted)};
+                        },
+                        "lamp.kscript", "/lamp.kscript' is there and is not an SVG picture", false}),
     [](const testing::TestParamInfo<SvgOntoARunFile>& info) { return std::string(info.param.name); });
+
+// An existing SVG picture (or an empty file) is replaced by the new one.
+struct ExistingPicture {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const ExistingPicture& picture, std::ostream* os) {
+  *os << picture.name;
+}
+
+class ExistingPictureTest : public testing::TestWithParam<ExistingPicture> {};
+
+TEST_P(ExistingPictureTest, IsReplaced) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrove-svg-" + std::to_string(getpid()) + "-" + GetParam().name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "old.svg", std::ios::binary) << GetParam().bytes;
+  const HostRun run =
+      RunHost("--svg " + Quote(folder / "old.svg") + " -", std::string(kStarted) + "play 0 3\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const SvgPicture picture = ParseSvg(ReadFile(folder / "old.svg"));
+  EXPECT_EQ(picture.root, "http://www.w3.org/2000/svg svg");
+  EXPECT_TRUE(HasText(picture, "Kestrove timeline: standard input")) << ReadFile(folder / "old.svg");
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ExistingPictureTest,
+    testing::Values(
+        ExistingPicture{
+            "WithADeclaration",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n"},
+        ExistingPicture{"WithoutADeclaration", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"},
+        ExistingPicture{"Empty", ""}),
+    [](const testing::TestParamInfo<ExistingPicture>& info) { return std::string(info.param.name); });
+
+// Everything read from descriptor until its writers are gone.
+std::string ReadAll(int descriptor) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(got));
+  return bytes;
+}
+
+// A FIFO and a terminal are written into, the picture whole, and stay what
+// they are: a rename would leave a plain file in their place.
+TEST(CliSvgInPlaceTest, AFifoGetsThePictureAndStaysAFifo) {
+  const fs::path folder = fs::temp_directory_path() / ("kestrove-fifo-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path fifo = folder / "picture.svg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string read_bytes;
+  std::thread reader([&] {
+    const int end = open(fifo.c_str(), O_RDONLY);
+    if (end < 0) return;
+    read_bytes = ReadAll(end);
+    close(end);
+  });
+  const HostRun run = RunHost("--svg " + Quote(fifo) + " -", std::string(kStarted) + "play 0 3\n");
+  // Lets the reader go if the program never opened the FIFO.
+  const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) close(release);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasText(ParseSvg(read_bytes), "Kestrove timeline: standard input")) << read_bytes;
+  struct stat file {};
+  ASSERT_EQ(lstat(fifo.c_str(), &file), 0);
+  EXPECT_TRUE(S_ISFIFO(file.st_mode));
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), fs::directory_iterator()),
+            std::vector<fs::path>{fifo})
+      << "no file beside it";
+  fs::remove_all(folder);
+}
+
+TEST(CliSvgInPlaceTest, ATerminalGetsThePicture) {
+  int terminal = -1;
+  int device = -1;
+  ASSERT_EQ(openpty(&terminal, &device, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(device, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(device, TCSANOW, &raw), 0);
+  const std::string path = ttyname(device);
+  std::string shown;
+  // Read as it comes, so that a picture larger than the terminal's buffer
+  // does not stop the program; the reads end when the device is closed.
+  std::thread reader([&] { shown = ReadAll(terminal); });
+  const HostRun run = RunHost("--svg " + Quote(path) + " -", std::string(kStarted) + "play 0 3\n");
+  close(device);
+  reader.join();
+  // The device goes with its last descriptor.
+  struct stat file {};
+  EXPECT_EQ(stat(path.c_str(), &file), 0);
+  EXPECT_TRUE(S_ISCHR(file.st_mode));
+  close(terminal);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(shown.rfind("<?xml", 0), 0u) << shown;
+  EXPECT_TRUE(HasText(ParseSvg(shown), "Kestrove timeline: standard input")) << shown;
+}
+
+// /dev/stdout is a link to the descriptor: the picture follows the text on
+// standard output, and the link stays. The system's own /dev is never
+// touched: the run has a /dev of its own, in a mount namespace of its own.
+TEST(CliSvgInPlaceTest, StandardOutputGetsThePictureAfterTheText) {
+  if (std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace of its own (unshare -m)";
+  const fs::path folder = fs::temp_directory_path() / ("kestrove-stdout-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "run.kscript") << kStarted << "play 0 3\n";
+  // Exit 99: the link was replaced.
+  const std::string command = "cd " + Quote(folder) +
+                              " && unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs tmpfs /dev && "
+                              "ln -s /proc/self/fd/1 /dev/stdout && { \"" +
+                              HostProgram().string() +
+                              "\" --svg /dev/stdout run.kscript; status=$?; test -L /dev/stdout || exit 99; "
+                              "exit $status; }' > out 2> err";
+  const int status = std::system(command.c_str());
+  const std::string out = ReadFile(folder / "out");
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << ReadFile(folder / "err");
+  const size_t picture = out.find("<?xml");
+  ASSERT_NE(picture, std::string::npos) << out;
+  EXPECT_EQ(out.rfind("> load", 0), 0u) << out;
+  EXPECT_NE(out.substr(0, picture).find("end of run: clean"), std::string::npos) << out;
+  EXPECT_TRUE(HasText(ParseSvg(out.substr(picture)), "Kestrove timeline: run.kscript")) << out;
+  fs::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace kestrove_test

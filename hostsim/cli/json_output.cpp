@@ -1,9 +1,11 @@
 #include "hostsim/cli/json_output.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "hostsim/cli/effect_words.h"
 #include "hostsim/cli/key_times.h"
+#include "hostsim/cli/printable_text.h"
 
 namespace kestrove_cli {
 
@@ -12,9 +14,33 @@ namespace {
 using nlohmann::json;
 
 // Names and script text are bytes as written: any that are not UTF-8 are
-// shown as U+FFFD, as in the SVG, instead of stopping the program.
+// shown as U+FFFD, as in the SVG, instead of stopping the program. Hidden
+// controls are written as JSON escapes, so that a terminal showing the line
+// shows them as text; the dump is UTF-8 by then, and they are two- and
+// three-byte sequences of the leads 0xc2 and 0xe2.
 std::string Line(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string dumped = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string line;
+  for (size_t at = 0; at < dumped.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(dumped[at]);
+    const size_t length = lead == 0xc2 ? 2 : lead == 0xe2 ? 3 : 0;
+    if (length == 0 || at + length > dumped.size()) {
+      line += dumped[at];
+      continue;
+    }
+    char32_t code = lead & (length == 2 ? 0x1f : 0x0f);
+    for (size_t index = 1; index < length; ++index)
+      code = (code << 6) | (static_cast<unsigned char>(dumped[at + index]) & 0x3f);
+    if (!IsHiddenControl(code)) {
+      line += dumped[at];
+      continue;
+    }
+    char escape[7];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    line += escape;
+    at += length - 1;
+  }
+  return line;
 }
 
 json TimeJson(const HostTime& time) {

@@ -2,7 +2,6 @@
 // host actions (or reads them from standard input) and prints what the host
 // saw, as text or as JSON lines; with --svg also draws its timelines.
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "hostsim/cli/json_output.h"
@@ -21,10 +19,11 @@
 #include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/script_help.h"
 #include "hostsim/cli/script_runner.h"
+#include "hostsim/cli/standard_streams.h"
+#include "hostsim/cli/svg_file.h"
 #include "hostsim/cli/text_output.h"
 #include "hostsim/cli/timeline_recorder.h"
 #include "hostsim/cli/timeline_svg.h"
-#include "hostsim/host.h"
 
 namespace {
 
@@ -63,61 +62,8 @@ size_t OutputColumns() {
   return kTerminalColumns;
 }
 
-// Whether standard input reads the file at path.
-bool StandardInputReads(const std::string& path) {
-  struct stat input {};
-  struct stat file {};
-  return fstat(STDIN_FILENO, &input) == 0 && stat(path.c_str(), &file) == 0 && S_ISREG(input.st_mode) &&
-         input.st_dev == file.st_dev && input.st_ino == file.st_ino;
-}
-
-// Before the run: a usage error when FILE is the script (or the file
-// standard input reads it from), which the picture would replace, or when
-// no file can be written there; nothing when the run may go ahead.
-std::optional<int> RefusedSvgFile(const std::string& svg_path, const std::string& script, bool from_stdin) {
-  std::error_code ignored;
-  if (!from_stdin && std::filesystem::equivalent(svg_path, script, ignored))
-    return UsageError("the SVG file '" + svg_path + "' is the script '" + script +
-                      "': the picture would replace it, so nothing was run");
-  if (from_stdin && StandardInputReads(svg_path))
-    return UsageError("the SVG file '" + svg_path +
-                      "' is the file standard input reads the script from: the picture would replace it, so "
-                      "nothing was run");
-  std::string reason;
-  if (!hostsim::Host::CanReplaceFile(svg_path, &reason))
-    return UsageError("cannot write the SVG file '" + svg_path + "': " + reason);
-  return std::nullopt;
-}
-
-// Writes the picture as a document file is written, whole or not at all,
-// unless FILE is a file a line opened or wrote. The run's status, or what
-// ends it when the picture is refused or cannot be written.
-int WriteSvgFile(const std::string& svg_path, const std::string& title,
-                 const kestrove_cli::TimelineRecorder& recorder, const kestrove_cli::ScriptSession& session,
-                 int status) {
-  for (const std::filesystem::path& used : session.files_used()) {
-    std::error_code ignored;
-    if (!std::filesystem::equivalent(svg_path, used, ignored)) continue;
-    kestrove_cli::ErrorLine(std::cerr,
-                            "kestrove-host: the SVG file '" + svg_path + "' is '" + used.string() +
-                                "', a file this run opened or wrote: the picture is not written, so "
-                                "that file stays as it is");
-    return kUsageError;
-  }
-  const std::string picture = kestrove_cli::TimelineSvg(title, recorder.timelines());
-  const hostsim::FileReplacement written = hostsim::Host::ReplaceFile(
-      svg_path, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
-  if (written.outcome == hostsim::FileReplacementOutcome::kReplaced) return status;
-  kestrove_cli::ErrorLine(std::cerr, "kestrove-host: writing the SVG file '" + svg_path +
-                                         "' failed: " + written.reason +
-                                         (written.outcome == hostsim::FileReplacementOutcome::kNotWritten
-                                              ? "; a file that was there is kept as it was"
-                                              : "; the picture is in place"));
-  return 1;
-}
-
-// The program as main runs it, exceptions aside.
-int Run(int argc, char** argv) {
+// The program as main runs it, exceptions and the output's failures aside.
+int Run(int argc, char** argv, const kestrove_cli::StandardStreams& streams) {
   bool json = false;
   std::string script;
   std::string svg_path;
@@ -148,8 +94,15 @@ int Run(int argc, char** argv) {
     }
   }
 
+  // Every run prints its end report: one that nobody can see does not start
+  // (main says why, as for any output that cannot be written).
+  if (streams.output_closed()) return kUsageError;
   std::ifstream file;
   const bool from_stdin = script.empty() || script == "-";
+  if (from_stdin && streams.input_closed()) return UsageError("no script: standard input is closed");
+  // A script name left out (--svg taking it as FILE, say) is not run as an empty script.
+  if (script.empty() && isatty(STDIN_FILENO) != 1 && std::cin.peek() == std::char_traits<char>::eof())
+    return UsageError("no script: standard input is empty");
   if (!from_stdin) {
     // A folder opens, and then reads as an empty script: refused by name.
     std::error_code ignored;
@@ -161,7 +114,9 @@ int Run(int argc, char** argv) {
   const bool at_prompt = from_stdin && isatty(STDIN_FILENO) == 1;
   // Checked before the run, so a path that cannot be written stops nothing halfway.
   if (!svg_path.empty()) {
-    if (const std::optional<int> refused = RefusedSvgFile(svg_path, script, from_stdin)) return *refused;
+    const kestrove_cli::RunInputs inputs{from_stdin ? std::string() : script, KESTROVE_DEFAULT_PLUGIN};
+    if (const std::optional<std::string> refused = kestrove_cli::SvgFileRefusal(svg_path, inputs))
+      return UsageError(*refused);
   }
 
   std::unique_ptr<kestrove_cli::ScriptOutput> output;
@@ -183,23 +138,37 @@ int Run(int argc, char** argv) {
     lines = std::make_unique<kestrove_cli::StreamLines>(from_stdin ? std::cin : file);
   }
   int status = kestrove_cli::RunActions(*lines, session, std::cout, std::cerr);
-  // Also after a bad line: the picture shows what played before it.
-  if (svg_path.empty()) return status;
+  // Also after a bad line: the picture shows what played before it; not
+  // after lost output, which ended the run early.
+  if (svg_path.empty() || !std::cout || !std::cerr) return status;
+  if (const std::optional<std::string> used =
+          kestrove_cli::SvgFileUsedByRun(svg_path, session.files_used())) {
+    kestrove_cli::ErrorLine(std::cerr, "kestrove-host: " + *used);
+    return kUsageError;
+  }
   const std::string title = from_stdin ? "standard input" : std::filesystem::path(script).filename().string();
-  return WriteSvgFile(svg_path, title, recorder, session, status);
+  const std::string picture = kestrove_cli::TimelineSvg(title, recorder.timelines());
+  if (const std::optional<std::string> failed =
+          kestrove_cli::WriteSvgPicture(svg_path, picture, std::cout, std::cerr)) {
+    kestrove_cli::ErrorLine(std::cerr, "kestrove-host: " + *failed);
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace
 
-// Nothing escapes to the runtime: an exception outside any line (the output
-// failing, say) is one error line and exit status 1.
+// Nothing escapes to the runtime: an exception outside any line is one
+// error line and exit status 1; output that could not be written, exit 2.
 int main(int argc, char** argv) {
+  kestrove_cli::StandardStreams streams;
+  int status = 1;
   try {
-    return Run(argc, argv);
+    status = Run(argc, argv, streams);
   } catch (const std::exception& failure) {
     kestrove_cli::ErrorLine(std::cerr, std::string("kestrove-host: ") + failure.what());
   } catch (...) {
     kestrove_cli::ErrorLine(std::cerr, "kestrove-host: an unknown failure");
   }
-  return 1;
+  return streams.Finish(status);
 }

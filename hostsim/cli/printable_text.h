@@ -10,8 +10,14 @@
 
 namespace kestrove_cli {
 
-// text with every control character (below 0x20, NUL among them, and 0x7f)
-// as \xNN.
+// Whether a terminal takes the code point for a control instead of a
+// character: C1 controls (U+0080-U+009F), and the bidirectional overrides and
+// isolates (U+202A-U+202E, U+2066-U+2069), which reorder what follows them.
+bool IsHiddenControl(char32_t code);
+
+// text with every control byte (below 0x20, NUL among them, 0x7f, and
+// 0x80-0x9f outside a UTF-8 sequence) as \xNN, and every hidden control as
+// \u{NN}, in hexadecimal.
 std::string Printable(std::string_view text);
 
 // Every message to standard error goes through here: message made printable,

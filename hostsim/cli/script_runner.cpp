@@ -50,6 +50,8 @@ int RunActions(LineSource& lines, ScriptSession& session, std::ostream& out, std
   int number = 0;
   while (!session.quit_requested()) {
     out.flush();
+    // Output that cannot be written ends the run: no line runs unseen.
+    if (!out || !errors) return 1;
     if (!lines.Next(&text)) break;
     ++number;
     const ParsedLine parsed = ParseScriptLine(text, number);

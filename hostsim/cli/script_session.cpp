@@ -66,6 +66,12 @@ ScriptSession::~ScriptSession() {
 
 ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
   NoteFileUsed(path);
+  // The description is read from the res/ folder beside the library.
+  std::error_code failed;
+  for (std::filesystem::recursive_directory_iterator file(path.parent_path() / "res", failed), end;
+       !failed && file != end; file.increment(failed)) {
+    if (file->is_regular_file(failed)) NoteFileUsed(file->path());
+  }
   std::string error;
   if (!host_.OpenLibrary(path, &error))
     return "a plug-in library that opens, but " + path.string() + ": " + error;

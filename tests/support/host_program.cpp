@@ -18,6 +18,10 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+fs::path HostProgram() {
+  return KESTROVE_HOST_PROGRAM;
+}
+
 fs::path Examples() {
   return KESTROVE_EXAMPLES_DIR;
 }

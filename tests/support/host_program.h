@@ -26,6 +26,9 @@ inline constexpr const char* kTwoFrames =
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The built kestrove-host, for a test that starts it in a way of its own.
+std::filesystem::path HostProgram();
+
 // The folder of the examples' scripts and their expected output.
 std::filesystem::path Examples();
 
