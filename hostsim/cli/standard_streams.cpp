@@ -78,7 +78,7 @@ int StandardStreams::Finish(int status) {
   std::cout.flush();
   std::cerr.flush();
   if (output_.failure() != 0) {
-    ErrorLine(std::cerr, std::string("kestrove-host: cannot write standard output: ") +
+    ErrorLine(std::cerr, std::string("kestrove host: cannot write standard output: ") +
                              std::strerror(output_.failure()));
     return kOutputFailedStatus;
   }
