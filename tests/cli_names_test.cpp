@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +153,18 @@ TEST(CliNamesTest, LabelKeepsItsSymbolsLimits) {
             "limits), got '0'\n");
 }
 
+// Whether help lists the parameter's row: " ID SYMBOL", one space or more,
+// then its label in quotes.
+bool ListsRow(const std::string& help, const hostsim::DescriptionParameter& parameter) {
+  const std::string start = " " + std::to_string(parameter.id) + " " + parameter.symbol + " ";
+  const std::string label = "\"" + parameter.label + "\"";
+  for (size_t at = help.find(start); at != std::string::npos; at = help.find(start, at + 1)) {
+    const size_t label_at = help.find_first_not_of(' ', at + start.size());
+    if (label_at != std::string::npos && help.compare(label_at, label.size(), label) == 0) return true;
+  }
+  return false;
+}
+
 // help set lists every parameter that holds a value, help press every
 // button, each with its label, before a launch as after it.
 TEST(CliNamesTest, HelpListsEverySymbolWithItsLabel) {
@@ -168,10 +179,8 @@ TEST(CliNamesTest, HelpListsEverySymbolWithItsLabel) {
     for (const hostsim::DescriptionParameter& parameter : description.resource.parameters) {
       const bool button = parameter.kind == hostsim::ParameterKind::kButton;
       const bool list = parameter.kind == hostsim::ParameterKind::kIncludeList;
-      const std::regex row(" " + std::to_string(parameter.id) + " " + parameter.symbol + " +\"" +
-                           parameter.label + "\"");
-      EXPECT_EQ(std::regex_search(set.out, row), !button && !list) << parameter.symbol << " in " << set.out;
-      EXPECT_EQ(std::regex_search(press.out, row), button) << parameter.symbol << " in " << press.out;
+      EXPECT_EQ(ListsRow(set.out, parameter), !button && !list) << parameter.symbol << " in " << set.out;
+      EXPECT_EQ(ListsRow(press.out, parameter), button) << parameter.symbol << " in " << press.out;
     }
   }
 }
