@@ -52,7 +52,8 @@ class RememberedList {
   void Release() { remembered_.Release(); }
 
  private:
-  void ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
+  // count: the list's count as this evaluation read it.
+  void ResetIfItLeft(const host::IncludeList& list, HostNode* document, int32_t count, const HostNodeRef& was,
                      EvaluationHandles& handles, const VisibilitySettings& settings,
                      const HostNode* unwritten);
 
