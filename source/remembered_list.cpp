@@ -25,8 +25,6 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
   const HostIncludeList* handle = data.IncludeList(id_);
   if (!handle) return ListEntries(nullptr, document, 0, nullptr, 0);
   const host::IncludeList list(handle);
-  // Without the library every object would seem to have left.
-  if (!list.Readable()) return ListEntries(nullptr, document, 0, nullptr, 0);
   const int32_t count = list.Count();
   const int64_t before = remembered_.count;
   for (int64_t i = 0; i < before || i < count; ++i) {
@@ -35,7 +33,7 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
     if (i < before) {
       const HostNodeRef was = remembered_.items[i];
       if (i >= count || was.node != now.node || was.serial != now.serial)
-        ResetIfItLeft(list, document, count, was, handles, settings, unwritten);
+        ResetIfItLeft(handle, list, document, count, was, handles, settings, unwritten);
       if (i < count) remembered_.items[i] = now;
     } else if (!remembered_.Append(now, __FILE__, __LINE__)) {
       return ListEntries(handle, document, count, remembered_.items, remembered_.count);
@@ -45,14 +43,18 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
   return ListEntries(handle, document, count, remembered_.items, count);
 }
 
-// The host answers a failed count, entry or position as a true one can look
-// (0, none, -1): an object has left only when the count is read the same
-// again and two positions agree that it is nowhere in the list.
-void RememberedList::ResetIfItLeft(const host::IncludeList& list, HostNode* document, int32_t count,
-                                   const HostNodeRef& was, EvaluationHandles& handles,
-                                   const VisibilitySettings& settings, const HostNode* unwritten) {
+// The host answers a failed count, entry, position or library lookup as a
+// true one can look (0, none, -1, no library): an object has left only when
+// the list read again, through the library looked up again, has the same
+// count and both readers find the object nowhere in it.
+void RememberedList::ResetIfItLeft(const HostIncludeList* handle, const host::IncludeList& list,
+                                   HostNode* document, int32_t count, const HostNodeRef& was,
+                                   EvaluationHandles& handles, const VisibilitySettings& settings,
+                                   const HostNode* unwritten) {
   HostNode* remembered = host::Resolve(was);
-  if (remembered && remembered != unwritten && list.Count() == count &&
-      list.PositionOf(document, remembered) == -1 && list.PositionOf(document, remembered) == -1)
+  if (!remembered || remembered == unwritten) return;
+  const host::IncludeList again(handle);
+  if (again.Count() == count && list.PositionOf(document, remembered) == -1 &&
+      again.PositionOf(document, remembered) == -1)
     WriteMode(handles, remembered, settings, HOST_SHOW_DEFAULT);
 }
