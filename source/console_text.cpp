@@ -36,6 +36,10 @@ ConsoleText NoMemoryForFrame(int64_t frame) {
   return {{Text("Not enough memory to add frame "), Number(frame), Text("; nothing was added")}, 3};
 }
 
+ConsoleText CurrentFrameUnreadable() {
+  return {{Text("Cannot read the current frame; nothing was added")}, 1};
+}
+
 ConsoleText PatternNeedsOrder() {
   return {{Text("Pattern needs From <= To and Every >= 1")}, 1};
 }

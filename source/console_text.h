@@ -23,6 +23,8 @@ struct ConsoleText {
 // Add frame and Add current frame.
 ConsoleText FrameAlreadyDefined(int64_t frame);
 ConsoleText NoMemoryForFrame(int64_t frame);
+// Add current frame: the host could not tell the document's time or frame rate.
+ConsoleText CurrentFrameUnreadable();
 
 // Add frames.
 ConsoleText PatternNeedsOrder();

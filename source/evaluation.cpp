@@ -9,8 +9,14 @@
 #include "source/visibility_writes.h"
 
 // Both lists are brought up to date before any write, so that an object that
-// moved from one list to the other is not reset after its new write.
+// moved from one list to the other is not reset after its new write. A frame
+// the host cannot tell gives a wrong mode: the evaluation then writes nothing,
+// and every object keeps the mode it has until one that can read it.
 void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameList& frames) {
+  int32_t frame;
+  if (!ReadCurrentFrame(document, handles.documentTime.Handle(), handles.frameRate.Handle(),
+                        handles.read.Handle(), &frame))
+    return;
   host::Container data = host::DataContainer(tag);
   const VisibilitySettings settings = ReadVisibilitySettings(data);
   if (ApplyStartState(data, object, settings)) {
@@ -19,9 +25,6 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
     // frame: the frame rule must run again wherever the document stands.
     lastFrameUnlisted = 0;
   }
-  TimeValue time = ReadDocumentTime(document, handles.documentTime.Handle(), handles.read.Handle());
-  int32_t rate = ReadFrameRate(document, handles.frameRate.Handle(), handles.read.Handle());
-  const int32_t frame = FrameOfTime(time, rate);
   ApplyFrameRule(object, frames, frame, settings);
   const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
   const int32_t delay = data.GetInt32(KESTROVE_DELAY, kDelayDefault);

@@ -20,11 +20,15 @@ void AddOrRefuse(HostNode* tag, FrameList& frames, int32_t frame) {
   host::SetDirty(tag, HOST_DIRTY_DESCRIPTION);
 }
 
+// A frame the host cannot tell would be frame 0 wherever the document stands:
+// nothing is added and the tag is not marked, as the list did not change.
 void AddCurrentFrame(HostNode* tag, FrameList& frames) {
-  HostNode* document = host::DocumentOf(tag);
-  TimeValue time = ReadDocumentTime(document);
-  int32_t rate = ReadFrameRate(document);
-  AddOrRefuse(tag, frames, FrameOfTime(time, rate));
+  int32_t frame;
+  if (!ReadCurrentFrame(host::DocumentOf(tag), &frame)) {
+    PrintConsoleText(CurrentFrameUnreadable());
+    return;
+  }
+  AddOrRefuse(tag, frames, frame);
 }
 
 // The selection is a position in the ascending list; one outside it removes

@@ -6,12 +6,12 @@
 
 namespace {
 
-// Every entry gets the values the tag's object holds now.
+// Every entry gets the values the tag's object holds now, those the host can read.
 void CopyObjectModes(const ListEntries& entries, HostNode* object, EvaluationHandles& handles,
                      const VisibilitySettings& settings) {
   const HeldModes held = ReadSwitchedModes(handles, object, settings);
   for (int32_t i = 0; i < entries.Count(); ++i)
-    WriteModes(handles, entries.ObjectAt(i), settings, held.editor, held.render);
+    WriteModes(handles, entries.ObjectAt(i), held.read, held.editor, held.render);
 }
 
 // The place counts the objects that exist, each once and never the tag's

@@ -10,6 +10,6 @@ void WriteOppositeObjects(const ListEntries& entries, HostNode* object, Evaluati
   const int32_t render = settings.Opposite(held.render);
   for (int32_t i = 0; i < entries.Count(); ++i) {
     HostNode* opposite = entries.ObjectAt(i);
-    if (opposite && opposite != object) WriteModes(handles, opposite, settings, editor, render);
+    if (opposite && opposite != object) WriteModes(handles, opposite, held.read, editor, render);
   }
 }

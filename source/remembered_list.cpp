@@ -33,7 +33,7 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
     if (i < before) {
       const HostNodeRef was = remembered_.items[i];
       if (i >= count || was.node != now.node || was.serial != now.serial)
-        ResetIfItLeft(list, document, was, handles, settings, unwritten);
+        ResetIfItLeft(handle, list, document, count, was, handles, settings, unwritten);
       if (i < count) remembered_.items[i] = now;
     } else if (!remembered_.Append(now, __FILE__, __LINE__)) {
       return ListEntries(handle, document, count, remembered_.items, remembered_.count);
@@ -43,10 +43,18 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
   return ListEntries(handle, document, count, remembered_.items, count);
 }
 
-void RememberedList::ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
+// The host answers a failed count, entry, position or library lookup as a
+// true one can look (0, none, -1, no library): an object has left only when
+// the list read again, through the library looked up again, has the same
+// count and both readers find the object nowhere in it.
+void RememberedList::ResetIfItLeft(const HostIncludeList* handle, const host::IncludeList& list,
+                                   HostNode* document, int32_t count, const HostNodeRef& was,
                                    EvaluationHandles& handles, const VisibilitySettings& settings,
                                    const HostNode* unwritten) {
   HostNode* remembered = host::Resolve(was);
-  if (remembered && remembered != unwritten && list.PositionOf(document, remembered) == -1)
+  if (!remembered || remembered == unwritten) return;
+  const host::IncludeList again(handle);
+  if (again.Count() == count && list.PositionOf(document, remembered) == -1 &&
+      again.PositionOf(document, remembered) == -1)
     WriteMode(handles, remembered, settings, HOST_SHOW_DEFAULT);
 }

@@ -52,9 +52,10 @@ class RememberedList {
   void Release() { remembered_.Release(); }
 
  private:
-  void ResetIfItLeft(const host::IncludeList& list, HostNode* document, const HostNodeRef& was,
-                     EvaluationHandles& handles, const VisibilitySettings& settings,
-                     const HostNode* unwritten);
+  // list reads handle; count is the list's count as this evaluation read it.
+  void ResetIfItLeft(const HostIncludeList* handle, const host::IncludeList& list, HostNode* document,
+                     int32_t count, const HostNodeRef& was, EvaluationHandles& handles,
+                     const VisibilitySettings& settings, const HostNode* unwritten);
 
   int32_t id_;
   host::HostArray<HostNodeRef> remembered_;

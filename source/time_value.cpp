@@ -24,9 +24,11 @@ double Magnitude(double value) {
 
 }  // namespace
 
-TimeValue ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value) {
-  if (!host::GetParameter(document, id, value)) return TimeValue{0.0, 1.0};
-  return *host::Tables()->values->get_time(value);
+bool ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value, TimeValue* time) {
+  *time = TimeValue{0.0, 1.0};
+  if (!host::GetParameter(document, id, value)) return false;
+  *time = *host::Tables()->values->get_time(value);
+  return true;
 }
 
 bool ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value, int32_t* rate) {
@@ -36,22 +38,22 @@ bool ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value, 
   return true;
 }
 
-int32_t ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value) {
+bool ReadCurrentFrame(HostNode* document, const HostParamId* time_id, const HostParamId* rate_id,
+                      HostValue* value, int32_t* frame) {
+  *frame = 0;
+  TimeValue time;
   int32_t rate;
-  ReadFrameRate(document, id, value, &rate);
-  return rate;
+  if (!ReadDocumentTime(document, time_id, value, &time) || !ReadFrameRate(document, rate_id, value, &rate))
+    return false;
+  *frame = FrameOfTime(time, rate);
+  return true;
 }
 
-TimeValue ReadDocumentTime(HostNode* document) {
-  host::ParamId parameter(HOST_DOC_CURRENT_TIME);
+bool ReadCurrentFrame(HostNode* document, int32_t* frame) {
+  host::ParamId time(HOST_DOC_CURRENT_TIME);
+  host::ParamId rate(HOST_DOC_FRAME_RATE);
   host::Value value = host::Value::Empty();
-  return ReadDocumentTime(document, parameter.Handle(), value.Handle());
-}
-
-int32_t ReadFrameRate(HostNode* document) {
-  host::ParamId parameter(HOST_DOC_FRAME_RATE);
-  host::Value value = host::Value::Empty();
-  return ReadFrameRate(document, parameter.Handle(), value.Handle());
+  return ReadCurrentFrame(document, time.Handle(), rate.Handle(), value.Handle(), frame);
 }
 
 int32_t FrameOfTime(const TimeValue& time, int32_t fps) {

@@ -7,18 +7,19 @@
 // Numerator then denominator, two adjacent doubles: the host's own layout.
 using TimeValue = HostTime;
 
-// The document's current time as the host delivers it; 0/1 when it cannot be read.
-TimeValue ReadDocumentTime(HostNode* document);
-
-// The document's frames per second; 0 when it cannot be read.
-int32_t ReadFrameRate(HostNode* document);
-
-// The same two reads through handles the caller keeps: id names the
-// document's parameter, and value is read into.
-TimeValue ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value);
-int32_t ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value);
+// The document's current time into time; false, with time 0/1, when the host
+// gives none. id names the document's parameter, and value is read into.
+bool ReadDocumentTime(HostNode* document, const HostParamId* id, HostValue* value, TimeValue* time);
 // The frame rate into rate; false, with rate 0, when the host gives none.
 bool ReadFrameRate(HostNode* document, const HostParamId* id, HostValue* value, int32_t* rate);
+
+// The frame the document stands at, of its time and frame rate; false, with
+// frame 0, when the host gives either none. A frame made of a failed read
+// would be frame 0 wherever the document stands.
+bool ReadCurrentFrame(HostNode* document, const HostParamId* time_id, const HostParamId* rate_id,
+                      HostValue* value, int32_t* frame);
+// The same through an id and a value made for this read alone.
+bool ReadCurrentFrame(HostNode* document, int32_t* frame);
 
 // floor(fps * numerator) / floor(denominator), truncated toward zero. A
 // quotient past the 32-bit range saturates; one that is not a number gives 0.

@@ -25,13 +25,13 @@ void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySe
 HeldModes ReadSwitchedModes(EvaluationHandles& handles, HostNode* object,
                             const VisibilitySettings& settings) {
   host::Value scratch = host::Value::Empty();
-  HeldModes held = {0, 0};
+  HeldModes held = {settings, 0, 0};
   if (settings.editor) {
-    host::GetParameter(object, handles.editor.Handle(), scratch.Handle());
+    held.read.editor = host::GetParameter(object, handles.editor.Handle(), scratch.Handle());
     held.editor = scratch.GetInt32();
   }
   if (settings.render) {
-    host::GetParameter(object, handles.render.Handle(), scratch.Handle());
+    held.read.render = host::GetParameter(object, handles.render.Handle(), scratch.Handle());
     held.render = scratch.GetInt32();
   }
   return held;

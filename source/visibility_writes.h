@@ -18,6 +18,9 @@ inline void WriteMode(EvaluationHandles& handles, HostNode* object, const Visibi
 }
 
 struct HeldModes {
+  // The switched parameters whose mode the host gave: a mode it could not
+  // read is passed on to no object, which would get 0 for it.
+  VisibilitySettings read;
   int32_t editor;
   int32_t render;
 };

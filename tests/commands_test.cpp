@@ -628,7 +628,8 @@ struct TimeReadCase {
   HostTime time;
   int32_t rate;
   std::optional<FaultPoint> failing;
-  int64_t added;
+  int64_t nth;  // the call of failing that fails, counted from the press
+  std::vector<int64_t> listed;
 };
 
 void PrintTo(const TimeReadCase& c, std::ostream* os) {
@@ -637,34 +638,56 @@ void PrintTo(const TimeReadCase& c, std::ostream* os) {
 
 class AddCurrentTest : public CommandsTest, public testing::WithParamInterface<TimeReadCase> {};
 
+// A frame the host cannot tell adds nothing, not frame 0, marks nothing and
+// says so.
 TEST_P(AddCurrentTest, AddCurrentReadsTheDocumentsTimeAndRateThroughTheHost) {
   const TimeReadCase& c = GetParam();
-  if (c.failing) host().faults().Arm(*c.failing, 1);
+  host().effects().Clear();
+  if (c.failing) host().faults().Arm(*c.failing, c.nth);
   AddCurrentAt(c.time, c.rate);
-  EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{c.added});
+  EXPECT_EQ(SavedFrames(tag), c.listed);
   if (c.failing) {
     EXPECT_EQ(host().faults().Failures(*c.failing), 1);
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Cannot read the current frame; nothing was added"});
+    EXPECT_EQ(DescriptionMarks(), 0u);
+  } else {
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{});
+    EXPECT_EQ(DescriptionMarks(), 1u);
   }
 }
 
+// The press asks the description library for the button's id first, then
+// for the time's id and the rate's.
 INSTANTIATE_TEST_SUITE_P(
     Times, AddCurrentTest,
-    testing::Values(TimeReadCase{"BothReads", {7, 2}, 24, std::nullopt, 84},
-                    TimeReadCase{"TimeUnreadable", {7, 2}, 24, FaultPoint::kDocumentTimeRead, 0},
-                    TimeReadCase{"RateUnreadable", {7, 2}, 24, FaultPoint::kFrameRateRead, 0},
-                    TimeReadCase{"TimeHeldUnnormalised", {14, 4}, 24, std::nullopt, 84},
-                    TimeReadCase{"NegativeTimeTruncatesTowardZero", {-1, 60}, 30, std::nullopt, 0},
-                    TimeReadCase{"NegativeTime", {-1, 30}, 30, std::nullopt, -1}),
+    testing::Values(TimeReadCase{"BothReads", {7, 2}, 24, std::nullopt, 0, {84}},
+                    TimeReadCase{"TimeUnreadable", {20, 25}, 25, FaultPoint::kDocumentTimeRead, 1, {}},
+                    TimeReadCase{"RateUnreadable", {20, 25}, 25, FaultPoint::kFrameRateRead, 1, {}},
+                    TimeReadCase{"TimeIdUnmade", {20, 25}, 25, FaultPoint::kParamIdCreate, 1, {}},
+                    TimeReadCase{"RateIdUnmade", {20, 25}, 25, FaultPoint::kParamIdCreate, 2, {}},
+                    TimeReadCase{"ValueUnmade", {20, 25}, 25, FaultPoint::kValueCreate, 1, {}},
+                    TimeReadCase{"NoLibraryForTheTimeId", {20, 25}, 25, FaultPoint::kLibraryFind, 2, {}},
+                    TimeReadCase{"NoLibraryForTheRateId", {20, 25}, 25, FaultPoint::kLibraryFind, 3, {}},
+                    TimeReadCase{"TimeHeldUnnormalised", {14, 4}, 24, std::nullopt, 0, {84}},
+                    TimeReadCase{"NegativeTimeTruncatesTowardZero", {-1, 60}, 30, std::nullopt, 0, {0}},
+                    TimeReadCase{"NegativeTime", {-1, 30}, 30, std::nullopt, 0, {-1}}),
     [](const testing::TestParamInfo<TimeReadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CommandsTest, WithBothReadsFailingAddCurrentRefusesFrameZeroOnceListed) {
+// While the host tells no frame, every press refuses with the same line, not
+// as frame 0 already listed; the first readable press adds the frame.
+TEST_F(CommandsTest, WhileBothReadsFailAddCurrentAddsNothingThenTheFrameOnceReadable) {
   AddFrame(0);
   host().effects().Clear();
   host().faults().Arm(FaultPoint::kDocumentTimeRead, 1, /*and_later=*/true);
   host().faults().Arm(FaultPoint::kFrameRateRead, 1, /*and_later=*/true);
   AddCurrentAt({7, 2}, 24);
-  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Given frame already defined 0"});
+  AddCurrentAt({7, 2}, 24);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>(2, "Cannot read the current frame; nothing was added"));
+  EXPECT_EQ(DescriptionMarks(), 0u);
   EXPECT_EQ(SavedFrames(tag), std::vector<int64_t>{0});
+  host().faults().DisarmAll();
+  AddCurrentAt({7, 2}, 24);
+  EXPECT_EQ(SavedFrames(tag), (std::vector<int64_t>{0, 84}));
 }
 
 }  // namespace

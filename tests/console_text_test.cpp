@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"FrameAlreadyDefined", FrameAlreadyDefined(-20), "Given frame already defined -20"},
         TextCase{"NoMemoryForFrame", NoMemoryForFrame(30),
                  "Not enough memory to add frame 30; nothing was added"},
+        TextCase{"CurrentFrameUnreadable", CurrentFrameUnreadable(),
+                 "Cannot read the current frame; nothing was added"},
         TextCase{"PatternNeedsOrder", PatternNeedsOrder(), "Pattern needs From <= To and Every >= 1"},
         TextCase{"PatternTooLarge", PatternTooLarge(100001),
                  "Pattern would add 100001 frames; at most 100000 can be added at once"},

@@ -1,5 +1,6 @@
 // The tag's evaluation through the stand-in host: the switch at listed frames,
 // the start-state change, the listed objects, and the host answers it survives.
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -356,37 +357,112 @@ TEST_F(EvaluationTest, TagOnNoObjectWritesNothing) {
 
 class FailedTimeReadTest : public EvaluationTest, public testing::WithParamInterface<FaultPoint> {};
 
-TEST_P(FailedTimeReadTest, EvaluatesFrameZero) {
+// A frame made of a failed read would be frame 0, a listed frame here: the
+// tag's object and the listed object keep their modes until a readable frame.
+TEST_P(FailedTimeReadTest, WritesNothingAndTheObjectsKeepTheirModes) {
   StartWithFrames({0, 10, 20});
+  HostNode* a = host().CreateObject(document, "A");
+  host().SetIncludeList(tag, {a});
   EvaluateAt(5);
+  ASSERT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
   Forget();
   host().faults().Arm(GetParam(), 1);
   EvaluateAt(15);
   EXPECT_EQ(host().faults().Failures(GetParam()), 1);
-  // Frame 0 is the first listed frame: a tag that starts shown hides there.
-  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
+  EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
+  EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
+  EXPECT_EQ(Mode(a, HOST_OBJECT_SHOW_IN_RENDER), HOST_SHOW_OFF);
+  Forget();
+  EvaluateAt(15);
+  EXPECT_EQ(Writes(), Concat({ModeWrites("Cube", HOST_SHOW_ON), ModeWrites("A", HOST_SHOW_ON)}));
 }
 
-// Frame 0 unlisted is then the frame last found unlisted: an evaluation
-// there writes nothing, and one back at 15 writes 15's mode.
-TEST_P(FailedTimeReadTest, FrameZeroIsTheFrameLastEvaluated) {
+// The frame last evaluated stays the unlisted 15: an evaluation there writes
+// nothing, as before the failed read, and one at 0 writes 0's mode.
+TEST_P(FailedTimeReadTest, TheFrameLastEvaluatedStaysTheOneBeforeTheFailedRead) {
   StartWithFrames({5, 20});
   EvaluateAt(15);
   Forget();
   host().faults().Arm(GetParam(), 1);
-  EvaluateAt(15);
-  ASSERT_EQ(host().faults().Failures(GetParam()), 1);
-  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
-  Forget();
   EvaluateAt(0);
+  ASSERT_EQ(host().faults().Failures(GetParam()), 1);
   EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
   Forget();
   EvaluateAt(15);
-  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_OFF));
+  EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
+  Forget();
+  EvaluateAt(0);
+  EXPECT_EQ(Writes(), ModeWrites("Cube", HOST_SHOW_ON));
+}
+
+// A changed start state is taken over at the first evaluation that can tell
+// the frame: written at a failed read, it would be wrong past the first listed frame.
+TEST_P(FailedTimeReadTest, AChangedStartStateWaitsForAReadableFrame) {
+  StartWithFrames({10});
+  EvaluateAt(15);
+  host().SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
+  Forget();
+  host().faults().Arm(GetParam(), 1);
+  EvaluateAt(15);
+  ASSERT_EQ(host().faults().Failures(GetParam()), 1);
+  EXPECT_TRUE(Writes().empty()) << testing::PrintToString(Writes());
+  EXPECT_TRUE(DirtyFlags().empty()) << testing::PrintToString(DirtyFlags());
+  Forget();
+  EvaluateAt(15);
+  EXPECT_EQ(Writes(), Concat({ModeWrites("Cube", HOST_SHOW_OFF), ModeWrites("Cube", HOST_SHOW_ON)}));
+  EXPECT_EQ(DirtyFlags(), std::vector<int64_t>{HOST_DIRTY_DESCRIPTION});
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, FailedTimeReadTest,
                          testing::Values(FaultPoint::kDocumentTimeRead, FaultPoint::kFrameRateRead),
+                         [](const testing::TestParamInfo<FaultPoint>& info) {
+                           return std::string(hostsim::FaultPointName(info.param));
+                         });
+
+// Any one failed answer inside an evaluation leaves it a part of what it
+// writes without one, never another mode: not 0 for a mode of the tag's
+// object it could not read, nor the default for a listed object the host
+// failed to list.
+class FailedListReadTest : public EvaluationTest, public testing::WithParamInterface<FaultPoint> {};
+
+TEST_P(FailedListReadTest, AnEvaluationWritesOnlyWhatItWritesWithoutTheFailure) {
+  StartWithFrames({10});
+  HostNode* a = host().CreateObject(document, "A");
+  HostNode* b = host().CreateObject(document, "B");
+  HostNode* c = host().CreateObject(document, "C");
+  // At 15 the first two entries are swapped and C has left: every remembered
+  // entry is checked for having left, and C goes back to the default.
+  const auto writes_after_the_change = [&](int64_t failing_call) {
+    host().faults().DisarmAll();
+    host().SetIncludeList(tag, {a, b, c});
+    EvaluateAt(5);
+    host().SetIncludeList(tag, {b, a});
+    Forget();
+    if (failing_call > 0) host().faults().Arm(GetParam(), failing_call);
+    EvaluateAt(15);
+    return Writes();
+  };
+  const std::vector<std::string> full = writes_after_the_change(0);
+  ASSERT_EQ(full, Concat({ModeWrites("Cube", HOST_SHOW_OFF), ModeWrites("C", HOST_SHOW_DEFAULT),
+                          ModeWrites("B", HOST_SHOW_OFF), ModeWrites("A", HOST_SHOW_OFF)}));
+  int64_t failed = 0;
+  for (int64_t nth = 1; nth < 40; ++nth) {
+    const std::vector<std::string> writes = writes_after_the_change(nth);
+    if (host().faults().Failures(GetParam()) == 0) break;
+    ++failed;
+    std::vector<std::string> unmatched = full;
+    for (const std::string& write : writes) {
+      const auto found = std::find(unmatched.begin(), unmatched.end(), write);
+      EXPECT_NE(found, unmatched.end()) << "call " << nth << " failed: " << testing::PrintToString(writes);
+      if (found != unmatched.end()) unmatched.erase(found);
+    }
+  }
+  EXPECT_GT(failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FailedListReadTest,
+                         testing::Values(FaultPoint::kIncludeList, FaultPoint::kParameterGet,
+                                         FaultPoint::kValueCreate),
                          [](const testing::TestParamInfo<FaultPoint>& info) {
                            return std::string(hostsim::FaultPointName(info.param));
                          });

@@ -1,9 +1,10 @@
 // One full scenario run once clean to count every failable host answer, then
 // again with each counted call failed in turn. Whatever fails, the plug-in must
 // not crash, break a host rule, leak a host block or host object, or leave a
-// frame list with a frame twice or out of order; and a bake, an added frame, a
+// frame list with a frame twice or out of order; a bake, an added frame, a
 // copy, a save or a load that the failure falls in is done whole or not at
-// all, and reported when not.
+// all, and reported when not; and an evaluation it falls in writes only the
+// modes the clean run wrote there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,8 @@ struct ScenarioResult {
   std::vector<std::string> faults;  // empty when the run ended sound
   // What each all-or-nothing action left, in order, part by part.
   std::vector<std::vector<std::string>> outcomes;
+  // The writes the plug-in made at each evaluation, in order.
+  std::vector<std::vector<std::string>> evaluations;
 };
 
 int64_t FailuresSoFar(hostsim::Host& host) {
@@ -82,7 +85,7 @@ std::optional<FaultPoint> FailedPoint(hostsim::Host& host) {
 
 // What an action must leave when the failure inside it is at one of points:
 // every part from first_part on as it was, and a console line that begins
-// with line.
+// with line. An action may have one for each way it can fail.
 struct KeptWhole {
   std::vector<FaultPoint> points;
   size_t first_part;
@@ -102,11 +105,12 @@ class AllOrNothing {
   // report: how the reports of this action's failures begin.
   template <class Snapshot, class Action>
   void Run(const std::string& name, const std::vector<std::string>& report, Snapshot snapshot, Action action,
-           const std::optional<KeptWhole>& kept = std::nullopt) {
+           const std::vector<KeptWhole>& kept_whole = {}) {
     const std::vector<std::string> before = snapshot();
     const int64_t failures = FailuresSoFar(host_);
     const size_t reports = Reports(host_, report);
-    const size_t kept_lines = kept ? Reports(host_, {kept->line}) : 0;
+    std::vector<size_t> kept_lines;
+    for (const KeptWhole& kept : kept_whole) kept_lines.push_back(Reports(host_, {kept.line}));
     action();
     // Counted before the snapshot, which may call the plug-in too.
     const bool failed_inside = FailuresSoFar(host_) > failures;
@@ -129,21 +133,110 @@ class AllOrNothing {
     // none) leaves the whole action done.
     if (after == full) return;
     const std::optional<FaultPoint> point = FailedPoint(host_);
-    if (!kept || !point || std::find(kept->points.begin(), kept->points.end(), *point) == kept->points.end())
-      return;
-    const std::string failure = name + " with " + std::string(hostsim::FaultPointName(*point)) + " failed";
-    for (size_t part = kept->first_part; part < after.size() && part < before.size(); ++part) {
-      if (after[part] != before[part])
-        result_.faults.push_back(failure + " changed part " + std::to_string(part) + ": " + after[part]);
+    for (size_t way = 0; point && way < kept_whole.size(); ++way) {
+      const KeptWhole& kept = kept_whole[way];
+      if (std::find(kept.points.begin(), kept.points.end(), *point) == kept.points.end()) continue;
+      const std::string failure = name + " with " + std::string(hostsim::FaultPointName(*point)) + " failed";
+      for (size_t part = kept.first_part; part < after.size() && part < before.size(); ++part) {
+        if (after[part] != before[part])
+          result_.faults.push_back(failure + " changed part " + std::to_string(part) + ": " + after[part]);
+      }
+      if (Reports(host_, {kept.line}) == kept_lines[way])
+        result_.faults.push_back(failure + " without: " + kept.line);
     }
-    if (Reports(host_, {kept->line}) == kept_lines)
-      result_.faults.push_back(failure + " without: " + kept->line);
   }
 
  private:
   hostsim::Host& host_;
   const ScenarioResult* clean_;
   ScenarioResult& result_;
+};
+
+// Evaluations, each checked against the same evaluation of the clean run:
+// one that a failed answer falls in writes a part of what the clean run wrote
+// there (nothing at all when the tag cannot tell the frame, all but a write
+// the host refused), and never another mode. The one exception
+// is the rule itself: a listed object gets the modes the tag's object holds,
+// so where the host refused a tag's object its mode (the write, or the id or
+// library it goes through), the listed objects get the mode that object kept
+// from before the evaluation or from its track.
+class EvaluationWrites {
+ public:
+  EvaluationWrites(hostsim::Host& host, const ScenarioResult* clean, ScenarioResult& result)
+      : host_(host), clean_(clean), result_(result) {}
+
+  void Evaluate(HostNode* document) {
+    Before(document);
+    host_.Evaluate(document);
+    After("an evaluation");
+  }
+  void PlayFrames(HostNode* document, int32_t first, int32_t last) {
+    const hostsim::FrameObserver observer = {[this, document](const HostNode&, int32_t) { Before(document); },
+                                             [this](const HostNode&, int32_t frame) {
+                                               After("the evaluation at frame " + std::to_string(frame));
+                                             }};
+    host_.PlayFrames(document, first, last, &observer);
+  }
+
+ private:
+  void Before(HostNode* document) {
+    failures_ = FailuresSoFar(host_);
+    first_effect_ = host_.effects().all().size();
+    kept_.clear();
+    for (HostNode* object : host_.Objects(document)) {
+      if (host_.Tags(object).empty()) continue;
+      for (int32_t parameter : {HOST_OBJECT_SHOW_IN_EDITOR, HOST_OBJECT_SHOW_IN_RENDER}) {
+        if (const std::optional<int32_t> mode = host_.IntParameter(object, parameter))
+          kept_.push_back(std::to_string(parameter) + " = " + std::to_string(*mode));
+      }
+    }
+  }
+  void After(const std::string& name) {
+    std::vector<std::string> writes;
+    std::vector<std::string> values;  // parameter and value of each write
+    const std::vector<hostsim::Effect>& effects = host_.effects().all();
+    for (size_t index = first_effect_; index < effects.size(); ++index) {
+      const auto* write = std::get_if<hostsim::ParameterWrite>(&effects[index]);
+      if (write && write->route == hostsim::WriteRoute::kAnimation)
+        kept_.push_back(std::to_string(write->id) + " = " + hostsim::DatumText(write->value));
+      if (!write || (write->route != hostsim::WriteRoute::kSetParameter &&
+                     write->route != hostsim::WriteRoute::kContainer))
+        continue;
+      values.push_back(std::to_string(write->id) + " = " + hostsim::DatumText(write->value));
+      writes.push_back(write->node + " " + values.back());
+    }
+    const size_t evaluation = result_.evaluations.size();
+    result_.evaluations.push_back(writes);
+    // Only a failure inside this evaluation leaves the run as the clean one up to it.
+    if (clean_ == nullptr || failures_ > 0 || FailuresSoFar(host_) == failures_ ||
+        evaluation >= clean_->evaluations.size())
+      return;
+    const std::optional<FaultPoint> point = FailedPoint(host_);
+    const bool refusable = point == FaultPoint::kParameterSet || point == FaultPoint::kParamIdCreate ||
+                           point == FaultPoint::kLibraryFind;
+    const std::vector<std::string>& full = clean_->evaluations[evaluation];
+    // Each write of the clean run answers for one write here.
+    std::vector<std::string> unmatched = full;
+    for (size_t index = 0; index < writes.size(); ++index) {
+      const auto found = std::find(unmatched.begin(), unmatched.end(), writes[index]);
+      if (found != unmatched.end()) {
+        unmatched.erase(found);
+      } else if (!refusable || std::find(kept_.begin(), kept_.end(), values[index]) == kept_.end()) {
+        result_.faults.push_back(name + " wrote " + writes[index] + " where the clean run wrote " +
+                                 testing::PrintToString(full));
+        return;
+      }
+    }
+  }
+
+  hostsim::Host& host_;
+  const ScenarioResult* clean_;
+  ScenarioResult& result_;
+  int64_t failures_ = 0;
+  size_t first_effect_ = 0;
+  // The modes the tags' objects held before the evaluation and those the
+  // host's tracks gave any object in it, as "901 = 1".
+  std::vector<std::string> kept_;
 };
 
 // The tracks of object that animate parameter, with their keys.
@@ -192,12 +285,23 @@ std::string SavedBytesText(hostsim::Host& host, HostNode* tag) {
 }
 
 // A press of Add frame or Add current frame, which adds one frame or none.
+// Add current frame adds none when the document's frame cannot be read: the
+// time, the rate, or the id or value they are read through.
 void AddOneFrame(AllOrNothing& all_or_nothing, hostsim::Host& host, HostNode* tag, int32_t button) {
+  const std::string unreadable = "Cannot read the current frame; nothing was added";
+  std::vector<KeptWhole> kept_whole = {
+      KeptWhole{{FaultPoint::kAllocation}, 0, "Not enough memory to add frame "}};
+  if (button == KESTROVE_ADD_CURRENT) {
+    kept_whole.push_back(KeptWhole{{FaultPoint::kDocumentTimeRead, FaultPoint::kFrameRateRead,
+                                    FaultPoint::kParamIdCreate, FaultPoint::kValueCreate},
+                                   0,
+                                   unreadable});
+  }
   all_or_nothing.Run(
-      "add frame", {"Not enough memory to add frame ", "Kestrove could not tell which button was pressed"},
+      "add frame",
+      {"Not enough memory to add frame ", "Kestrove could not tell which button was pressed", unreadable},
       [&] { return std::vector<std::string>{SavedBytesText(host, tag)}; },
-      [&] { host.PressButton(tag, button); },
-      KeptWhole{{FaultPoint::kAllocation}, 0, "Not enough memory to add frame "});
+      [&] { host.PressButton(tag, button); }, kept_whole);
 }
 
 // The life of a tag from load to end, as a user works it. Every step copes with
@@ -206,6 +310,7 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
                            const ScenarioResult* clean = nullptr) {
   ScenarioResult result;
   AllOrNothing all_or_nothing(host, clean, result);
+  EvaluationWrites evaluations(host, clean, result);
   std::filesystem::remove(file);
   std::string error;
   if (!host.OpenLibrary(PluginPath(), &error)) {
@@ -235,13 +340,14 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.PressButton(tag, KESTROVE_ADD_PATTERN);
     host.SetTagParameter(tag, KESTROVE_SHIFT_BY, -2);
     host.PressButton(tag, KESTROVE_SHIFT_FRAMES);
-    host.SetTime(document, HostTime{7, 25});
+    // Frame 20 is not listed yet: the first press adds it, the second is refused.
+    host.SetTime(document, HostTime{20, 25});
     AddOneFrame(all_or_nothing, host, tag, KESTROVE_ADD_CURRENT);
     AddOneFrame(all_or_nothing, host, tag, KESTROVE_ADD_CURRENT);
     host.SetIncludeList(tag, {sphere, cone, cube});
-    host.PlayFrames(document, -2, 10);
+    evaluations.PlayFrames(document, -2, 10);
     host.SetTagParameter(tag, KESTROVE_START_HIDDEN, 1);
-    host.PlayFrames(document, 6, 8);
+    evaluations.PlayFrames(document, 6, 8);
     host.BuildPanel(tag);
     host.SetTagParameter(tag, KESTROVE_FRAME_LIST, 1);
     host.PressButton(tag, KESTROVE_REMOVE_FRAME);
@@ -249,7 +355,7 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.BuildPanel(tag);
     host.SetIncludeList(tag, {cone, cube, sphere, cone});
     host.SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, 1);
-    host.Evaluate(document);
+    evaluations.Evaluate(document);
     // The listed objects (Cone, Sphere) are baked all or none when the failure
     // is in reading the include list.
     for (const char* bake : {"first bake", "second bake"}) {
@@ -264,15 +370,15 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
                                             TrackText(host, sphere, HOST_OBJECT_SHOW_IN_RENDER)};
           },
           [&] { host.PressButton(tag, KESTROVE_CONVERT); },
-          KeptWhole{{FaultPoint::kIncludeList, FaultPoint::kCustomData},
-                    2,
-                    "Bake left the included objects unchanged: the host could not read the include list"});
+          {KeptWhole{{FaultPoint::kIncludeList, FaultPoint::kCustomData},
+                     2,
+                     "Bake left the included objects unchanged: the host could not read the include list"}});
     }
     if (copy) {
       std::vector<uint8_t> bytes;
       if (host.WriteTag(tag, &bytes) == HOST_ANSWER_TRUE) host.ReadTag(copy, bytes);
       host.BuildPanel(copy);
-      host.PlayFrames(document, 0, 10);
+      evaluations.PlayFrames(document, 0, 10);
     }
     all_or_nothing.Run(
         "duplicate", {"copy of object"}, [&] { return std::vector<std::string>{ObjectsText(host)}; },
@@ -288,13 +394,13 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
           [&] { loaded = host.LoadDocument(file); });
       if (loaded) {
         host.SetFrameRate(loaded, 30);
-        host.PlayFrames(loaded, 0, 10);
+        evaluations.PlayFrames(loaded, 0, 10);
         for (HostNode* object : host.Objects(loaded)) {
           for (HostNode* loaded_tag : host.Tags(object)) host.BuildPanel(loaded_tag);
         }
       }
     }
-    host.PlayFrames(document, 4, 6);
+    evaluations.PlayFrames(document, 4, 6);
   }
 
   // Gathered first: each round trip adds a document of its own for a while.
