@@ -462,12 +462,14 @@ DescriptionParseResult Host::ReadDescription(const std::filesystem::path& resour
   return ParseDescriptionResource(resources, name);
 }
 
-bool Host::CanReplaceFile(const std::filesystem::path& path, std::string* reason) {
-  return hostsim::CanReplaceFile(path, reason);
+bool Host::CanReplaceFile(const std::filesystem::path& path, std::string* reason,
+                          const ReplacementRules& rules) {
+  return hostsim::CanReplaceFile(path, reason, rules);
 }
 
-FileReplacement Host::ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  return ReplaceFileWhole(path, bytes);
+FileReplacement Host::ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                  const ReplacementRules& rules) {
+  return ReplaceFileWhole(path, bytes, {}, rules);
 }
 
 const EffectLog& Host::effects() const {

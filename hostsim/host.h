@@ -212,8 +212,13 @@ class Host {
                                                 const std::string& name);
 
   // ---- files, replaced whole as the host writes documents (file_replacement.h) ----
-  static bool CanReplaceFile(const std::filesystem::path& path, std::string* reason);
-  static FileReplacement ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+  // By default every regular file is replaced, hard-linked or read-only too,
+  // as the CLI's pictures always were; kDocumentRules refuses those as a
+  // document save does.
+  static bool CanReplaceFile(const std::filesystem::path& path, std::string* reason,
+                             const ReplacementRules& rules = kEveryRegularFile);
+  static FileReplacement ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                     const ReplacementRules& rules = kEveryRegularFile);
 
   // ---- observation ----
   const EffectLog& effects() const;

@@ -253,10 +253,37 @@ bool Fail(HostState& state, const std::string& text, std::string* error) {
   return false;
 }
 
+// Removes what saves of path that did not finish (a process killed in the
+// middle of one) left beside the file, and says so in one host message.
+void RemoveUnfinishedSaves(HostState& state, const std::filesystem::path& path) {
+  const TemporaryCleanup cleanup = RemoveDeadTemporaries(path);
+  const std::string of_path = path.string() + " that did not finish";
+  std::string text;
+  if (cleanup.removed == 1) {
+    text = "removed 1 temporary of an earlier save of " + of_path;
+  } else if (cleanup.removed > 1) {
+    text = "removed " + std::to_string(cleanup.removed) + " temporaries of earlier saves of " + of_path;
+  }
+  if (cleanup.not_removed > 0) {
+    const std::string count = std::to_string(cleanup.not_removed);
+    if (text.empty()) {
+      text = "cannot remove " + count +
+             (cleanup.not_removed == 1 ? " temporary of an earlier save of "
+                                       : " temporaries of earlier saves of ") +
+             of_path;
+    } else {
+      text += "; " + count + " more cannot be removed";
+    }
+    text += " (" + cleanup.reason + ")";
+  }
+  if (!text.empty()) state.Message(text);
+}
+
 }  // namespace
 
 bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesystem::path& path,
                       std::string* error) {
+  RemoveUnfinishedSaves(state, path);
   DocumentRecord record;
   std::string reason;
   if (!DocumentToRecord(state, document, &record, &reason)) {
@@ -267,11 +294,15 @@ bool SaveDocumentFile(HostState& state, HostNode& document, const std::filesyste
   // Each chunk, the flush and the rename pass the fault point, as a disk
   // that fills or goes away would fail them.
   const FileReplacement replacement = ReplaceFileWhole(
-      path, EncodeDocumentFile(record), [&state] { return state.Fails(FaultPoint::kFileWrite); });
+      path, EncodeDocumentFile(record), [&state] { return state.Fails(FaultPoint::kFileWrite); },
+      kDocumentRules);
   switch (replacement.outcome) {
     case FileReplacementOutcome::kReplaced:
       return true;
     case FileReplacementOutcome::kNotWritten:
+      if (replacement.refused)
+        return Fail(state, path.string() + ": not saved: " + replacement.reason + "; nothing was written",
+                    error);
       return Fail(
           state,
           path.string() + ": not saved: " + replacement.reason + (replacing ? "; the old file is kept" : ""),
@@ -349,6 +380,7 @@ HostNode* LoadDocumentFile(HostState& state, const std::filesystem::path& path, 
                            std::string* error) {
   HostNode* document = nullptr;
   try {
+    RemoveUnfinishedSaves(state, path);
     std::string reason;
     const std::optional<std::vector<uint8_t>> bytes = ReadDocumentBytes(path, &reason);
     if (!bytes) {
