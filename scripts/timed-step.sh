@@ -71,6 +71,9 @@ record_steps_in() {
   steps_fresh="$2"
   steps_started_utc="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
   steps_started_ms=$(date +%s%N)
+  # The cores the run starts with: what a command pinned later could change.
+  steps_cores="$(nproc)"
+  steps_cpus="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
 }
 write_steps_record() {
   local status="$1" i changes=no
@@ -79,9 +82,9 @@ write_steps_record() {
   {
     echo "# commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
     echo "# local changes: $changes"
-    echo "# cores: $(nproc)"
+    echo "# cores: $steps_cores"
     echo "# machine cores: $(nproc --all)"
-    echo "# cpus allowed: $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+    echo "# cpus allowed: $steps_cpus"
     echo "# started: $steps_started_utc"
     echo "# build trees new: $steps_fresh"
     echo "# wall ms: $((($(date +%s%N) - steps_started_ms) / 1000000))"
