@@ -23,11 +23,15 @@ trap 'rm -rf "$out_dir"' EXIT
 
 # One run per line: WHAT LISTED FOLLOWERS ORDER STEPS.
 runs="$out_dir/runs"
-for listed in 10 1000 1000000; do
+# Baked tracks stop at 100,000 listed frames: baking a million under
+# callgrind alone took a minute of the test command. The tag alone goes on
+# to a million for the growth goal.
+for listed in 10 1000 100000; do
   for order in forward random; do
     for what in tag tracks floor; do echo "$what $listed 0 $order $steps"; done
   done
 done >"$runs"
+for order in forward random; do echo "tag 1000000 0 $order $steps"; done >>"$runs"
 # The same number of follower writes for either length of list.
 follower_steps() { echo $(( steps * 10 / $1 )); }
 for followers in 10 1000; do
@@ -54,7 +58,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Instructions per evaluation, $steps evaluations spread over the whole playback (frames 0, 2, 4, ... listed):"
 printf '  %-10s %-8s %10s %10s %10s %12s %12s\n' listed order tag tracks floor tag/tracks tag/floor
-for listed in 10 1000 1000000; do
+for listed in 10 1000 100000; do
   for order in forward random; do
     tag=$(per tag $listed 0 $order $steps)
     tracks=$(per tracks $listed 0 $order $steps)
