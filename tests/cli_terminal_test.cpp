@@ -41,9 +41,10 @@ class TerminalSession {
 
   bool started() const { return pid_ > 0 && terminal_ >= 0; }
 
-  // Reads until TEXT has been shown since the last wait (or 10 s passed).
+  // Reads until TEXT has been shown since the last wait. The minute is for a
+  // loaded machine: the sanitizer trees run this beside other test programs.
   bool WaitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (shown_.find(text, waited_) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline || !ReadSome()) return false;
     }
@@ -69,7 +70,7 @@ class TerminalSession {
  private:
   bool ReadSome() {
     pollfd ready{terminal_, POLLIN, 0};
-    if (poll(&ready, 1, 10000) <= 0) return false;
+    if (poll(&ready, 1, 60000) <= 0) return false;
     char buffer[4096];
     const ssize_t got = read(terminal_, buffer, sizeof buffer);
     if (got <= 0) return false;
