@@ -1,5 +1,6 @@
-// The names of temporaries, the same on every system: made here, read back
-// by RemoveDeadTemporaries.
+// What a replacement does the same on every system: the names of its
+// temporaries, made here and read back by RemoveDeadTemporaries, and the
+// words of its refusal of a hard-linked file.
 #include "hostsim/documents/file_replacement.h"
 
 #include <algorithm>
@@ -91,6 +92,14 @@ std::optional<uint64_t> TemporaryProcess(const std::filesystem::path& name,
   const Native& target = target_name.native();
   if (target.empty() || (stem != target && stem != ShortStem(target))) return std::nullopt;
   return process;
+}
+
+std::string OtherLinksRefusal(const std::string& subject, unsigned long long others) {
+  return subject + " has " + std::to_string(others) +
+         (others == 1 ? " other hard link, which a save would leave holding the old document: save to "
+                        "another path, or remove the other link first"
+                      : " other hard links, which a save would leave holding the old document: save to "
+                        "another path, or remove the other links first");
 }
 
 }  // namespace hostsim

@@ -65,6 +65,10 @@ struct ReplacementRules {
   bool refuse_read_only = true;
 };
 
+// The refusal of a file that has OTHERS names besides: SUBJECT ("it", or the
+// link's clause) and what to do instead.
+std::string OtherLinksRefusal(const std::string& subject, unsigned long long others);
+
 // The host's documents: refused when hard-linked or read-only.
 inline constexpr ReplacementRules kDocumentRules{};
 // Every regular file replaced, whatever its links and permission bits, as

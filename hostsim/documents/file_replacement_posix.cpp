@@ -227,11 +227,7 @@ bool Examine(const std::filesystem::path& path, const ReplacementRules& rules, T
   }
   if (rules.refuse_other_links && target->status.st_nlink > 1) {
     const auto others = static_cast<unsigned long long>(target->status.st_nlink - 1);
-    *refusal = subject + " has " + std::to_string(others) +
-               (others == 1 ? " other hard link, which a save would leave holding the old document: save to "
-                              "another path, or remove the other link first"
-                            : " other hard links, which a save would leave holding the old document: save to "
-                              "another path, or remove the other links first");
+    *refusal = OtherLinksRefusal(subject, others);
     return false;
   }
   return true;

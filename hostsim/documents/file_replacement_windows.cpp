@@ -120,11 +120,7 @@ bool Examine(const std::filesystem::path& path, const ReplacementRules& rules, s
   }
   if (rules.refuse_other_links && information.nNumberOfLinks > 1) {
     const DWORD others = information.nNumberOfLinks - 1;
-    *refusal = subject + " has " + std::to_string(others) +
-               (others == 1 ? " other hard link, which a save would leave holding the old document: save to "
-                              "another path, or remove the other link first"
-                            : " other hard links, which a save would leave holding the old document: save to "
-                              "another path, or remove the other links first");
+    *refusal = OtherLinksRefusal(subject, others);
     return false;
   }
   return true;
