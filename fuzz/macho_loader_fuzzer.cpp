@@ -22,7 +22,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostsim::macho::Image image;
   std::string error;
-  if (image.Map(std::span(data, size), "_c4d_main", &error)) {
+  if (image.Map(std::span(data, size), "_c4d_main", {.allow_unsigned = true}, &error)) {
     if (image.entry() == nullptr || image.report().empty()) Fail("a mapped image has no entry or no report");
     image.Unload();
     if (image.IsMapped()) Fail("an unloaded image is still mapped");

@@ -80,7 +80,8 @@ PluginLibrary::~PluginLibrary() {
 }
 
 #if !defined(_WIN32)
-bool PluginLibrary::OpenMachO(const std::filesystem::path& path, bool traced, std::string* error) {
+bool PluginLibrary::OpenMachO(const std::filesystem::path& path, const HostOptions& options,
+                              std::string* error) {
   std::error_code size_error;
   const auto size = std::filesystem::file_size(path, size_error);
   if (size_error || size > macho::kLargestImage) {
@@ -98,11 +99,19 @@ bool PluginLibrary::OpenMachO(const std::filesystem::path& path, bool traced, st
   }
   auto image = std::make_unique<macho::Image>();
   std::string refusal;
-  if (!image->Map(bytes, std::string("_") + kEntryName, &refusal)) {
+  const macho::SignaturePolicy policy{options.allow_unsigned_library, options.code_directory_hash};
+  // A damaged file may ask the loader for more than it can give: that too is a refusal.
+  bool mapped = false;
+  try {
+    mapped = image->Map(bytes, std::string("_") + kEntryName, policy, &refusal);
+  } catch (const std::exception& failure) {
+    refusal = std::string("the loader failed: ") + failure.what();
+  }
+  if (!mapped) {
     if (error != nullptr) *error = "cannot load " + path.string() + ": " + refusal;
     return false;
   }
-  macho::SetTracedFlag(traced);
+  macho::SetTracedFlag(options.debugger_attached);
   image->RunInitializers();
   load_report_ = image->report();
   entry_ = reinterpret_cast<HostEntryPoint>(image->entry());
@@ -117,8 +126,8 @@ bool PluginLibrary::Open(const std::filesystem::path& path, const HostOptions& o
 #if defined(_WIN32)
   const bool opened = OpenWithSystemLoader(path, error);
 #else
-  const bool opened = StartsAsMachO(path) ? OpenMachO(path, options.debugger_attached, error)
-                                          : OpenWithSystemLoader(path, error);
+  const bool opened =
+      StartsAsMachO(path) ? OpenMachO(path, options, error) : OpenWithSystemLoader(path, error);
 #endif
   if (!opened || !options.protect_global_data) return opened;
   if (GuardGlobalData(error)) return true;
