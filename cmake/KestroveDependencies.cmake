@@ -16,6 +16,8 @@ if(KESTROVE_BUILD_KIND STREQUAL "wine-suite")
 endif()
 
 if(NOT KESTROVE_BUILD_KIND STREQUAL "wine-suite")
+  # SHA-256 for the Mach-O loader's check of a dylib's code signature.
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto GLOBAL)
   # The line editor of the interactive mode of kestrove-host.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(libedit REQUIRED IMPORTED_TARGET GLOBAL libedit)

@@ -66,6 +66,13 @@ function(kestrove_add_plugin_library target output_dir)
       # Bound two-level to the system library through its text stub.
       target_link_libraries(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/deliverable/libSystem.B.tbd)
       set_target_properties(${target} PROPERTIES SUFFIX ".dylib")
+      # The signature's cdhash, beside the build tree's folder: the suite's
+      # loads check the library against it.
+      find_program(KESTROVE_LLVM_OBJDUMP NAMES llvm-objdump-19 REQUIRED)
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E env OBJDUMP=${KESTROVE_LLVM_OBJDUMP}
+          bash ${PROJECT_SOURCE_DIR}/cmake/deliverable/code_directory_hash.sh $<TARGET_FILE:${target}>
+          ${PROJECT_BINARY_DIR}/Kestrove.dylib.cdhash)
     endif()
   else()
     message(FATAL_ERROR "a ${KESTROVE_BUILD_KIND} build makes no plug-in library of its own")

@@ -22,7 +22,10 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostsim::macho::Image image;
   std::string error;
-  if (image.Map(std::span(data, size), "_c4d_main", &error)) {
+  // Unsigned inputs map too, so that the structure checks behind the signature's are reached.
+  hostsim::macho::SignaturePolicy policy;
+  policy.allow_unsigned = true;
+  if (image.Map(std::span(data, size), "_c4d_main", policy, &error)) {
     if (image.entry() == nullptr || image.report().empty()) Fail("a mapped image has no entry or no report");
     image.Unload();
     if (image.IsMapped()) Fail("an unloaded image is still mapped");

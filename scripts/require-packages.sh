@@ -28,7 +28,7 @@ require_packages() {
 
 # What the native build and its tests need.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev nlohmann-json3-dev
-  libxml2-dev libedit-dev pkg-config clang-format)
+  libxml2-dev libedit-dev libssl-dev pkg-config clang-format)
 
 # clang, the one version everything built with clang uses (the deliverables,
 # the sanitizer builds, the fuzzers), and its sanitizer and fuzzer runtimes.

@@ -1,6 +1,6 @@
 // The stand-in host's own Mach-O loader: the real Kestrove.dylib is mapped,
-// fixed up and started by it; damaged copies, other kinds of file and a Linux
-// library are refused with their reason.
+// fixed up and started by it; damaged copies (signed again or not), other
+// kinds of file and a Linux library are refused with their reason.
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "hostsim/macho/macho_image.h"
 #include "hostsim/macho/macho_imports.h"
+#include "hostsim/macho/macho_signature.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -42,6 +43,7 @@ void PutU64(Bytes& bytes, size_t at, uint64_t value) {
 
 constexpr uint32_t kSegment64 = 0x19;
 constexpr uint32_t kDyldInfoOnly = 0x80000022;
+constexpr uint32_t kCodeSignature = 0x1D;
 
 // The offset of the first load command `command` (with segment name `segment`
 // for a segment command); fails the test when the file has none.
@@ -65,10 +67,58 @@ std::pair<uint32_t, uint32_t> StreamOf(const Bytes& bytes, int stream) {
   return {U32At(bytes, info + 8 + 8 * stream), U32At(bytes, info + 12 + 8 * stream)};
 }
 
+// The file offset of section `section` of segment `segment`.
+size_t SectionAt(const Bytes& bytes, const char* segment, const char* section) {
+  const size_t command = CommandAt(bytes, kSegment64, segment);
+  for (uint32_t i = 0; i < U32At(bytes, command + 64); ++i) {
+    const size_t at = command + 72 + 80 * i;
+    if (std::strncmp(reinterpret_cast<const char*>(&bytes[at]), section, 16) == 0)
+      return U32At(bytes, at + 48);
+  }
+  ADD_FAILURE() << "Kestrove.dylib has no section " << segment << "," << section;
+  return 0;
+}
+
+// The address of a section, as the file gives it.
+uint64_t SectionAddress(const Bytes& bytes, const char* segment, const char* section) {
+  const size_t command = CommandAt(bytes, kSegment64, segment);
+  for (uint32_t i = 0; i < U32At(bytes, command + 64); ++i) {
+    const size_t at = command + 72 + 80 * i;
+    if (std::strncmp(reinterpret_cast<const char*>(&bytes[at]), section, 16) == 0)
+      return U64At(bytes, at + 32);
+  }
+  ADD_FAILURE() << "Kestrove.dylib has no section " << segment << "," << section;
+  return 0;
+}
+
+hostsim::macho::SignatureRange SignatureOf(const Bytes& bytes) {
+  const size_t command = CommandAt(bytes, kCodeSignature);
+  return {U32At(bytes, command + 8), U32At(bytes, command + 12)};
+}
+
+// Hashes the damaged pages into the signature again, as an attacker with
+// the build's tools would: only the cdhash still tells the copy apart.
+void SignAgain(Bytes& bytes) {
+  ASSERT_TRUE(hostsim::macho::SignPagesAgain(bytes, SignatureOf(bytes)));
+}
+
+// The file offset of the CodeDirectory's first page hash.
+size_t FirstPageHashAt(const Bytes& bytes) {
+  const auto big_endian = [&](size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+           bytes[at + 3];
+  };
+  const size_t directory = SignatureOf(bytes).offset + big_endian(SignatureOf(bytes).offset + 16);
+  return directory + big_endian(directory + 16);
+}
+
 struct Damage {
   const char* name;
   std::function<void(Bytes&)> apply;
   const char* message;
+  // The copy is signed again and loaded by a host that takes any valid
+  // signature: what refuses it is the structure check, not the cdhash.
+  bool any_signature = false;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -90,8 +140,9 @@ const Damage kDamages[] = {
        char* const name = static_cast<char*>(memmem(stream, size, "_fmod", 6));
        ASSERT_NE(name, nullptr);
        name[4] = 'e';
+       SignAgain(b);
      },
-     "imports _fmoe from /usr/lib/libSystem.B.dylib, which the host does not provide"},
+     "imports _fmoe from /usr/lib/libSystem.B.dylib, which the host does not provide", true},
     {"RebaseOutOfRange",
      [](Bytes& b) {
        const auto [offset, size] = StreamOf(b, 0);
@@ -117,6 +168,66 @@ const Damage kDamages[] = {
      "segments __TEXT and __DATA overlap"},
     {"WritableCode", [](Bytes& b) { PutU32(b, CommandAt(b, kSegment64, "__TEXT") + 60, 7); },
      "segment __TEXT is writable and executable at once"},
+    // What the code signature catches: any changed page, and the signature's own damage.
+    {"BitFlippedInTheCode", [](Bytes& b) { b[SectionAt(b, "__TEXT", "__text") + 0x1234] ^= 0x10; },
+     "does not match its code signature"},
+    {"BitFlippedInTheData", [](Bytes& b) { b[SectionAt(b, "__DATA", "__data") + 4] ^= 0x01; },
+     "does not match its code signature"},
+    {"BitFlippedInTheCodeDirectory", [](Bytes& b) { b[FirstPageHashAt(b) + 5] ^= 0x40; },
+     "page 0 does not match its code signature"},
+    {"BitFlippedInTheSignatureOffset", [](Bytes& b) { b[CommandAt(b, kCodeSignature) + 8] ^= 0x10; },
+     "past its code signature"},
+    // The signature command dropped, and the file cut where the signature began.
+    {"Unsigned",
+     [](Bytes& b) {
+       const hostsim::macho::SignatureRange signature = SignatureOf(b);
+       ASSERT_EQ(CommandAt(b, kCodeSignature), 32 + U32At(b, 20) - 16)
+           << "LC_CODE_SIGNATURE is not the last command";
+       PutU32(b, 16, U32At(b, 16) - 1);
+       PutU32(b, 20, U32At(b, 20) - 16);
+       const size_t link_edit = CommandAt(b, kSegment64, "__LINKEDIT");
+       PutU64(b, link_edit + 48, signature.offset - U64At(b, link_edit + 40));
+       b.resize(signature.offset);
+     },
+     "the file is not signed"},
+    {"SignedAgainAfterADamage",
+     [](Bytes& b) {
+       b[SectionAt(b, "__TEXT", "__text") + 0x1234] ^= 0x10;
+       SignAgain(b);
+     },
+     "is not the one recorded"},
+    // What the structure checks catch in a copy signed again.
+    {"InitializerOutsideTheText",
+     [](Bytes& b) {
+       PutU64(b, SectionAt(b, "__DATA", "__mod_init_func"), SectionAddress(b, "__TEXT", "__cstring"));
+       SignAgain(b);
+     },
+     "points outside __TEXT,__text", true},
+    {"BindSlotInTheText",
+     [](Bytes& b) {
+       const auto [offset, size] = StreamOf(b, 1);
+       auto* const placed = static_cast<uint8_t*>(std::memchr(&b[offset], 0x71, size));
+       ASSERT_NE(placed, nullptr);
+       *placed = 0x70;
+       SignAgain(b);
+     },
+     "a bind at __TEXT+0x0 is in a segment that is not writable", true},
+    {"BindSlotOutsideItsPointers",
+     [](Bytes& b) {
+       const auto [offset, size] = StreamOf(b, 1);
+       auto* const placed = static_cast<uint8_t*>(std::memchr(&b[offset], 0x71, size));
+       ASSERT_NE(placed, nullptr);
+       placed[1] = 0x10;
+       SignAgain(b);
+     },
+     "the bind of dyld_stub_binder at __DATA+0x10 lies in no non-lazy symbol pointer section", true},
+    {"ExecutableLinkEdit",
+     [](Bytes& b) {
+       PutU32(b, CommandAt(b, kSegment64, "__LINKEDIT") + 60, 5);
+       SignAgain(b);
+     },
+     "segment __LINKEDIT is executable, and only __TEXT may be", true},
+    {"BigEndian32BitFile", [](Bytes& b) { PutU32(b, 0, 0xCEFAEDFE); }, "a 32-bit big-endian Mach-O file"},
 };
 
 class MachOLoaderTest : public PluginHostTest {};
@@ -138,7 +249,7 @@ TEST_F(MachOLoaderTest, MapsTheDylibBindsItsImportsAndStartsIt) {
 TEST_F(MachOLoaderTest, ALinuxLibraryIsRefusedByTheMachOPath) {
   hostsim::macho::Image image;
   std::string error;
-  EXPECT_FALSE(image.Map(ReadBytes(HOST_PROBE_PLUGIN), "_c4d_main", &error));
+  EXPECT_FALSE(image.Map(ReadBytes(HOST_PROBE_PLUGIN), "_c4d_main", {}, &error));
   EXPECT_EQ(error, "an ELF file, not a Mach-O dylib");
   EXPECT_FALSE(image.IsMapped());
 }
@@ -153,7 +264,11 @@ TEST_P(DamagedDylibTest, IsRefusedWithItsReason) {
                         ("kestrove-damaged-" + std::to_string(getpid()) + "-" + GetParam().name + ".dylib");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
-  hostsim::Host host;
+  hostsim::HostOptions options;
+  options.code_directory_hash = RecordedCodeDirectoryHash();
+  ASSERT_FALSE(options.code_directory_hash.empty()) << "the suite runs with KESTROVE_TEST_PLUGIN_CDHASH";
+  if (GetParam().any_signature) options.code_directory_hash.clear();
+  hostsim::Host host(options);
   std::string error;
   EXPECT_FALSE(host.OpenLibrary(path, &error));
   fs::remove(path);

@@ -32,6 +32,13 @@ struct HostOptions {
   // false leaves it writable, for debugging such a hook. Read as the
   // library opens.
   bool protect_global_data = true;
+  // A Mach-O library is loaded only when its code signature holds and every
+  // page matches it; true lets an unsigned one load (for the loader's own
+  // tests). A signed one is checked all the same.
+  bool allow_unsigned_library = false;
+  // The cdhash (64 hex digits) a Mach-O library's signature must have, as
+  // the deliverable build records it; empty: any valid signature.
+  std::string code_directory_hash;
   // What filenames.startup_folder answers; empty: the working folder when the host starts.
   std::filesystem::path startup_folder;
 };

@@ -9,7 +9,9 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
 
+#include "hostsim/abi/crash_report.h"
 #include "hostsim/macho/macho_file.h"
 #include "hostsim/macho/macho_image.h"
 #include "hostsim/macho/macho_imports.h"
@@ -62,6 +64,36 @@ std::string LoaderError() {
 #endif
 
 #if !defined(_WIN32)
+// The loaded segments of the ELF object at base, named by their place and
+// protection ("segment 1 (r-x)") for a crash report.
+std::vector<LibrarySegment> SystemLoaderSegments(void* handle) {
+  struct Search {
+    uintptr_t base;
+    std::vector<LibrarySegment> segments;
+  } search{0, {}};
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return {};
+  search.base = map->l_addr;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* const found = static_cast<Search*>(data);
+        if (info->dlpi_addr != found->base || !found->segments.empty()) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& header = info->dlpi_phdr[i];
+          if (header.p_type != PT_LOAD) continue;
+          const std::string protection = std::string((header.p_flags & PF_R) != 0 ? "r" : "-") +
+                                         ((header.p_flags & PF_W) != 0 ? "w" : "-") +
+                                         ((header.p_flags & PF_X) != 0 ? "x" : "-");
+          found->segments.push_back(
+              {"segment " + std::to_string(found->segments.size()) + " (" + protection + ")",
+               info->dlpi_addr + header.p_vaddr, header.p_memsz});
+        }
+        return 1;
+      },
+      &search);
+  return search.segments;
+}
+
 // The first bytes of the file, to tell a Mach-O file from the system's own kind.
 bool StartsAsMachO(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -80,7 +112,8 @@ PluginLibrary::~PluginLibrary() {
 }
 
 #if !defined(_WIN32)
-bool PluginLibrary::OpenMachO(const std::filesystem::path& path, bool traced, std::string* error) {
+bool PluginLibrary::OpenMachO(const std::filesystem::path& path, const HostOptions& options,
+                              std::string* error) {
   std::error_code size_error;
   const auto size = std::filesystem::file_size(path, size_error);
   if (size_error || size > macho::kLargestImage) {
@@ -98,11 +131,19 @@ bool PluginLibrary::OpenMachO(const std::filesystem::path& path, bool traced, st
   }
   auto image = std::make_unique<macho::Image>();
   std::string refusal;
-  if (!image->Map(bytes, std::string("_") + kEntryName, &refusal)) {
+  const macho::SignaturePolicy policy{options.allow_unsigned_library, options.code_directory_hash};
+  // A damaged file may ask the loader for more than it can give: that too is a refusal.
+  bool mapped = false;
+  try {
+    mapped = image->Map(bytes, std::string("_") + kEntryName, policy, &refusal);
+  } catch (const std::exception& failure) {
+    refusal = std::string("the loader failed: ") + failure.what();
+  }
+  if (!mapped) {
     if (error != nullptr) *error = "cannot load " + path.string() + ": " + refusal;
     return false;
   }
-  macho::SetTracedFlag(traced);
+  macho::SetTracedFlag(options.debugger_attached);
   image->RunInitializers();
   load_report_ = image->report();
   entry_ = reinterpret_cast<HostEntryPoint>(image->entry());
@@ -117,8 +158,20 @@ bool PluginLibrary::Open(const std::filesystem::path& path, const HostOptions& o
 #if defined(_WIN32)
   const bool opened = OpenWithSystemLoader(path, error);
 #else
-  const bool opened = StartsAsMachO(path) ? OpenMachO(path, options.debugger_attached, error)
-                                          : OpenWithSystemLoader(path, error);
+  const bool opened =
+      StartsAsMachO(path) ? OpenMachO(path, options, error) : OpenWithSystemLoader(path, error);
+#endif
+#if !defined(_WIN32)
+  if (opened) {
+    std::vector<LibrarySegment> segments;
+    if (image_) {
+      for (const macho::SegmentPages& pages : image_->segments())
+        segments.push_back({pages.name, pages.start, pages.length});
+    } else {
+      segments = SystemLoaderSegments(handle_);
+    }
+    NoteLibrary(path.string(), segments);
+  }
 #endif
   if (!opened || !options.protect_global_data) return opened;
   if (GuardGlobalData(error)) return true;
@@ -180,6 +233,9 @@ int32_t PluginLibrary::CallEntry(int32_t action, void* p1, void* p2, void* p3) {
 
 void PluginLibrary::Close() {
   guard_.Disarm();
+#if !defined(_WIN32)
+  if (entry_ != nullptr) ForgetLibrary();
+#endif
   if (handle_ != nullptr) CloseNative(handle_);
 #if !defined(_WIN32)
   // Its exit functions run and its pages go.

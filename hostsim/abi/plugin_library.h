@@ -31,7 +31,8 @@ class PluginLibrary {
 
   // False with error set when the library does not open, has no c4d_main
   // or its global data cannot be write-protected. Of the options it reads
-  // debugger_attached and protect_global_data.
+  // debugger_attached, protect_global_data, and for a Mach-O library
+  // allow_unsigned_library and code_directory_hash.
   bool Open(const std::filesystem::path& path, const HostOptions& options, std::string* error);
   // The exit functions run with its global data writable.
   void Close();
@@ -55,7 +56,7 @@ class PluginLibrary {
 
   void* handle_ = nullptr;
 #if !defined(_WIN32)
-  bool OpenMachO(const std::filesystem::path& path, bool traced, std::string* error);
+  bool OpenMachO(const std::filesystem::path& path, const HostOptions& options, std::string* error);
   std::unique_ptr<macho::Image> image_;
 #endif
   GlobalDataGuard guard_;

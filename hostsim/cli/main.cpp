@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "hostsim/abi/crash_report.h"
 #include "hostsim/cli/json_output.h"
 #include "hostsim/cli/line_source.h"
 #include "hostsim/cli/printable_text.h"
@@ -28,6 +29,13 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// The plug-in's library (or the host) crashed; standard error says where.
+constexpr int kCrashStatus = 3;
+
+const kestrove_cli::StandardStreams* crash_streams = nullptr;
+void WriteHeldOutput() {
+  if (crash_streams != nullptr) crash_streams->WriteHeldOutput();
+}
 // A terminal that tells nothing of its width.
 constexpr size_t kTerminalColumns = 80;
 
@@ -162,6 +170,8 @@ int Run(int argc, char** argv, const kestrove_cli::StandardStreams& streams) {
 // error line and exit status 1; output that could not be written, exit 2.
 int main(int argc, char** argv) {
   kestrove_cli::StandardStreams streams;
+  crash_streams = &streams;
+  hostsim::InstallCrashReport(WriteHeldOutput, kCrashStatus);
   int status = 1;
   try {
     status = Run(argc, argv, streams);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "hostsim/abi/crash_report.h"
 #include "hostsim/cli/closest_name.h"
 #include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/script_actions.h"
@@ -18,6 +19,7 @@ ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
     return "one of the actions that --help lists" +
            DidYouMean(ClosestNames(line.action, ScriptActionNames()));
   session.output().Action(line.number, line.text);
+  hostsim::NoteAction(line.action, line.number);
   // The plug-in's library is gone and its registration stays with the host:
   // a second load or start could only half-work.
   if (session.shut_down() && !action->runs_after_shutdown)

@@ -29,7 +29,8 @@ bool HoldIfClosed(int descriptor) {
 
 }  // namespace
 
-DescriptorBuffer::DescriptorBuffer(int descriptor, int failure) : descriptor_(descriptor), failure_(failure) {
+DescriptorBuffer::DescriptorBuffer(int descriptor, int failure, bool line_buffered)
+    : descriptor_(descriptor), failure_(failure), line_buffered_(line_buffered) {
   setp(buffer_, buffer_ + sizeof buffer_);
 }
 
@@ -38,7 +39,23 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   *pptr() = traits_type::to_char_type(c);
   pbump(1);
+  if (line_buffered_ && traits_type::to_char_type(c) == '\n' && WriteOut() != 0) return traits_type::eof();
   return c;
+}
+
+std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize count) {
+  const std::streamsize put = std::streambuf::xsputn(text, count);
+  if (line_buffered_ && std::memchr(text, '\n', static_cast<size_t>(put)) != nullptr) WriteOut();
+  return put;
+}
+
+void DescriptorBuffer::WriteHeldBytes() const {
+  const char* next = pbase();
+  while (failure_ == 0 && next < pptr()) {
+    const ssize_t written = write(descriptor_, next, static_cast<size_t>(pptr() - next));
+    if (written <= 0 && errno != EINTR) return;
+    if (written > 0) next += written;
+  }
 }
 
 int DescriptorBuffer::sync() {
@@ -64,8 +81,8 @@ int DescriptorBuffer::WriteOut() {
 StandardStreams::StandardStreams()
     : input_closed_(HoldIfClosed(STDIN_FILENO)),
       output_closed_(HoldIfClosed(STDOUT_FILENO)),
-      output_(STDOUT_FILENO, output_closed_ ? EBADF : 0),
-      errors_(STDERR_FILENO, HoldIfClosed(STDERR_FILENO) ? EBADF : 0),
+      output_(STDOUT_FILENO, output_closed_ ? EBADF : 0, isatty(STDOUT_FILENO) != 1),
+      errors_(STDERR_FILENO, HoldIfClosed(STDERR_FILENO) ? EBADF : 0, false),
       previous_output_(std::cout.rdbuf(&output_)),
       previous_errors_(std::cerr.rdbuf(&errors_)) {}
 

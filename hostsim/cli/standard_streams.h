@@ -4,6 +4,8 @@
 // error are written through buffers that keep the first failed write's
 // reason: output that is lost (a closed stream, a full disk, an I/O error)
 // ends the run with exit status 2 instead of passing for a clean run.
+// Standard output is line-buffered when it is not a terminal, so that a
+// crash loses no line already shown.
 #ifndef KESTROVE_HOSTSIM_CLI_STANDARD_STREAMS_H
 #define KESTROVE_HOSTSIM_CLI_STANDARD_STREAMS_H
 
@@ -19,13 +21,17 @@ inline constexpr int kOutputFailedStatus = 2;
 class DescriptorBuffer : public std::streambuf {
  public:
   // failure: the reason to start with (a closed descriptor's EBADF), or 0.
-  DescriptorBuffer(int descriptor, int failure);
+  // A line-buffered one writes out at the end of each line.
+  DescriptorBuffer(int descriptor, int failure, bool line_buffered);
 
   // errno of the first failed write, 0 while none failed.
   int failure() const { return failure_; }
+  // Writes what it holds and changes nothing: safe in a signal handler.
+  void WriteHeldBytes() const;
 
  protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 
  private:
@@ -33,6 +39,7 @@ class DescriptorBuffer : public std::streambuf {
 
   int descriptor_;
   int failure_;
+  bool line_buffered_;
   char buffer_[4096];
 };
 
@@ -50,6 +57,8 @@ class StandardStreams {
   // Flushes both streams: status, or kOutputFailedStatus when a write
   // failed, saying so on standard error if that still works.
   int Finish(int status);
+  // What standard output holds, written from a crash's signal handler.
+  void WriteHeldOutput() const { output_.WriteHeldBytes(); }
 
  private:
   bool input_closed_;

@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kMagic64 = 0xFEEDFACF;
 constexpr uint32_t kMagic32 = 0xFEEDFACE;
 constexpr uint32_t kSwappedMagic64 = 0xCFFAEDFE;
+constexpr uint32_t kSwappedMagic32 = 0xCEFAEDFE;
 constexpr uint32_t kFatMagic = 0xBEBAFECA;  // 0xCAFEBABE, big-endian on disk
 constexpr uint32_t kFat64Magic = 0xBFBAFECA;
 constexpr uint32_t kCpuX86_64 = 0x01000007;
@@ -57,6 +58,8 @@ enum : uint32_t {
 };
 
 enum : uint32_t {
+  kSectionNonLazyPointers = 0x6,
+  kSectionLazyPointers = 0x7,
   kSectionInitializers = 0x9,
   kSectionTerminators = 0xA,
   kSectionInterposing = 0xD,
@@ -88,7 +91,6 @@ bool IsIgnored(uint32_t command) {
     case kDynamicSymbolTable:
     case kIdDylib:
     case kUuid:
-    case kCodeSignature:
     case kSegmentSplitInfo:
     case kVersionMinMacOS:
     case kFunctionStarts:
@@ -175,6 +177,8 @@ class Reader {
       return Refuse(error_, "a 32-bit Mach-O file; the loader takes 64-bit x86-64 dylibs only");
     if (magic == kSwappedMagic64)
       return Refuse(error_, "a big-endian Mach-O file; the loader takes x86-64 dylibs only");
+    if (magic == kSwappedMagic32)
+      return Refuse(error_, "a 32-bit big-endian Mach-O file; the loader takes 64-bit x86-64 dylibs only");
     if (magic != kMagic64) {
       const bool elf = std::memcmp(bytes_.data(),
                                    "\x7f"
@@ -226,6 +230,7 @@ class Reader {
     if (command == kSegment64) return SegmentCommand(body);
     if (command == kDyldInfo || command == kDyldInfoOnly) return DyldInfoCommand(body);
     if (command == kLoadDylib) return LoadDylibCommand(body);
+    if (command == kCodeSignature) return CodeSignatureCommand(body);
     if (IsIgnored(command)) return true;
     return Refuse(error_, "the file asks for " + Unhandled(command) + ", which the loader does not handle");
   }
@@ -262,6 +267,10 @@ class Reader {
     if ((segment.protection & kProtectWrite) != 0 && (segment.protection & kProtectExecute) != 0) {
       return Refuse(error_, "segment " + name + " is writable and executable at once");
     }
+    // Code is in __TEXT alone.
+    if ((segment.protection & kProtectExecute) != 0 && name != "__TEXT") {
+      return Refuse(error_, "segment " + name + " is executable, and only __TEXT may be");
+    }
     const uint32_t index = static_cast<uint32_t>(file_->segments.size());
     for (uint32_t s = 0; s < sections; ++s) {
       if (!SectionOf(segment, index, body.subspan(kSegmentCommandSize + s * kSectionSize, kSectionSize)))
@@ -290,6 +299,11 @@ class Reader {
     }
     if (type == kSectionInterposing) {
       return Refuse(error_, "section " + name + " interposes functions, which the loader does not handle");
+    }
+    const Extent extent{index, address - segment.address, size};
+    if (name == "__TEXT,__text") file_->code = extent;
+    if (type == kSectionNonLazyPointers || type == kSectionLazyPointers) {
+      file_->pointer_sections.push_back({extent, type == kSectionLazyPointers});
     }
     if (type == kSectionInitializers) {
       if (size % 8 != 0) return Refuse(error_, "section " + name + " is not a whole number of pointers");
@@ -321,6 +335,15 @@ class Reader {
       return Refuse(error_, "a library load command's name lies outside it");
     const char* name = reinterpret_cast<const char*>(body.data() + name_at);
     libraries_.emplace_back(name, strnlen(name, body.size() - name_at));
+    return true;
+  }
+
+  bool CodeSignatureCommand(std::span<const uint8_t> body) {
+    if (file_->signature) return Refuse(error_, "the file has two LC_CODE_SIGNATURE commands");
+    if (body.size() != 16) return Refuse(error_, "the LC_CODE_SIGNATURE command is not 16 bytes");
+    const Range range{U32(body, 8), U32(body, 12)};
+    if (!RangeInFile("code signature", range, bytes_.size(), error_)) return false;
+    file_->signature = SignatureRange{range.offset, range.size};
     return true;
   }
 
@@ -366,7 +389,28 @@ class Reader {
     }
     return DecodeRebases(Stream(info_.rebases), segments, &file_->rebases, error_) &&
            DecodeBinds(Stream(info_.binds), false, segments, libraries_, &file_->binds, error_) &&
-           DecodeBinds(Stream(info_.lazy_binds), true, segments, libraries_, &file_->binds, error_);
+           DecodeBinds(Stream(info_.lazy_binds), true, segments, libraries_, &file_->binds, error_) &&
+           BindsInPointerSections();
+  }
+
+  // A bind fills a symbol pointer of its own kind; one elsewhere would
+  // overwrite data or code with an import's address.
+  bool BindsInPointerSections() {
+    for (const Bind& bind : file_->binds) {
+      const bool placed = std::any_of(
+          file_->pointer_sections.begin(), file_->pointer_sections.end(), [&](const PointerSection& section) {
+            return section.lazy == bind.lazy && section.extent.segment == bind.slot.segment &&
+                   bind.slot.offset >= section.extent.offset &&
+                   bind.slot.offset - section.extent.offset < section.extent.size &&
+                   section.extent.size - (bind.slot.offset - section.extent.offset) >= 8;
+          });
+      if (!placed) {
+        return Refuse(error_, std::string(bind.lazy ? "the lazy bind" : "the bind") + " of " + bind.symbol +
+                                  " at " + SlotName(file_->segments, bind.slot) + " lies in no " +
+                                  (bind.lazy ? "lazy" : "non-lazy") + " symbol pointer section");
+      }
+    }
+    return true;
   }
 
   bool Entry(const std::string& entry_symbol) {
@@ -398,8 +442,8 @@ class Reader {
 bool IsMachO(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4) return false;
   const uint32_t magic = U32(bytes, 0);
-  return magic == kMagic64 || magic == kMagic32 || magic == kSwappedMagic64 || magic == kFatMagic ||
-         magic == kFat64Magic;
+  return magic == kMagic64 || magic == kMagic32 || magic == kSwappedMagic64 || magic == kSwappedMagic32 ||
+         magic == kFatMagic || magic == kFat64Magic;
 }
 
 bool ReadFile(std::span<const uint8_t> bytes, const std::string& entry_symbol, File* file,

@@ -5,6 +5,7 @@
 #define KESTROVE_HOSTSIM_MACHO_FILE_H
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,8 +38,32 @@ struct Bind {
   bool lazy = false;
 };
 
+// Bytes of a segment, from an offset into it.
+struct Extent {
+  uint32_t segment = 0;
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
+// A section of symbol pointers, which the binds fill.
+struct PointerSection {
+  Extent extent;
+  bool lazy = false;
+};
+
+// Where the file's code signature (LC_CODE_SIGNATURE) lies in the file.
+struct SignatureRange {
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
 struct File {
   std::vector<Segment> segments;
+  // __TEXT,__text: the code an initializer may start.
+  Extent code;
+  std::vector<PointerSection> pointer_sections;
+  // Absent when the file is unsigned.
+  std::optional<SignatureRange> signature;
   // The address the export trie's offsets count from: the segment that maps
   // the file's header.
   uint64_t header_address = 0;
@@ -62,8 +87,8 @@ inline constexpr size_t kMostFixups = size_t{1} << 20;
 bool ReadFile(std::span<const uint8_t> bytes, const std::string& entry_symbol, File* file,
               std::string* error);
 
-// True when bytes start with a magic of the Mach-O family (64-bit, 32-bit,
-// byte-swapped or universal): the stand-in host reads those itself, so that a
+// True when bytes start with a magic of the Mach-O family (64-bit or 32-bit,
+// in either byte order, or universal): the stand-in host reads those itself, so that a
 // file it cannot take is refused with its reason, not with the system loader's.
 bool IsMachO(std::span<const uint8_t> bytes);
 

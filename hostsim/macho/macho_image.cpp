@@ -7,6 +7,7 @@
 
 #include "hostsim/macho/macho_file.h"
 #include "hostsim/macho/macho_imports.h"
+#include "hostsim/macho/macho_signature.h"
 #include "hostsim/macho/macho_streams.h"
 
 namespace hostsim::macho {
@@ -30,12 +31,43 @@ std::string ProtectionText(uint32_t protection) {
          ((protection & kProtectWrite) != 0 ? "w" : "-") + ((protection & kProtectExecute) != 0 ? "x" : "-");
 }
 
+// The protection a segment gets: __LINKEDIT is only read, whatever the file says.
+uint32_t MappedProtection(const Segment& segment) {
+  return segment.name == "__LINKEDIT" ? kProtectRead : segment.protection;
+}
+
+// The signature first: no code runs, and no import is looked up, for a file
+// that is not the one signed.
+bool CheckSignature(std::span<const uint8_t> bytes, const File& file, const SignaturePolicy& policy,
+                    std::string* error) {
+  if (!file.signature) {
+    return policy.allow_unsigned ||
+           Refuse(error,
+                  "the file is not signed (it has no LC_CODE_SIGNATURE), and the host loads only a "
+                  "signed library");
+  }
+  if (uint64_t{file.signature->offset} + file.signature->size != bytes.size()) {
+    return Refuse(error, "the file goes on past its code signature (" + Hex(bytes.size()) +
+                             " bytes, the signature ends at " +
+                             Hex(uint64_t{file.signature->offset} + file.signature->size) + ")");
+  }
+  std::string code_directory_hash;
+  if (!CheckCodeSignature(bytes, *file.signature, &code_directory_hash, error)) return false;
+  if (!policy.code_directory_hash.empty() && code_directory_hash != policy.code_directory_hash) {
+    return Refuse(error, "its code signature's cdhash " + code_directory_hash + " is not the one recorded (" +
+                             policy.code_directory_hash + ")");
+  }
+  return true;
+}
+
 }  // namespace
 
-bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol, std::string* error) {
+bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
+                const SignaturePolicy& policy, std::string* error) {
   Unload();
   File file;
   if (!ReadFile(bytes, entry_symbol, &file, error)) return false;
+  if (!CheckSignature(bytes, file, policy, error)) return false;
 
   std::vector<void*> imports;
   imports.reserve(file.binds.size());
@@ -90,13 +122,12 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     std::memcpy(at(file.binds[i].slot), &pointer, sizeof pointer);
   }
 
-  // Code the image may start: its entry and its initializers, each inside a
-  // segment the file maps executable.
+  // An initializer starts code of __TEXT,__text, as the linker puts it there.
+  const uint8_t* const code_begin = at(Slot{file.code.segment, file.code.offset});
   const auto in_code = [&](uint64_t address) {
-    return std::any_of(file.segments.begin(), file.segments.end(), [&](const Segment& segment) {
-      return (segment.protection & kProtectExecute) != 0 && address - slide >= segment.address &&
-             address - slide - segment.address < segment.file_size;
-    });
+    const auto* const start = reinterpret_cast<const uint8_t*>(address);
+    return file.code.size > 0 && start >= code_begin &&
+           start - code_begin < static_cast<ptrdiff_t>(file.code.size);
   };
   for (const Slot& slot : file.initializers) {
     uint64_t pointer;
@@ -104,23 +135,26 @@ bool Image::Map(std::span<const uint8_t> bytes, const std::string& entry_symbol,
     if (!in_code(pointer)) {
       Unload();
       return Refuse(error,
-                    "the initializer at " + SlotName(file.segments, slot) + " points outside the code");
+                    "the initializer at " + SlotName(file.segments, slot) + " points outside __TEXT,__text");
     }
     initializers_.push_back(reinterpret_cast<void (*)()>(pointer));
   }
 
   for (const Segment& segment : file.segments) {
     if (segment.memory_size == 0) continue;
+    const uint32_t protection = MappedProtection(segment);
     if (mprotect(image + (segment.address - low), PageUp(segment.memory_size),
-                 SystemProtection(segment.protection)) != 0) {
+                 SystemProtection(protection)) != 0) {
       Unload();
       return Refuse(error, "the host could not protect segment " + segment.name);
     }
-    report_.push_back("mapped " + segment.name + " (" + ProtectionText(segment.protection) + ", " +
+    report_.push_back("mapped " + segment.name + " (" + ProtectionText(protection) + ", " +
                       std::to_string(segment.memory_size) + " bytes)");
-    if ((segment.protection & kProtectWrite) != 0) {
-      writable_pages_.push_back({image + (segment.address - low), PageUp(segment.memory_size),
-                                 SystemProtection(segment.protection)});
+    segments_.push_back({segment.name, reinterpret_cast<uintptr_t>(image + (segment.address - low)),
+                         PageUp(segment.memory_size)});
+    if ((protection & kProtectWrite) != 0) {
+      writable_pages_.push_back(
+          {image + (segment.address - low), PageUp(segment.memory_size), SystemProtection(protection)});
     }
   }
   report_.push_back("applied " + std::to_string(file.rebases.size()) + " rebases");
@@ -150,6 +184,7 @@ void Image::Unload() {
   initializers_.clear();
   report_.clear();
   writable_pages_.clear();
+  segments_.clear();
 }
 
 }  // namespace hostsim::macho

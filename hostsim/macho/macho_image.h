@@ -18,6 +18,21 @@ struct MappedPages {
   int protection = 0;
 };
 
+// What the loader asks of a file's code signature before it maps anything.
+struct SignaturePolicy {
+  // An unsigned file maps too: for the loader's own tests and fuzzer.
+  bool allow_unsigned = false;
+  // The cdhash (64 hex digits) the signature must have; empty: any.
+  std::string code_directory_hash;
+};
+
+// A mapped segment's pages, by the name the file gives it.
+struct SegmentPages {
+  std::string name;
+  uintptr_t start = 0;
+  size_t length = 0;
+};
+
 class Image {
  public:
   Image() = default;
@@ -25,11 +40,14 @@ class Image {
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
-  // Maps each segment at its address plus one slide with its own
-  // protections (never writable and executable at once), applies the
-  // rebases and binds every import, lazy ones too. Runs none of its code.
-  // False with error set, and nothing left mapped, when the file is refused.
-  bool Map(std::span<const uint8_t> bytes, const std::string& entry_symbol, std::string* error);
+  // Checks the file's structure and then its code signature against policy;
+  // maps each segment at its address plus one slide with its own
+  // protections (never writable and executable at once, __LINKEDIT
+  // read-only), applies the rebases and binds every import, lazy ones too.
+  // Runs none of its code. False with error set, and nothing left mapped,
+  // when the file is refused.
+  bool Map(std::span<const uint8_t> bytes, const std::string& entry_symbol, const SignaturePolicy& policy,
+           std::string* error);
   // Runs the initializers in the order the file lists them.
   void RunInitializers();
   // Runs the exit functions the image registered, latest first, then unmaps.
@@ -42,6 +60,8 @@ class Image {
   const std::vector<std::string>& report() const { return report_; }
   // The pages of the segments the file maps writable.
   const std::vector<MappedPages>& writable_pages() const { return writable_pages_; }
+  // Every segment mapped, for naming an address in a crash report.
+  const std::vector<SegmentPages>& segments() const { return segments_; }
 
  private:
   void* base_ = nullptr;
@@ -51,6 +71,7 @@ class Image {
   std::vector<void (*)()> initializers_;
   std::vector<std::string> report_;
   std::vector<MappedPages> writable_pages_;
+  std::vector<SegmentPages> segments_;
 };
 
 }  // namespace hostsim::macho

@@ -96,6 +96,39 @@ api-ms-win-crt-math-l1-1-0.dll!fmod" "$("$READOBJ" --coff-imports "$library" | a
     fail "not in the system library stub:$outside"
     ;;
 
+  macho-code-signature)
+    # An ad-hoc signature as macOS writes one: a SuperBlob whose CodeDirectory
+    # hashes, with SHA-256, every 4 KiB page of the file before the signature.
+    signature="$("$OBJDUMP" --macho --private-headers "$library" |
+      awk '$2 == "LC_CODE_SIGNATURE" { found = 1 } found && $1 == "dataoff" { print $2; exit }')"
+    [ -n "$signature" ] || fail "no LC_CODE_SIGNATURE"
+    u32() { od -An -tu1 -j "$1" -N 4 "$library" | awk '{ printf "%.0f\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+    u8() { od -An -tu1 -j "$1" -N 1 "$library" | tr -d ' '; }
+    [ "$(u32 "$signature")" = $((0xfade0cc0)) ] || fail "the signature at $signature is no SuperBlob"
+    directory=$((signature + $(u32 $((signature + 16)))))
+    [ "$(u32 $((signature + 12)))" = 0 ] || fail "the SuperBlob's first blob is not the CodeDirectory"
+    [ "$(u32 "$directory")" = $((0xfade0c02)) ] || fail "no CodeDirectory magic at $directory"
+    version="$(u32 $((directory + 8)))"
+    [ "$version" -ge $((0x20001)) ] || fail "CodeDirectory version $version"
+    hash_offset="$(u32 $((directory + 16)))"
+    slots="$(u32 $((directory + 28)))"
+    limit="$(u32 $((directory + 32)))"
+    [ "$(u8 $((directory + 36)))" = 32 ] && [ "$(u8 $((directory + 37)))" = 2 ] || fail "the hashes are not SHA-256"
+    [ "$(u8 $((directory + 39)))" = 12 ] || fail "the page size is not 4096"
+    [ "$limit" = "$signature" ] || fail "the code limit $limit is not the signature's offset $signature"
+    [ "$slots" = $(((limit + 4095) / 4096)) ] || fail "$slots page hashes for a code limit of $limit"
+    for ((page = 0; page < slots; page++)); do
+      size=$((limit - page * 4096 < 4096 ? limit - page * 4096 : 4096))
+      actual="$(tail -c +$((page * 4096 + 1)) "$library" | head -c "$size" | sha256sum | awk '{ print $1 }')"
+      recorded="$(od -An -tx1 -v -j $((directory + hash_offset + page * 32)) -N 32 "$library" | tr -d ' \n')"
+      [ "$actual" = "$recorded" ] || fail "page $page does not match its hash"
+    done
+    cdhash="$(tail -c +$((directory + 1)) "$library" | head -c "$(u32 $((directory + 4)))" | sha256sum |
+      awk '{ print $1 }')"
+    [ "$cdhash" = "$(cat "$CDHASH")" ] || fail "the cdhash $cdhash is not the one recorded in $CDHASH"
+    pass "ad-hoc, version $(printf '0x%x' "$version"), $slots SHA-256 page hashes up to $limit, cdhash $cdhash"
+    ;;
+
   # Both: source positions are relative, forward-slash paths such as
   # "source/kestrove.cpp", nothing of the build machine's folders.
   source-positions)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/support/frame_round_trip.h"
 
@@ -12,6 +13,16 @@ std::filesystem::path PluginPath() {
   if (const char* chosen = std::getenv("KESTROVE_TEST_PLUGIN"); chosen != nullptr && *chosen != '\0')
     return chosen;
   return KESTROVE_PLUGIN_PATH;
+}
+
+std::string RecordedCodeDirectoryHash() {
+  const char* recorded = std::getenv("KESTROVE_TEST_PLUGIN_CDHASH");
+  if (recorded == nullptr || *recorded == '\0') return {};
+  std::ifstream file(recorded);
+  std::string hash;
+  file >> hash;
+  if (hash.empty()) ADD_FAILURE() << "no cdhash in " << recorded;
+  return hash;
 }
 
 namespace {
@@ -55,6 +66,7 @@ void PluginHostTest::TearDown() {
 }
 
 bool PluginHostTest::OpenAndLoad(hostsim::HostOptions options) {
+  options.code_directory_hash = RecordedCodeDirectoryHash();
   host_ = std::make_unique<hostsim::Host>(options);
   std::string error;
   if (!host_->OpenLibrary(PluginPath(), &error)) {

@@ -20,6 +20,11 @@ namespace kestrove_test {
 // that the environment variable KESTROVE_TEST_PLUGIN names.
 std::filesystem::path PluginPath();
 
+// The cdhash of the library's code signature as the deliverable build
+// recorded it, in the file that KESTROVE_TEST_PLUGIN_CDHASH names; empty when
+// it names none (any signature, or none for a library of this system).
+std::string RecordedCodeDirectoryHash();
+
 // The rules the plug-in broke, for failure messages.
 std::vector<std::string> BreachTexts(const hostsim::EffectLog& effects);
 
