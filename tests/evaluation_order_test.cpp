@@ -202,12 +202,32 @@ TEST_F(EvaluationOrderTest, AChunkedRenderEqualsPlayingTheRange) {
   ASSERT_TRUE(rendered.has_value());
   ASSERT_EQ(rendered->size(), played.size());
   for (size_t object = 0; object < played.size(); ++object) {
-    ASSERT_EQ((*rendered)[object].frames.size(), played[object].frames.size());
-    for (size_t i = 0; i < played[object].frames.size(); ++i) {
-      EXPECT_EQ((*rendered)[object].frames[i].frame, played[object].frames[i].frame);
-      EXPECT_EQ((*rendered)[object].frames[i].render, played[object].frames[i].render)
-          << played[object].object << " at frame " << played[object].frames[i].frame;
+    const std::vector<hostsim::FrameVisibility> played_frames = hostsim::FramesOf(played[object]);
+    ASSERT_EQ((*rendered)[object].frames.size(), played_frames.size());
+    for (size_t i = 0; i < played_frames.size(); ++i) {
+      EXPECT_EQ((*rendered)[object].frames[i].frame, played_frames[i].frame);
+      EXPECT_EQ((*rendered)[object].frames[i].render, played_frames[i].render)
+          << played[object].object << " at frame " << played_frames[i].frame;
     }
+  }
+}
+
+// A long play keeps a run per switch, not a mode per frame.
+TEST_F(EvaluationOrderTest, APlayHoldsItsSwitchesNotItsFrames) {
+  StartScene();
+  for (int32_t frame : {10, 20}) AddFrame(frame);
+  HostNode* lamp = host().CreateObject(document, "Lamp");
+  host().SetIncludeList(tag, {lamp});
+  const std::vector<hostsim::ObjectTimeline> played = host().PlayFrames(document, 0, 20000);
+  ASSERT_EQ(played.size(), 2u);
+  for (const hostsim::ObjectTimeline& object : played) {
+    SCOPED_TRACE(object.object);
+    ASSERT_EQ(object.runs.size(), 3u);
+    EXPECT_EQ(object.runs[0].frame, 0);
+    EXPECT_EQ(object.runs[1].frame, 10);
+    EXPECT_EQ(object.runs[2].frame, 20);
+    EXPECT_EQ(object.last_frame, 20000);
+    EXPECT_EQ(hostsim::FramesOf(object).size(), 20001u);
   }
 }
 

@@ -171,7 +171,7 @@ TEST_F(PersistenceTest, ASceneSavedBeforeTheLatestControlsOpensWithTheirDefaults
   std::vector<std::string> played;
   for (const hostsim::ObjectTimeline& timeline : host().PlayFrames(loaded, 0, 30)) {
     std::string line = timeline.object + ":";
-    for (const hostsim::FrameVisibility& frame : timeline.frames)
+    for (const hostsim::FrameVisibility& frame : hostsim::FramesOf(timeline))
       line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
     played.push_back(line);
   }

@@ -122,11 +122,12 @@ TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   for (size_t object = 0; object < played.size(); ++object) {
     SCOPED_TRACE(played[object].object);
     EXPECT_EQ((*rendered)[object].object, played[object].object);
-    ASSERT_EQ((*rendered)[object].frames.size(), played[object].frames.size());
-    for (size_t frame = 0; frame < played[object].frames.size(); ++frame) {
-      EXPECT_EQ((*rendered)[object].frames[frame].frame, played[object].frames[frame].frame);
-      EXPECT_EQ((*rendered)[object].frames[frame].render, played[object].frames[frame].render)
-          << "frame " << played[object].frames[frame].frame;
+    const std::vector<hostsim::FrameVisibility> played_frames = hostsim::FramesOf(played[object]);
+    ASSERT_EQ((*rendered)[object].frames.size(), played_frames.size());
+    for (size_t frame = 0; frame < played_frames.size(); ++frame) {
+      EXPECT_EQ((*rendered)[object].frames[frame].frame, played_frames[frame].frame);
+      EXPECT_EQ((*rendered)[object].frames[frame].render, played_frames[frame].render)
+          << "frame " << played_frames[frame].frame;
     }
   }
   if (!GetParam().frames.empty()) {

@@ -34,6 +34,20 @@ std::vector<Slice> SlicesLastFirst(int32_t first, int32_t last, int32_t chunk) {
 
 }  // namespace
 
+std::optional<std::vector<ObjectTimeline>> PlayOnCopy(HostState& state, HostNode& document, int32_t first,
+                                                      int32_t last, std::string* error,
+                                                      const FrameObserver* observer) {
+  std::string reason;
+  HostNode* copy = CopyDocument(state, document, document.name + " (render)", &reason);
+  if (copy == nullptr) {
+    if (error != nullptr) *error = reason;
+    return std::nullopt;
+  }
+  std::vector<ObjectTimeline> played = EvaluateFrames(state, copy, first, last, observer);
+  DeleteNode(state, copy);
+  return played;
+}
+
 std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
                                                         int32_t last, int32_t chunk, std::string* error,
                                                         const FrameObserver* observer) {
@@ -48,17 +62,12 @@ std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNo
   std::vector<RenderedObject> rendered;
   for (HostNode* object : ObjectsOf(&document)) rendered.push_back({object->name, {}});
   for (const Slice& slice : SlicesLastFirst(first, last, chunk)) {
-    HostNode* copy = CopyDocument(state, document, document.name + " (render)", &reason);
-    if (copy == nullptr) {
-      if (error != nullptr) *error = reason;
-      return std::nullopt;
-    }
-    const std::vector<ObjectTimeline> played = EvaluateFrames(state, copy, slice.first, slice.last, observer);
-    for (size_t index = 0; index < played.size() && index < rendered.size(); ++index) {
-      for (const FrameVisibility& frame : played[index].frames)
+    const auto played = PlayOnCopy(state, document, slice.first, slice.last, error, observer);
+    if (!played) return std::nullopt;
+    for (size_t index = 0; index < played->size() && index < rendered.size(); ++index) {
+      for (const FrameVisibility& frame : FramesOf((*played)[index]))
         rendered[index].frames.push_back({frame.frame, frame.render});
     }
-    DeleteNode(state, copy);
   }
   for (RenderedObject& object : rendered) {
     // Each frame was rendered once, so the order is the frames' alone.

@@ -29,6 +29,13 @@ struct RenderedObject {
   std::vector<RenderedFrame> frames;
 };
 
+// The frames first to last played on a copy of document, made as a render's
+// is and deleted afterwards: every object's modes, and the document left as
+// it was. Nothing, with error and a host message, when it cannot be copied.
+std::optional<std::vector<ObjectTimeline>> PlayOnCopy(HostState& state, HostNode& document, int32_t first,
+                                                      int32_t last, std::string* error,
+                                                      const FrameObserver* observer = nullptr);
+
 // Each object of the document with its render visibility at every frame
 // from first to last, in frame order. With a chunk above 0 the range is
 // rendered as a farm renders it: in slices of chunk frames, each on a fresh

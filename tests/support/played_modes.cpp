@@ -8,7 +8,7 @@ std::vector<std::string> PlayedModes(const std::vector<hostsim::ObjectTimeline>&
   std::vector<std::string> lines;
   for (const hostsim::ObjectTimeline& timeline : timelines) {
     std::string line = timeline.object + ":";
-    for (const hostsim::FrameVisibility& frame : timeline.frames) {
+    for (const hostsim::FrameVisibility& frame : hostsim::FramesOf(timeline)) {
       line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
     }
     lines.push_back(line);
