@@ -4,23 +4,19 @@
 
 namespace kestrove_cli {
 
-std::optional<std::unordered_map<std::string, hostsim::FrameVisibility>> ModesBefore(ScriptSession& session,
-                                                                                     HostNode* document,
-                                                                                     int32_t first) {
+std::optional<ModesByObject> ModesBefore(ScriptSession& session, HostNode* document, int32_t first) {
   if (first == std::numeric_limits<int32_t>::min()) return std::nullopt;
   std::optional<std::vector<hostsim::ObjectTimeline>> played;
   session.RunUnshown([&] { played = session.host().PlayFramesOnCopy(document, first - 1, first - 1); });
   if (!played) return std::nullopt;
-  std::unordered_map<std::string, hostsim::FrameVisibility> modes;
+  ModesByObject modes;
   for (const hostsim::ObjectTimeline& object : *played) {
     if (!object.runs.empty()) modes.emplace(object.object, object.runs.front());
   }
   return modes;
 }
 
-bool FirstFrameSwitches(
-    const Timeline& timeline,
-    const std::optional<std::unordered_map<std::string, hostsim::FrameVisibility>>& before) {
+bool FirstFrameSwitches(const Timeline& timeline, const std::optional<ModesByObject>& before) {
   if (!before || timeline.frame_count <= 0) return false;
   for (const TimelineRow& row : timeline.rows) {
     const auto found = before->find(row.object);

@@ -17,17 +17,17 @@
 
 namespace kestrove_cli {
 
-// Each object's modes at the frame before first, by name; nothing when the
-// copy cannot be made or first has no frame before it. The copy's effects
-// are not shown: no action of the script asked for them.
-std::optional<std::unordered_map<std::string, hostsim::FrameVisibility>> ModesBefore(ScriptSession& session,
-                                                                                     HostNode* document,
-                                                                                     int32_t first);
+// Each object's two modes, by its name.
+using ModesByObject = std::unordered_map<std::string, hostsim::FrameVisibility>;
+
+// Each object's modes at the frame before first; nothing when the copy cannot
+// be made or first has no frame before it. Of what the copy records only the
+// faults are shown (a breach, a failed allocation, a fault point): no line of
+// the script asked for the rest.
+std::optional<ModesByObject> ModesBefore(ScriptSession& session, HostNode* document, int32_t first);
 
 // Some row of timeline starts in another mode than its object had before.
-bool FirstFrameSwitches(
-    const Timeline& timeline,
-    const std::optional<std::unordered_map<std::string, hostsim::FrameVisibility>>& before);
+bool FirstFrameSwitches(const Timeline& timeline, const std::optional<ModesByObject>& before);
 
 }  // namespace kestrove_cli
 

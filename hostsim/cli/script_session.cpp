@@ -43,13 +43,21 @@ std::vector<HostNode*> TagsOf(const hostsim::Host& host, const HostNode* documen
   return tags;
 }
 
+// What goes wrong is shown even when the call that made it is the run's own.
+bool IsFault(const hostsim::Effect& effect) {
+  return std::holds_alternative<hostsim::Breach>(effect) ||
+         std::holds_alternative<hostsim::Critical>(effect) ||
+         std::holds_alternative<hostsim::AllocationFailure>(effect) ||
+         std::holds_alternative<hostsim::FaultInjected>(effect);
+}
+
 }  // namespace
 
 ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin)
     : output_(output), default_plugin_(std::move(default_plugin)) {
   host_.effects().SetKeeping(false);
   host_.effects().SetSink([this](const hostsim::Effect& effect) {
-    if (!shown_) return;
+    if (!shown_ && !IsFault(effect)) return;
     if (watch_ != nullptr) (*watch_)(effect);
     output_.Effect(effect, origin_);
   });

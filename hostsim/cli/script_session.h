@@ -119,7 +119,8 @@ class ScriptSession {
   // Runs call, handing watch each effect it records as well as the output.
   void WatchEffects(const std::function<void(const hostsim::Effect&)>& watch,
                     const std::function<void()>& call);
-  // Runs call with what it records kept from the output and the watch: a
+  // Runs call with what it records kept from the output and the watch, but
+  // for faults (breaches, criticals, failed allocations, fault points): a
   // look of the run's own that no line asked for.
   void RunUnshown(const std::function<void()>& call);
   // The effects of the call, then its answer.
