@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The stand-in host at the scale of a fractured model: the seconds a script
 # takes to create 20,000 objects and list them in one tag, and the peak memory
-# of two plays of a million frames with 100 and with 1,000 listed objects
-# (Delay 1, text output to /dev/null). Figures only; nothing here fails on a
+# of two plays of a million frames with 100 and with 1,000 listed objects,
+# and of a render of a million frames with the first of those counts (Delay
+# 1, text output to /dev/null). Figures only; nothing here fails on a
 # figure. The 1,000-object plays take minutes.
 #
 #   bash bench/cli_scale.sh [BUILD_DIR] [OBJECTS_PLAYED...]   (default build/windows, 100 1000)
@@ -55,3 +56,6 @@ for count in "${played[@]}"; do
   scene "$count" "play 0 999999" "play 0 999999" >"$folder/play.kscript"
   printf '%-43s %s\n' "$count listed objects:" "$(measure "$folder/play.kscript")"
 done
+echo "== peak memory of 'render 0 999999'"
+scene "${played[0]}" "render 0 999999" >"$folder/render.kscript"
+printf '%-43s %s\n' "${played[0]} listed objects:" "$(measure "$folder/render.kscript")"

@@ -456,7 +456,7 @@ std::optional<std::vector<ObjectTimeline>> Host::PlayFramesOnCopy(HostNode* docu
   return PlayOnCopy(*state_, *document, first, last, error);
 }
 
-std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
+std::optional<std::vector<ObjectTimeline>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
                                                               std::string* error, int32_t chunk,
                                                               const FrameObserver* observer) {
   if (!IsLive(document) || document->type != NodeType::kDocument) {

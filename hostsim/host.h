@@ -205,11 +205,12 @@ class Host {
   // as a render's is: what the document would show, and it is left as it was.
   std::optional<std::vector<ObjectTimeline>> PlayFramesOnCopy(HostNode* document, int32_t first, int32_t last,
                                                               std::string* error = nullptr);
-  // Render visibility per object and frame, evaluated on a copy of document;
+  // Each object's modes as runs, as a play keeps them, evaluated on a copy
+  // of document (a render shows the render visibility, 902);
   // with chunk above 0 in slices of chunk frames, each on its own copy, the
   // last slice first (as a render farm's clients do). observer, when given,
   // is told of each frame as it is rendered.
-  std::optional<std::vector<RenderedObject>> RenderFrames(HostNode* document, int32_t first, int32_t last,
+  std::optional<std::vector<ObjectTimeline>> RenderFrames(HostNode* document, int32_t first, int32_t last,
                                                           std::string* error = nullptr, int32_t chunk = 0,
                                                           const FrameObserver* observer = nullptr);
 

@@ -100,11 +100,11 @@ class EvaluationOrderTest : public PluginHostTest, public testing::WithParamInte
     EXPECT_EQ(Mode(object, HOST_OBJECT_SHOW_IN_RENDER), promised) << "render at frame " << frame;
   }
 
-  void ExpectRenderKeepsThePromise(const std::optional<std::vector<hostsim::RenderedObject>>& rendered,
+  void ExpectRenderKeepsThePromise(const std::optional<std::vector<hostsim::ObjectTimeline>>& rendered,
                                    int32_t first, int32_t last) {
     ASSERT_TRUE(rendered.has_value());
     ASSERT_EQ(rendered->size(), 1u);
-    const std::vector<hostsim::RenderedFrame>& frames = rendered->front().frames;
+    const std::vector<hostsim::FrameVisibility> frames = hostsim::FramesOf(rendered->front());
     ASSERT_EQ(frames.size(), static_cast<size_t>(last - first + 1));
     const Promise promise = CurrentPromise();
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -203,10 +203,13 @@ TEST_F(EvaluationOrderTest, AChunkedRenderEqualsPlayingTheRange) {
   ASSERT_EQ(rendered->size(), played.size());
   for (size_t object = 0; object < played.size(); ++object) {
     const std::vector<hostsim::FrameVisibility> played_frames = hostsim::FramesOf(played[object]);
-    ASSERT_EQ((*rendered)[object].frames.size(), played_frames.size());
+    const std::vector<hostsim::FrameVisibility> rendered_frames = hostsim::FramesOf((*rendered)[object]);
+    // The slices' runs joined where a run goes on across a slice's start.
+    EXPECT_EQ((*rendered)[object].runs.size(), played[object].runs.size()) << played[object].object;
+    ASSERT_EQ(rendered_frames.size(), played_frames.size());
     for (size_t i = 0; i < played_frames.size(); ++i) {
-      EXPECT_EQ((*rendered)[object].frames[i].frame, played_frames[i].frame);
-      EXPECT_EQ((*rendered)[object].frames[i].render, played_frames[i].render)
+      EXPECT_EQ(rendered_frames[i].frame, played_frames[i].frame);
+      EXPECT_EQ(rendered_frames[i].render, played_frames[i].render)
           << played[object].object << " at frame " << played_frames[i].frame;
     }
   }

@@ -70,9 +70,9 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   // Slices of CHUNK frames from FIRST on, as the host cuts them.
   for (int64_t start = first; chunk > 0 && start <= last; start += chunk)
     timeline.slice_starts.push_back(static_cast<int32_t>(start));
-  for (const hostsim::RenderedObject& object : *rendered) {
+  for (const hostsim::ObjectTimeline& object : *rendered) {
     TimelineRow row{object.object, HOST_OBJECT_SHOW_IN_RENDER, "render", {}};
-    for (const hostsim::RenderedFrame& frame : object.frames) row.Append(frame.frame - first, frame.render);
+    for (const hostsim::FrameVisibility& run : object.runs) row.Append(run.frame - first, run.render);
     timeline.rows.push_back(std::move(row));
   }
   timeline.first_frame_switches = FirstFrameSwitches(timeline, before);

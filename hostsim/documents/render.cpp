@@ -48,7 +48,7 @@ std::optional<std::vector<ObjectTimeline>> PlayOnCopy(HostState& state, HostNode
   return played;
 }
 
-std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
+std::optional<std::vector<ObjectTimeline>> RenderFrames(HostState& state, HostNode& document, int32_t first,
                                                         int32_t last, int32_t chunk, std::string* error,
                                                         const FrameObserver* observer) {
   std::string reason;
@@ -59,20 +59,27 @@ std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNo
     if (error != nullptr) *error = reason;
     return std::nullopt;
   }
-  std::vector<RenderedObject> rendered;
-  for (HostNode* object : ObjectsOf(&document)) rendered.push_back({object->name, {}});
+  std::vector<std::vector<ObjectTimeline>> slices;
   for (const Slice& slice : SlicesLastFirst(first, last, chunk)) {
-    const auto played = PlayOnCopy(state, document, slice.first, slice.last, error, observer);
+    auto played = PlayOnCopy(state, document, slice.first, slice.last, error, observer);
     if (!played) return std::nullopt;
-    for (size_t index = 0; index < played->size() && index < rendered.size(); ++index) {
-      for (const FrameVisibility& frame : FramesOf((*played)[index]))
-        rendered[index].frames.push_back({frame.frame, frame.render});
-    }
+    slices.push_back(std::move(*played));
   }
-  for (RenderedObject& object : rendered) {
-    // Each frame was rendered once, so the order is the frames' alone.
-    std::sort(object.frames.begin(), object.frames.end(),
-              [](const RenderedFrame& a, const RenderedFrame& b) { return a.frame < b.frame; });
+  // The slices were rendered last first: joined in frame order, a run that
+  // goes on across a slice's start is one run.
+  std::reverse(slices.begin(), slices.end());
+  std::vector<ObjectTimeline> rendered;
+  for (HostNode* object : ObjectsOf(&document)) rendered.push_back({object->name, {}});
+  for (const std::vector<ObjectTimeline>& slice : slices) {
+    for (size_t index = 0; index < slice.size() && index < rendered.size(); ++index) {
+      ObjectTimeline& joined = rendered[index];
+      for (const FrameVisibility& run : slice[index].runs) {
+        if (joined.runs.empty() || joined.runs.back().editor != run.editor ||
+            joined.runs.back().render != run.render)
+          joined.runs.push_back(run);
+      }
+      if (!slice[index].runs.empty()) joined.last_frame = slice[index].last_frame;
+    }
   }
   return rendered;
 }
