@@ -37,8 +37,8 @@ struct Timeline {
   std::vector<TimelineRow> rows;
   // A render in slices: the first frame of each, in frame order.
   std::vector<int32_t> slice_starts;
-  // The first frame is listed, or keyed: a switch that no change from the
-  // frame before can show.
+  // The first frame's modes differ from those of the frame before it, which
+  // the range does not hold: a switch that no change within it can show.
   bool first_frame_switches = false;
 };
 
