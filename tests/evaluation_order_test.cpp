@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/played_modes.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -104,7 +105,7 @@ class EvaluationOrderTest : public PluginHostTest, public testing::WithParamInte
                                    int32_t first, int32_t last) {
     ASSERT_TRUE(rendered.has_value());
     ASSERT_EQ(rendered->size(), 1u);
-    const std::vector<hostsim::FrameVisibility> frames = hostsim::FramesOf(rendered->front());
+    const std::vector<hostsim::FrameVisibility> frames = FramesOf(rendered->front());
     ASSERT_EQ(frames.size(), static_cast<size_t>(last - first + 1));
     const Promise promise = CurrentPromise();
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -202,8 +203,8 @@ TEST_F(EvaluationOrderTest, AChunkedRenderEqualsPlayingTheRange) {
   ASSERT_TRUE(rendered.has_value());
   ASSERT_EQ(rendered->size(), played.size());
   for (size_t object = 0; object < played.size(); ++object) {
-    const std::vector<hostsim::FrameVisibility> played_frames = hostsim::FramesOf(played[object]);
-    const std::vector<hostsim::FrameVisibility> rendered_frames = hostsim::FramesOf((*rendered)[object]);
+    const std::vector<hostsim::FrameVisibility> played_frames = FramesOf(played[object]);
+    const std::vector<hostsim::FrameVisibility> rendered_frames = FramesOf((*rendered)[object]);
     // The slices' runs joined where a run goes on across a slice's start.
     EXPECT_EQ((*rendered)[object].runs.size(), played[object].runs.size()) << played[object].object;
     ASSERT_EQ(rendered_frames.size(), played_frames.size());
@@ -230,7 +231,7 @@ TEST_F(EvaluationOrderTest, APlayHoldsItsSwitchesNotItsFrames) {
     EXPECT_EQ(object.runs[1].frame, 10);
     EXPECT_EQ(object.runs[2].frame, 20);
     EXPECT_EQ(object.last_frame, 20000);
-    EXPECT_EQ(hostsim::FramesOf(object).size(), 20001u);
+    EXPECT_EQ(FramesOf(object).size(), 20001u);
   }
 }
 

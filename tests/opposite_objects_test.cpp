@@ -290,8 +290,7 @@ std::vector<std::string> RenderedLines(const std::vector<hostsim::ObjectTimeline
   std::vector<std::string> lines;
   for (const hostsim::ObjectTimeline& object : rendered) {
     std::string line = object.object + ":";
-    for (const hostsim::FrameVisibility& frame : hostsim::FramesOf(object))
-      line += " " + std::to_string(frame.render);
+    for (const hostsim::FrameVisibility& frame : FramesOf(object)) line += " " + std::to_string(frame.render);
     lines.push_back(line);
   }
   std::sort(lines.begin(), lines.end());

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/played_modes.h"
 #include "tests/support/visibility_scene.h"
 
 namespace kestrove_test {
@@ -206,7 +207,7 @@ TEST_P(SwitchedVisibilityTest, ARenderShowsTheSwitchingOnlyWhereTheRenderVisibil
     ASSERT_EQ(rendered->size(), 3u);
     for (const hostsim::ObjectTimeline& object : *rendered) {
       const bool inverted = object.object == "Bulb";
-      const std::vector<hostsim::FrameVisibility> frames = hostsim::FramesOf(object);
+      const std::vector<hostsim::FrameVisibility> frames = FramesOf(object);
       EXPECT_EQ(frames.size(), 16u) << object.object;
       for (const hostsim::FrameVisibility& frame : frames) {
         const bool hidden = (frame.frame >= 10) != inverted;

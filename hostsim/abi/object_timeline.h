@@ -29,9 +29,6 @@ struct ObjectTimeline {
   int32_t last_frame = 0;
 };
 
-// The timeline frame by frame, from the first run's first frame to last_frame.
-std::vector<FrameVisibility> FramesOf(const ObjectTimeline& timeline);
-
 // Told of each frame a playback or render evaluates, in the order it does:
 // before (the document's time is set, nothing evaluated yet) and after (its
 // modes are read). The document is the one evaluated: a render's copy.
