@@ -201,10 +201,13 @@ std::vector<HostNode*> Host::Tags(const HostNode* object) const {
 }
 
 HostNode* Host::FindObject(const HostNode* document, const std::string& name) const {
-  for (HostNode* object : Objects(document)) {
-    if (object->name == name) return object;
-  }
-  return nullptr;
+  if (!IsLive(document)) return nullptr;
+  return Scene::FindObject(*document, name);
+}
+
+HostNode* Host::FindTag(const HostNode* document, const std::string& name) const {
+  if (!IsLive(document)) return nullptr;
+  return Scene::FindTag(*document, name);
 }
 
 void* Host::TagInstance(const HostNode* tag) const {
@@ -249,8 +252,7 @@ const std::string& Host::Name(const HostNode* node) const {
 }
 
 void Host::Rename(HostNode* node, const std::string& name) {
-  node->name = name;
-  for (const std::unique_ptr<HostNode>& track : node->tracks) track->name = name;
+  Scene::Rename(*node, name);
 }
 
 HostNode* Host::DocumentOf(const HostNode* node) const {
@@ -445,7 +447,16 @@ HostNode* Host::LoadDocument(const std::filesystem::path& path, std::string* err
   return LoadDocumentFile(*state_, path, name, error);
 }
 
-std::optional<std::vector<RenderedObject>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
+std::optional<std::vector<ObjectTimeline>> Host::PlayFramesOnCopy(HostNode* document, int32_t first,
+                                                                  int32_t last, std::string* error) {
+  if (!IsLive(document) || document->type != NodeType::kDocument) {
+    state_->Breach("PlayFramesOnCopy: not a live document");
+    return std::nullopt;
+  }
+  return PlayOnCopy(*state_, *document, first, last, error);
+}
+
+std::optional<std::vector<ObjectTimeline>> Host::RenderFrames(HostNode* document, int32_t first, int32_t last,
                                                               std::string* error, int32_t chunk,
                                                               const FrameObserver* observer) {
   if (!IsLive(document) || document->type != NodeType::kDocument) {

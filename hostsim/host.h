@@ -119,7 +119,10 @@ class Host {
   std::vector<HostNode*> Documents() const;
   std::vector<HostNode*> Objects(const HostNode* document) const;
   std::vector<HostNode*> Tags(const HostNode* object) const;
+  // The first object, or tag, of document called name, in document order;
+  // null for none. Neither scans the document.
   HostNode* FindObject(const HostNode* document, const std::string& name) const;
+  HostNode* FindTag(const HostNode* document, const std::string& name) const;
   // The instance the host hands to the record's entries for a tag, or null.
   void* TagInstance(const HostNode* tag) const;
   // A node's integer parameter as the host holds it (objects: 901/902 are 2 until written).
@@ -150,7 +153,8 @@ class Host {
   // object, each tag's execute entry.
   void Evaluate(HostNode* document);
   // For each frame f from first to last: time f/rate, Evaluate, then each
-  // object's 901 and 902. observer, when given, is told of each frame.
+  // object's 901 and 902, as runs of frames where neither changes. observer,
+  // when given, is told of each frame.
   std::vector<ObjectTimeline> PlayFrames(HostNode* document, int32_t first, int32_t last,
                                          const FrameObserver* observer = nullptr);
 
@@ -197,11 +201,16 @@ class Host {
   // when the load fails; nothing stays loaded.
   HostNode* LoadDocument(const std::filesystem::path& path, std::string* error = nullptr,
                          const std::string& name = {});
-  // Render visibility per object and frame, evaluated on a copy of document;
+  // The frames first to last played on a copy of document, made and deleted
+  // as a render's is: what the document would show, and it is left as it was.
+  std::optional<std::vector<ObjectTimeline>> PlayFramesOnCopy(HostNode* document, int32_t first, int32_t last,
+                                                              std::string* error = nullptr);
+  // Each object's modes as runs, as a play keeps them, evaluated on a copy
+  // of document (a render shows the render visibility, 902);
   // with chunk above 0 in slices of chunk frames, each on its own copy, the
   // last slice first (as a render farm's clients do). observer, when given,
   // is told of each frame as it is rendered.
-  std::optional<std::vector<RenderedObject>> RenderFrames(HostNode* document, int32_t first, int32_t last,
+  std::optional<std::vector<ObjectTimeline>> RenderFrames(HostNode* document, int32_t first, int32_t last,
                                                           std::string* error = nullptr, int32_t chunk = 0,
                                                           const FrameObserver* observer = nullptr);
 

@@ -621,12 +621,12 @@ std::string FramesText(const std::vector<int32_t>& frames) {
 }
 
 // The first frame at which two plays of one object differ, or "".
-std::string FirstDifference(const hostsim::ObjectTimeline& tag_play,
-                            const hostsim::ObjectTimeline& baked_play) {
-  if (tag_play.frames.size() != baked_play.frames.size()) return "plays of different lengths";
-  for (size_t i = 0; i < tag_play.frames.size(); ++i) {
-    const hostsim::FrameVisibility& a = tag_play.frames[i];
-    const hostsim::FrameVisibility& b = baked_play.frames[i];
+std::string FirstDifference(const std::vector<hostsim::FrameVisibility>& tag_play,
+                            const std::vector<hostsim::FrameVisibility>& baked_play) {
+  if (tag_play.size() != baked_play.size()) return "plays of different lengths";
+  for (size_t i = 0; i < tag_play.size(); ++i) {
+    const hostsim::FrameVisibility& a = tag_play[i];
+    const hostsim::FrameVisibility& b = baked_play[i];
     if (a.editor != b.editor || a.render != b.render) {
       return "frame " + std::to_string(a.frame) + ": tag " + std::to_string(a.editor) + "/" +
              std::to_string(a.render) + ", baked " + std::to_string(b.editor) + "/" +
@@ -637,15 +637,15 @@ std::string FirstDifference(const hostsim::ObjectTimeline& tag_play,
 }
 
 // Each frame of order evaluated in turn, with the object's modes after it.
-hostsim::ObjectTimeline PlayInOrder(hostsim::Host& host, HostNode* scene, HostNode* object,
-                                    const std::vector<int32_t>& order) {
-  hostsim::ObjectTimeline timeline{"Cube", {}};
+std::vector<hostsim::FrameVisibility> PlayInOrder(hostsim::Host& host, HostNode* scene, HostNode* object,
+                                                  const std::vector<int32_t>& order) {
+  std::vector<hostsim::FrameVisibility> timeline;
   for (int32_t frame : order) {
     host.SetTime(scene, HostTime{static_cast<double>(frame), static_cast<double>(scene->frame_rate)});
     host.Evaluate(scene);
-    timeline.frames.push_back(
-        {frame, host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-         host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
+    timeline.push_back({frame,
+                        host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+                        host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
   }
   return timeline;
 }
@@ -678,10 +678,10 @@ TEST_F(BakeTest, BakedTracksReplayTheTagsTimeline) {
       ASSERT_NE(played, nullptr);
       host().SetTagParameter(played, KESTROVE_START_HIDDEN, start_hidden ? 1 : 0);
       for (int32_t f : frames) AddFrame(f, played);
-      const hostsim::ObjectTimeline by_tag = PlayInOrder(host(), scene, object, order);
+      const std::vector<hostsim::FrameVisibility> by_tag = PlayInOrder(host(), scene, object, order);
       EXPECT_EQ(host().PressButton(played, KESTROVE_CONVERT), 1);
       host().DeleteNode(played);
-      const hostsim::ObjectTimeline by_tracks = PlayInOrder(host(), scene, object, order);
+      const std::vector<hostsim::FrameVisibility> by_tracks = PlayInOrder(host(), scene, object, order);
       const std::string difference = FirstDifference(by_tag, by_tracks);
       host().DeleteNode(scene);
       host().effects().Clear();

@@ -46,6 +46,27 @@ TEST(CliNamesTest, DistanceCountsEditsIgnoringCase) {
     EXPECT_EQ(kestrove_cli::NameDistance(row.from, row.to), row.edits) << row.from << " -> " << row.to;
 }
 
+struct BoundedDistance {
+  std::string from;
+  std::string to;
+  size_t most;
+  size_t edits;
+};
+
+TEST(CliNamesTest, DistanceStopsPastItsLimitAndComparesLongNamesByTheirStart) {
+  const std::string start(kestrove_cli::kComparedNameLength, 'a');
+  const BoundedDistance table[] = {
+      {"abcdef", "uvwxyz", 2, 3},          // past the limit: one more than it
+      {"abcdef", "abcdef" + start, 3, 4},  // lengths too far apart to be near
+      {"abcdef", "abXdeY", 2, 2},          // within it: the count itself
+      {start + "x", start + "y", 64, 0},   // only the start is compared
+      {std::string(100000, 'q'), std::string(100000, 'r'), 64, 64},
+  };
+  for (const BoundedDistance& row : table)
+    EXPECT_EQ(kestrove_cli::NameDistance(row.from, row.to, row.most), row.edits)
+        << row.from.substr(0, 10) << " -> " << row.to.substr(0, 10);
+}
+
 struct Closest {
   const char* typed;
   std::vector<std::string> candidates;

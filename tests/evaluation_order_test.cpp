@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/played_modes.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrove_test {
@@ -100,11 +101,11 @@ class EvaluationOrderTest : public PluginHostTest, public testing::WithParamInte
     EXPECT_EQ(Mode(object, HOST_OBJECT_SHOW_IN_RENDER), promised) << "render at frame " << frame;
   }
 
-  void ExpectRenderKeepsThePromise(const std::optional<std::vector<hostsim::RenderedObject>>& rendered,
+  void ExpectRenderKeepsThePromise(const std::optional<std::vector<hostsim::ObjectTimeline>>& rendered,
                                    int32_t first, int32_t last) {
     ASSERT_TRUE(rendered.has_value());
     ASSERT_EQ(rendered->size(), 1u);
-    const std::vector<hostsim::RenderedFrame>& frames = rendered->front().frames;
+    const std::vector<hostsim::FrameVisibility> frames = FramesOf(rendered->front());
     ASSERT_EQ(frames.size(), static_cast<size_t>(last - first + 1));
     const Promise promise = CurrentPromise();
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -202,12 +203,35 @@ TEST_F(EvaluationOrderTest, AChunkedRenderEqualsPlayingTheRange) {
   ASSERT_TRUE(rendered.has_value());
   ASSERT_EQ(rendered->size(), played.size());
   for (size_t object = 0; object < played.size(); ++object) {
-    ASSERT_EQ((*rendered)[object].frames.size(), played[object].frames.size());
-    for (size_t i = 0; i < played[object].frames.size(); ++i) {
-      EXPECT_EQ((*rendered)[object].frames[i].frame, played[object].frames[i].frame);
-      EXPECT_EQ((*rendered)[object].frames[i].render, played[object].frames[i].render)
-          << played[object].object << " at frame " << played[object].frames[i].frame;
+    const std::vector<hostsim::FrameVisibility> played_frames = FramesOf(played[object]);
+    const std::vector<hostsim::FrameVisibility> rendered_frames = FramesOf((*rendered)[object]);
+    // The slices' runs joined where a run goes on across a slice's start.
+    EXPECT_EQ((*rendered)[object].runs.size(), played[object].runs.size()) << played[object].object;
+    ASSERT_EQ(rendered_frames.size(), played_frames.size());
+    for (size_t i = 0; i < played_frames.size(); ++i) {
+      EXPECT_EQ(rendered_frames[i].frame, played_frames[i].frame);
+      EXPECT_EQ(rendered_frames[i].render, played_frames[i].render)
+          << played[object].object << " at frame " << played_frames[i].frame;
     }
+  }
+}
+
+// A long play keeps a run per switch, not a mode per frame.
+TEST_F(EvaluationOrderTest, APlayHoldsItsSwitchesNotItsFrames) {
+  StartScene();
+  for (int32_t frame : {10, 20}) AddFrame(frame);
+  HostNode* lamp = host().CreateObject(document, "Lamp");
+  host().SetIncludeList(tag, {lamp});
+  const std::vector<hostsim::ObjectTimeline> played = host().PlayFrames(document, 0, 20000);
+  ASSERT_EQ(played.size(), 2u);
+  for (const hostsim::ObjectTimeline& object : played) {
+    SCOPED_TRACE(object.object);
+    ASSERT_EQ(object.runs.size(), 3u);
+    EXPECT_EQ(object.runs[0].frame, 0);
+    EXPECT_EQ(object.runs[1].frame, 10);
+    EXPECT_EQ(object.runs[2].frame, 20);
+    EXPECT_EQ(object.last_frame, 20000);
+    EXPECT_EQ(FramesOf(object).size(), 20001u);
   }
 }
 

@@ -156,6 +156,36 @@ TEST_F(LoadedHostTest, ReferenceToADeletedNodeNeverResolvesEvenAtAReusedAddress)
   EXPECT_EQ(tables.nodes->resolve(&empty), nullptr);
 }
 
+// ---- names -------------------------------------------------------------------
+
+// A lookup by name sees every create, rename and delete, and a name a file
+// repeats finds the first in document order.
+TEST_F(LoadedHostTest, ObjectsAndTagsAreFoundByNameAfterRenamesDeletesAndRepeats) {
+  HostNode* first = host.CreateObject(document, "Cube");
+  HostNode* second = host.CreateObject(document, "Cube");
+  HostNode* tag = host.CreateTag(second, kProbeTagId, "blink");
+  ASSERT_NE(tag, nullptr);
+  HostNode* other = host.CreateDocument("Other");
+  HostNode* elsewhere = host.CreateObject(other, "Lamp");
+  EXPECT_EQ(host.FindObject(document, "Cube"), first);
+  host.Rename(first, "Lamp");
+  EXPECT_EQ(host.FindObject(document, "Cube"), second);
+  EXPECT_EQ(host.FindObject(document, "Lamp"), first);
+  EXPECT_EQ(host.FindObject(other, "Lamp"), elsewhere);
+  EXPECT_EQ(host.FindTag(document, "blink"), tag);
+  EXPECT_EQ(host.FindTag(other, "blink"), nullptr);
+  host.Rename(tag, "blink.1");
+  EXPECT_EQ(host.FindTag(document, "blink"), nullptr);
+  EXPECT_EQ(host.FindTag(document, "blink.1"), tag);
+  host.DeleteNode(second);  // with its tag
+  EXPECT_EQ(host.FindObject(document, "Cube"), nullptr);
+  EXPECT_EQ(host.FindTag(document, "blink.1"), nullptr);
+  HostNode* again = host.CreateObject(document, "Cube");
+  EXPECT_EQ(host.FindObject(document, "Cube"), again);
+  host.DeleteNode(other);
+  EXPECT_EQ(host.FindObject(other, "Lamp"), nullptr);
+}
+
 // ---- keys and evaluation -----------------------------------------------------
 
 struct KeyCase {

@@ -286,11 +286,11 @@ std::string ExpectedLine(const std::string& name, bool inverted, bool both_modes
   return line;
 }
 
-std::vector<std::string> RenderedLines(const std::vector<hostsim::RenderedObject>& rendered) {
+std::vector<std::string> RenderedLines(const std::vector<hostsim::ObjectTimeline>& rendered) {
   std::vector<std::string> lines;
-  for (const hostsim::RenderedObject& object : rendered) {
+  for (const hostsim::ObjectTimeline& object : rendered) {
     std::string line = object.object + ":";
-    for (const hostsim::RenderedFrame& frame : object.frames) line += " " + std::to_string(frame.render);
+    for (const hostsim::FrameVisibility& frame : FramesOf(object)) line += " " + std::to_string(frame.render);
     lines.push_back(line);
   }
   std::sort(lines.begin(), lines.end());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/persistence_fixture.h"
+#include "tests/support/played_modes.h"
 
 namespace kestrove_test {
 namespace {
@@ -171,7 +172,7 @@ TEST_F(PersistenceTest, ASceneSavedBeforeTheLatestControlsOpensWithTheirDefaults
   std::vector<std::string> played;
   for (const hostsim::ObjectTimeline& timeline : host().PlayFrames(loaded, 0, 30)) {
     std::string line = timeline.object + ":";
-    for (const hostsim::FrameVisibility& frame : timeline.frames)
+    for (const hostsim::FrameVisibility& frame : FramesOf(timeline))
       line += " " + std::to_string(frame.editor) + std::to_string(frame.render);
     played.push_back(line);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/persistence_fixture.h"
+#include "tests/support/played_modes.h"
 
 namespace kestrove_test {
 namespace {
@@ -122,19 +123,21 @@ TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   for (size_t object = 0; object < played.size(); ++object) {
     SCOPED_TRACE(played[object].object);
     EXPECT_EQ((*rendered)[object].object, played[object].object);
-    ASSERT_EQ((*rendered)[object].frames.size(), played[object].frames.size());
-    for (size_t frame = 0; frame < played[object].frames.size(); ++frame) {
-      EXPECT_EQ((*rendered)[object].frames[frame].frame, played[object].frames[frame].frame);
-      EXPECT_EQ((*rendered)[object].frames[frame].render, played[object].frames[frame].render)
-          << "frame " << played[object].frames[frame].frame;
+    const std::vector<hostsim::FrameVisibility> played_frames = FramesOf(played[object]);
+    const std::vector<hostsim::FrameVisibility> rendered_frames = FramesOf((*rendered)[object]);
+    ASSERT_EQ(rendered_frames.size(), played_frames.size());
+    for (size_t frame = 0; frame < played_frames.size(); ++frame) {
+      EXPECT_EQ(rendered_frames[frame].frame, played_frames[frame].frame);
+      EXPECT_EQ(rendered_frames[frame].render, played_frames[frame].render)
+          << "frame " << played_frames[frame].frame;
     }
   }
   if (!GetParam().frames.empty()) {
     // The listed frames do switch: the render is not a constant.
-    const auto& cube_frames = (*rendered)[0].frames;
+    const std::vector<hostsim::FrameVisibility> cube_frames = FramesOf((*rendered)[0]);
     EXPECT_TRUE(std::any_of(cube_frames.begin(), cube_frames.end(),
-                            [](const hostsim::RenderedFrame& f) { return f.render == HOST_SHOW_OFF; }));
-    EXPECT_EQ((*rendered)[1].frames.back().render, cube_frames.back().render);
+                            [](const hostsim::FrameVisibility& f) { return f.render == HOST_SHOW_OFF; }));
+    EXPECT_EQ(FramesOf((*rendered)[1]).back().render, cube_frames.back().render);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/played_modes.h"
 #include "tests/support/visibility_scene.h"
 
 namespace kestrove_test {
@@ -204,9 +205,11 @@ TEST_P(SwitchedVisibilityTest, ARenderShowsTheSwitchingOnlyWhereTheRenderVisibil
     const auto rendered = host().RenderFrames(document, 0, 15, nullptr, chunk);
     ASSERT_TRUE(rendered.has_value());
     ASSERT_EQ(rendered->size(), 3u);
-    for (const hostsim::RenderedObject& object : *rendered) {
+    for (const hostsim::ObjectTimeline& object : *rendered) {
       const bool inverted = object.object == "Bulb";
-      for (const hostsim::RenderedFrame& frame : object.frames) {
+      const std::vector<hostsim::FrameVisibility> frames = FramesOf(object);
+      EXPECT_EQ(frames.size(), 16u) << object.object;
+      for (const hostsim::FrameVisibility& frame : frames) {
         const bool hidden = (frame.frame >= 10) != inverted;
         const int32_t expected = !render_switched ? HOST_SHOW_DEFAULT : hidden ? HOST_SHOW_OFF : Shown();
         EXPECT_EQ(frame.render, expected) << object.object << " at frame " << frame.frame;

@@ -1,5 +1,6 @@
-// What a playback shows of each object: its two visibility modes at every
-// evaluated frame.
+// What a playback shows of each object: its two visibility modes, kept as
+// runs of frames where neither changes, so that a long play holds its
+// switches rather than its frames.
 #ifndef KESTROVE_HOSTSIM_ABI_OBJECT_TIMELINE_H
 #define KESTROVE_HOSTSIM_ABI_OBJECT_TIMELINE_H
 
@@ -22,7 +23,10 @@ struct FrameVisibility {
 
 struct ObjectTimeline {
   std::string object;
-  std::vector<FrameVisibility> frames;
+  // Each run as its first frame with its modes, in frame order: a run lasts
+  // to the next one's first frame, the last one to last_frame.
+  std::vector<FrameVisibility> runs;
+  int32_t last_frame = 0;
 };
 
 // Told of each frame a playback or render evaluates, in the order it does:

@@ -25,10 +25,15 @@ std::vector<ObjectTimeline> EvaluateFrames(HostState& s, HostNode* document, int
     Evaluate(s, document);
     const std::vector<HostNode*> objects = ObjectsOf(document);
     for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {
-      timelines[index].frames.push_back(
-          {static_cast<int32_t>(frame),
-           IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-           IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)});
+      const FrameVisibility modes{
+          static_cast<int32_t>(frame),
+          IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+          IntParameterOf(objects[index], HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
+      ObjectTimeline& timeline = timelines[index];
+      if (timeline.runs.empty() || timeline.runs.back().editor != modes.editor ||
+          timeline.runs.back().render != modes.render)
+        timeline.runs.push_back(modes);
+      timeline.last_frame = modes.frame;
     }
     if (observer != nullptr && observer->after) observer->after(*document, static_cast<int32_t>(frame));
   }

@@ -12,34 +12,56 @@ char Folded(char c) {
 
 }  // namespace
 
-// Optimal string alignment: Levenshtein with a swap of neighbours as one edit.
-size_t NameDistance(std::string_view from, std::string_view to) {
+// Optimal string alignment: Levenshtein with a swap of neighbours as one
+// edit. Only the cells within most of the diagonal can hold most or less;
+// the others count as most + 1.
+size_t NameDistance(std::string_view from, std::string_view to, size_t most) {
+  from = from.substr(0, kComparedNameLength);
+  to = to.substr(0, kComparedNameLength);
+  const size_t over = most + 1;
+  if ((from.size() > to.size() ? from.size() - to.size() : to.size() - from.size()) > most) return over;
   const size_t columns = to.size() + 1;
-  std::vector<size_t> before_last(columns), last(columns), row(columns);
-  for (size_t j = 0; j < columns; ++j) last[j] = j;
+  std::vector<size_t> before_last(columns, over), last(columns, over), row(columns, over);
+  for (size_t j = 0; j < columns && j <= most; ++j) last[j] = j;
   for (size_t i = 1; i <= from.size(); ++i) {
-    row[0] = i;
-    for (size_t j = 1; j < columns; ++j) {
+    const size_t low = i > most ? i - most : 1;
+    const size_t high = std::min(to.size(), i + most);
+    std::fill(row.begin(), row.end(), over);
+    row[0] = i <= most ? i : over;
+    size_t least = row[0];
+    for (size_t j = low; j <= high; ++j) {
       const bool same = Folded(from[i - 1]) == Folded(to[j - 1]);
-      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      size_t cell = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
       if (i > 1 && j > 1 && Folded(from[i - 1]) == Folded(to[j - 2]) &&
           Folded(from[i - 2]) == Folded(to[j - 1]))
-        row[j] = std::min(row[j], before_last[j - 2] + 1);
+        cell = std::min(cell, before_last[j - 2] + 1);
+      row[j] = std::min(cell, over);
+      least = std::min(least, row[j]);
     }
+    if (least > most) return over;
     std::swap(before_last, last);
     std::swap(last, row);
   }
-  return last[to.size()];
+  return std::min(last[to.size()], over);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
 std::vector<std::string> ClosestNames(std::string_view typed, const std::vector<std::string>& candidates) {
-  const size_t most = std::max<size_t>(1, typed.size() / 3);
+  const std::string_view compared = typed.substr(0, kComparedNameLength);
+  const size_t most = std::max<size_t>(1, compared.size() / 3);
   size_t best = most + 1;
   std::vector<std::string> closest;
   for (const std::string& candidate : candidates) {
-    const size_t distance = NameDistance(typed, candidate);
+    // Past the best so far it is no candidate: the count may stop there.
+    const size_t distance = NameDistance(compared, candidate, best > most ? most : best);
     // A candidate as far as its own length is no nearer than any other word.
-    if (distance > most || distance >= std::max(typed.size(), candidate.size())) continue;
+    if (distance > most ||
+        distance >= std::max(compared.size(), std::min(candidate.size(), kComparedNameLength)))
+      continue;
     if (distance < best) {
       best = distance;
       closest.clear();

@@ -58,7 +58,7 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
     if (chunk < 1) return "a CHUNK of at least 1 frame, got " + arguments[2];
   }
   if (ActionError error = session.Document(&document)) return error;
-  const bool first_switches = IsSwitchFrame(session, document, first);
+  const auto before = ModesBefore(session, document, first);
   session.BeginPlayback();
   const auto rendered =
       session.host().RenderFrames(document, first, last, nullptr, chunk, &session.FrameMarker());
@@ -67,15 +67,15 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   Timeline timeline;
   timeline.first_frame = first;
   timeline.frame_count = last - first + 1;
-  timeline.first_frame_switches = first_switches;
   // Slices of CHUNK frames from FIRST on, as the host cuts them.
   for (int64_t start = first; chunk > 0 && start <= last; start += chunk)
     timeline.slice_starts.push_back(static_cast<int32_t>(start));
-  for (const hostsim::RenderedObject& object : *rendered) {
+  for (const hostsim::ObjectTimeline& object : *rendered) {
     TimelineRow row{object.object, HOST_OBJECT_SHOW_IN_RENDER, "render", {}};
-    for (const hostsim::RenderedFrame& frame : object.frames) row.modes.push_back(frame.render);
+    for (const hostsim::FrameVisibility& run : object.runs) row.Append(run.frame - first, run.render);
     timeline.rows.push_back(std::move(row));
   }
+  timeline.first_frame_switches = FirstFrameSwitches(timeline, before);
   session.output().Timeline(timeline);
   return std::nullopt;
 }

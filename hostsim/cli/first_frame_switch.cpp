@@ -1,43 +1,31 @@
 #include "hostsim/cli/first_frame_switch.h"
 
-#include <vector>
-
-#include "hostsim/cli/frame_entries.h"
+#include <limits>
 
 namespace kestrove_cli {
 
-namespace {
-
-// A key switches at frame when its time times the rate is the frame, exactly,
-// and it changes the value of the key before it: a bake's start key only
-// holds the start state.
-bool HasSwitchingKeyAt(const std::vector<hostsim::TrackView>& tracks, int32_t frame, int32_t rate) {
-  for (const hostsim::TrackView& track : tracks) {
-    for (size_t index = 1; index < track.keys.size(); ++index) {
-      const hostsim::KeyView& key = track.keys[index];
-      if (key.value != track.keys[index - 1].value &&
-          key.time.numerator * rate == static_cast<double>(frame) * key.time.denominator)
-        return true;
-    }
+std::optional<ModesByObject> ModesBefore(ScriptSession& session, HostNode* document, int32_t first) {
+  if (first == std::numeric_limits<int32_t>::min()) return std::nullopt;
+  std::optional<std::vector<hostsim::ObjectTimeline>> played;
+  session.RunUnshown([&] { played = session.host().PlayFramesOnCopy(document, first - 1, first - 1); });
+  if (!played) return std::nullopt;
+  ModesByObject modes;
+  for (const hostsim::ObjectTimeline& object : *played) {
+    if (!object.runs.empty()) modes.emplace(object.object, object.runs.front());
   }
-  return false;
+  return modes;
 }
 
-}  // namespace
-
-bool IsSwitchFrame(ScriptSession& session, HostNode* document, int32_t frame) {
-  hostsim::Host& host = session.host();
-  const int32_t rate = host.FrameRate(document);
-  bool listed = false;
-  for (HostNode* object : host.Objects(document)) {
-    if (HasSwitchingKeyAt(host.Tracks(object), frame, rate)) listed = true;
-    for (HostNode* tag : host.Tags(object)) {
-      std::vector<ListedFrame> frames;
-      if (ReadListedFrames(session, tag, &frames)) continue;
-      for (const ListedFrame& listed_frame : frames) listed = listed || listed_frame.frame == frame;
-    }
+bool FirstFrameSwitches(const Timeline& timeline, const std::optional<ModesByObject>& before) {
+  if (!before || timeline.frame_count <= 0) return false;
+  for (const TimelineRow& row : timeline.rows) {
+    const auto found = before->find(row.object);
+    if (found == before->end() || row.runs.empty()) continue;
+    const int32_t mode =
+        row.parameter_id == HOST_OBJECT_SHOW_IN_EDITOR ? found->second.editor : found->second.render;
+    if (row.runs.front().mode != mode) return true;
   }
-  return listed;
+  return false;
 }
 
 }  // namespace kestrove_cli

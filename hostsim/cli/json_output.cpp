@@ -250,11 +250,16 @@ void JsonOutput::Panel(std::string_view tag, const hostsim::Panel& panel) {
 
 void JsonOutput::Timeline(const kestrove_cli::Timeline& timeline) {
   for (const TimelineRow& row : timeline.rows) {
+    json modes = json::array();
+    ForEachRunIn(row, timeline.frame_count, 0, timeline.frame_count,
+                 [&](int32_t begin, int32_t end, int32_t mode) {
+                   for (int32_t column = begin; column < end; ++column) modes.push_back(mode);
+                 });
     json record = {{"kind", "timeline_row"},
                    {"object", row.object},
                    {"id", row.parameter_id},
                    {"first_frame", timeline.first_frame},
-                   {"modes", row.modes}};
+                   {"modes", std::move(modes)}};
     if (!timeline.slice_starts.empty()) record["slice_starts"] = timeline.slice_starts;
     out_ << Line(record) << '\n';
   }

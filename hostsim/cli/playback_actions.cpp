@@ -56,11 +56,11 @@ ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& a
   int32_t last = 0;
   if (ActionError error = ParseFrameRange(arguments[0], arguments[1], &first, &last)) return error;
   if (ActionError error = session.Document(&document)) return error;
-  const bool first_switches = IsSwitchFrame(session, document, first);
+  const auto before = ModesBefore(session, document, first);
   session.BeginPlayback();
   Timeline timeline =
       TimelineOfPlayback(session.host().PlayFrames(document, first, last, &session.FrameMarker()), first);
-  timeline.first_frame_switches = first_switches;
+  timeline.first_frame_switches = FirstFrameSwitches(timeline, before);
   session.ShowNewEffects();
   session.output().Timeline(timeline);
   return std::nullopt;

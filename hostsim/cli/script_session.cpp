@@ -26,7 +26,7 @@ ActionError EmptyName(std::string_view name, std::string_view what) {
 }
 
 bool SameLabel(std::string_view label, std::string_view text) {
-  return NameDistance(label, text) == 0;
+  return SameNameIgnoringCase(label, text);
 }
 
 HostNode* Resolve(const hostsim::Host& host, const std::map<std::string, HostNodeRef, std::less<>>& names,
@@ -43,12 +43,21 @@ std::vector<HostNode*> TagsOf(const hostsim::Host& host, const HostNode* documen
   return tags;
 }
 
+// What goes wrong is shown even when the call that made it is the run's own.
+bool IsFault(const hostsim::Effect& effect) {
+  return std::holds_alternative<hostsim::Breach>(effect) ||
+         std::holds_alternative<hostsim::Critical>(effect) ||
+         std::holds_alternative<hostsim::AllocationFailure>(effect) ||
+         std::holds_alternative<hostsim::FaultInjected>(effect);
+}
+
 }  // namespace
 
 ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin)
     : output_(output), default_plugin_(std::move(default_plugin)) {
   host_.effects().SetKeeping(false);
   host_.effects().SetSink([this](const hostsim::Effect& effect) {
+    if (!shown_ && !IsFault(effect)) return;
     if (watch_ != nullptr) (*watch_)(effect);
     output_.Effect(effect, origin_);
   });
@@ -273,14 +282,10 @@ ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
   if (ActionError error = RequireTagType()) return error;
   HostNode* document = nullptr;
   if (ActionError error = Document(&document)) return error;
+  *tag = host_.FindTag(document, std::string(name));
+  if (*tag != nullptr) return std::nullopt;
   std::vector<std::string> names;
-  for (HostNode* candidate : Tags()) {
-    if (host_.Name(candidate) == name) {
-      *tag = candidate;
-      return std::nullopt;
-    }
-    names.push_back(host_.Name(candidate));
-  }
+  for (HostNode* candidate : Tags()) names.push_back(host_.Name(candidate));
   return "a tag of document " + current_document_ + " ('tags' lists them), but there is none called " +
          Quoted(name) + DidYouMean(ClosestNames(name, names));
 }
@@ -324,6 +329,15 @@ void ScriptSession::MakeNamesUnique(HostNode* document) {
 void ScriptSession::ShowNewEffects() {
   output_.EffectsShown(current_document_);
   origin_ = EffectOrigin::kAction;
+}
+
+void ScriptSession::RunUnshown(const std::function<void()>& call) {
+  struct Restore {
+    bool* shown;
+    ~Restore() { *shown = true; }
+  } restore{&shown_};
+  shown_ = false;
+  call();
 }
 
 void ScriptSession::WatchEffects(const std::function<void(const hostsim::Effect&)>& watch,

@@ -119,6 +119,10 @@ class ScriptSession {
   // Runs call, handing watch each effect it records as well as the output.
   void WatchEffects(const std::function<void(const hostsim::Effect&)>& watch,
                     const std::function<void()>& call);
+  // Runs call with what it records kept from the output and the watch, but
+  // for faults (breaches, criticals, failed allocations, fault points): a
+  // look of the run's own that no line asked for.
+  void RunUnshown(const std::function<void()>& call);
   // The effects of the call, then its answer.
   void ShowAnswer(std::string_view what, int32_t answer);
   void RequestQuit() { quit_requested_ = true; }
@@ -137,6 +141,7 @@ class ScriptSession {
   std::string current_document_;
   EffectOrigin origin_ = EffectOrigin::kAction;
   const std::function<void(const hostsim::Effect&)>* watch_ = nullptr;
+  bool shown_ = true;
   hostsim::FrameObserver frame_marker_;
   bool quit_requested_ = false;
   std::set<std::filesystem::path> files_used_;

@@ -193,8 +193,8 @@ void TextOutput::Timeline(const kestrove_cli::Timeline& timeline) {
     Line("no object to draw");
     return;
   }
-  for (const std::string& line : TimelineText(timeline, glyphs_, columns_ - kTimelineIndent.size()))
-    TimelineLine(line);
+  TimelineText(timeline, glyphs_, columns_ - kTimelineIndent.size(),
+               [this](const std::string& line) { TimelineLine(line); });
 }
 
 void TextOutput::Tracks(const TracksView& view) {

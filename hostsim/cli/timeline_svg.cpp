@@ -211,7 +211,7 @@ class SvgPicture {
       for (const TimelineRow& row : titled.timeline.rows) {
         object_width_ = std::max(object_width_, TextWidth(row.object, kLabelSize, /*bold=*/true));
         parameter_width_ = std::max(parameter_width_, TextWidth(row.parameter, kLabelSize));
-        for (const int32_t mode : row.modes) other_modes_ = other_modes_ || !IsKnownMode(mode);
+        for (const ModeRun& run : row.runs) other_modes_ = other_modes_ || !IsKnownMode(run.mode);
       }
     }
     cells_x_ = kMargin + object_width_ + 12 + parameter_width_ + 14;
@@ -366,17 +366,13 @@ class SvgPicture {
     *y += 14;
   }
 
-  void DrawRow(const TimelineRow& row, bool first_of_object, double y) {
+  void DrawRow(const TimelineRow& row, int32_t frame_count, bool first_of_object, double y) {
     if (first_of_object) Text(kMargin, y + 14.5, kLabelSize, row.object, kTextColour, "font-weight=\"bold\"");
     Text(kMargin + object_width_ + 12, y + 14.5, kLabelSize, row.parameter, kQuietColour);
-    for (size_t start = 0; start < row.modes.size();) {
-      size_t end = start;
-      while (end < row.modes.size() && row.modes[end] == row.modes[start]) ++end;
-      const double x = CellX(static_cast<int32_t>(start));
-      Rect(x, y + (kRowHeight - kCellHeight) / 2, static_cast<double>(end - start) * cell_width_, kCellHeight,
-           StyleOf(row.modes[start]));
-      start = end;
-    }
+    ForEachRunIn(row, frame_count, 0, frame_count, [&](int32_t begin, int32_t end, int32_t mode) {
+      Rect(CellX(begin), y + (kRowHeight - kCellHeight) / 2, static_cast<double>(end - begin) * cell_width_,
+           kCellHeight, StyleOf(mode));
+    });
   }
 
   void DrawBlock(const TitledTimeline& titled, double* y) {
@@ -396,7 +392,7 @@ class SvgPicture {
       const bool first_of_object =
           index == 0 || timeline.rows[index - 1].object != timeline.rows[index].object;
       if (first_of_object && index > 0) Line(kMargin, *y, CellX(timeline.frame_count), *y, "#d5d9de");
-      DrawRow(timeline.rows[index], first_of_object, *y);
+      DrawRow(timeline.rows[index], timeline.frame_count, first_of_object, *y);
       *y += kRowHeight;
     }
     Text(cells_x_, *y + 15, kSmallSize, SwitchCaption(timeline, switches), kQuietColour);

@@ -67,19 +67,15 @@ struct Band {
 };
 
 // The cells of a row in the band, a run of equal modes in one colour.
-std::string Cells(const TimelineRow& row, Band band, const Glyphs& glyphs, const Colours& colours) {
+std::string Cells(const TimelineRow& row, int32_t frame_count, Band band, const Glyphs& glyphs,
+                  const Colours& colours) {
   std::string line;
-  const size_t last = std::min(row.modes.size(), static_cast<size_t>(band.first) + band.count);
-  for (size_t start = band.first; start < last;) {
-    size_t end = start;
+  ForEachRunIn(row, frame_count, band.first, band.count, [&](int32_t begin, int32_t end, int32_t mode) {
+    const Style style = StyleOf(glyphs, colours, mode);
     std::string run;
-    while (end < last && row.modes[end] == row.modes[start]) {
-      run += StyleOf(glyphs, colours, row.modes[end]).glyph;
-      ++end;
-    }
-    line += Coloured(StyleOf(glyphs, colours, row.modes[start]).colour, run, colours);
-    start = end;
-  }
+    for (int32_t column = begin; column < end; ++column) run += style.glyph;
+    line += Coloured(style.colour, run, colours);
+  });
   return line;
 }
 
@@ -162,7 +158,8 @@ std::string Padded(std::string text, size_t width) {
 // Fewest frames a band has, however long the names beside it.
 constexpr size_t kFewestBandFrames = 10;
 
-std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs kind, size_t columns) {
+void TimelineText(const Timeline& timeline, TimelineGlyphs kind, size_t columns,
+                  const std::function<void(const std::string&)>& line) {
   const Glyphs glyphs = GlyphsOf(kind);
   const Colours colours = ColoursOf(kind);
   const std::string switches_label = "switches";
@@ -175,27 +172,25 @@ std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs k
   const size_t room = std::max(kFewestBandFrames, columns > margin.size() ? columns - margin.size() : 0);
   const auto band_frames = static_cast<int32_t>(room / 10 * 10);
   const std::vector<int32_t> switches = SwitchFrames(timeline);
-  std::vector<std::string> lines;
   for (int64_t first = 0; first == 0 || first < timeline.frame_count; first += band_frames) {
     const Band band{static_cast<int32_t>(first),
                     static_cast<int32_t>(std::min<int64_t>(band_frames, timeline.frame_count - first))};
-    lines.push_back(margin + Ruler(timeline, band, room));
+    line(margin + Ruler(timeline, band, room));
     if (!timeline.slice_starts.empty())
-      lines.push_back(Padded(slices_label, label_width + 2) + SliceMarks(timeline, band));
+      line(Padded(slices_label, label_width + 2) + SliceMarks(timeline, band));
     std::string marks =
         Padded(switches_label, label_width + 2) + SwitchMarks(timeline, switches, band, glyphs, colours);
     while (marks.back() == ' ') marks.pop_back();
-    lines.push_back(std::move(marks));
+    line(marks);
     for (const TimelineRow& row : timeline.rows)
-      lines.push_back(Padded(Printable(row.object) + " " + row.parameter, label_width + 2) +
-                      Cells(row, band, glyphs, colours));
+      line(Padded(Printable(row.object) + " " + row.parameter, label_width + 2) +
+           Cells(row, timeline.frame_count, band, glyphs, colours));
   }
-  lines.push_back("legend: " + Coloured(colours.shown, glyphs.shown, colours) + " shown  " +
-                  Coloured(colours.hidden, glyphs.hidden, colours) + " hidden  " +
-                  Coloured(colours.host_default, glyphs.host_default, colours) + " default  " +
-                  Coloured(colours.switch_mark, glyphs.switch_mark, colours) + " switch" +
-                  (timeline.slice_starts.empty() ? "" : "  | a slice's first frame"));
-  return lines;
+  line("legend: " + Coloured(colours.shown, glyphs.shown, colours) + " shown  " +
+       Coloured(colours.hidden, glyphs.hidden, colours) + " hidden  " +
+       Coloured(colours.host_default, glyphs.host_default, colours) + " default  " +
+       Coloured(colours.switch_mark, glyphs.switch_mark, colours) + " switch" +
+       (timeline.slice_starts.empty() ? "" : "  | a slice's first frame"));
 }
 
 }  // namespace kestrove_cli

@@ -13,8 +13,8 @@
 #define KESTROVE_HOSTSIM_CLI_TIMELINE_TEXT_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "hostsim/cli/timeline.h"
 
@@ -27,8 +27,10 @@ enum class TimelineGlyphs {
 };
 
 // columns: the longest a line may be. Names so long that fewer than ten
-// frames would fit beside them get ten frames a band all the same.
-std::vector<std::string> TimelineText(const Timeline& timeline, TimelineGlyphs glyphs, size_t columns);
+// frames would fit beside them get ten frames a band all the same. Each line
+// goes to line as it is made: a long play's text is not held whole.
+void TimelineText(const Timeline& timeline, TimelineGlyphs glyphs, size_t columns,
+                  const std::function<void(const std::string&)>& line);
 
 }  // namespace kestrove_cli
 

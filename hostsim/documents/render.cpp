@@ -34,7 +34,21 @@ std::vector<Slice> SlicesLastFirst(int32_t first, int32_t last, int32_t chunk) {
 
 }  // namespace
 
-std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
+std::optional<std::vector<ObjectTimeline>> PlayOnCopy(HostState& state, HostNode& document, int32_t first,
+                                                      int32_t last, std::string* error,
+                                                      const FrameObserver* observer) {
+  std::string reason;
+  HostNode* copy = CopyDocument(state, document, document.name + " (render)", &reason);
+  if (copy == nullptr) {
+    if (error != nullptr) *error = reason;
+    return std::nullopt;
+  }
+  std::vector<ObjectTimeline> played = EvaluateFrames(state, copy, first, last, observer);
+  DeleteNode(state, copy);
+  return played;
+}
+
+std::optional<std::vector<ObjectTimeline>> RenderFrames(HostState& state, HostNode& document, int32_t first,
                                                         int32_t last, int32_t chunk, std::string* error,
                                                         const FrameObserver* observer) {
   std::string reason;
@@ -45,25 +59,27 @@ std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNo
     if (error != nullptr) *error = reason;
     return std::nullopt;
   }
-  std::vector<RenderedObject> rendered;
-  for (HostNode* object : ObjectsOf(&document)) rendered.push_back({object->name, {}});
+  std::vector<std::vector<ObjectTimeline>> slices;
   for (const Slice& slice : SlicesLastFirst(first, last, chunk)) {
-    HostNode* copy = CopyDocument(state, document, document.name + " (render)", &reason);
-    if (copy == nullptr) {
-      if (error != nullptr) *error = reason;
-      return std::nullopt;
-    }
-    const std::vector<ObjectTimeline> played = EvaluateFrames(state, copy, slice.first, slice.last, observer);
-    for (size_t index = 0; index < played.size() && index < rendered.size(); ++index) {
-      for (const FrameVisibility& frame : played[index].frames)
-        rendered[index].frames.push_back({frame.frame, frame.render});
-    }
-    DeleteNode(state, copy);
+    auto played = PlayOnCopy(state, document, slice.first, slice.last, error, observer);
+    if (!played) return std::nullopt;
+    slices.push_back(std::move(*played));
   }
-  for (RenderedObject& object : rendered) {
-    // Each frame was rendered once, so the order is the frames' alone.
-    std::sort(object.frames.begin(), object.frames.end(),
-              [](const RenderedFrame& a, const RenderedFrame& b) { return a.frame < b.frame; });
+  // The slices were rendered last first: joined in frame order, a run that
+  // goes on across a slice's start is one run.
+  std::reverse(slices.begin(), slices.end());
+  std::vector<ObjectTimeline> rendered;
+  for (HostNode* object : ObjectsOf(&document)) rendered.push_back({object->name, {}});
+  for (const std::vector<ObjectTimeline>& slice : slices) {
+    for (size_t index = 0; index < slice.size() && index < rendered.size(); ++index) {
+      ObjectTimeline& joined = rendered[index];
+      for (const FrameVisibility& run : slice[index].runs) {
+        if (joined.runs.empty() || joined.runs.back().editor != run.editor ||
+            joined.runs.back().render != run.render)
+          joined.runs.push_back(run);
+      }
+      if (!slice[index].runs.empty()) joined.last_frame = slice[index].last_frame;
+    }
   }
   return rendered;
 }

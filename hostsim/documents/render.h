@@ -19,23 +19,21 @@ namespace hostsim {
 
 struct HostState;
 
-struct RenderedFrame {
-  int32_t frame = 0;
-  int32_t render = HOST_SHOW_DEFAULT;  // parameter 902 once the frame was evaluated
-};
+// The frames first to last played on a copy of document, made as a render's
+// is and deleted afterwards: every object's modes, and the document left as
+// it was. Nothing, with error and a host message, when it cannot be copied.
+std::optional<std::vector<ObjectTimeline>> PlayOnCopy(HostState& state, HostNode& document, int32_t first,
+                                                      int32_t last, std::string* error,
+                                                      const FrameObserver* observer = nullptr);
 
-struct RenderedObject {
-  std::string object;
-  std::vector<RenderedFrame> frames;
-};
-
-// Each object of the document with its render visibility at every frame
-// from first to last, in frame order. With a chunk above 0 the range is
+// Each object of the document with its modes (a render shows its render
+// visibility) from first to last, as runs in frame order, as a play keeps
+// them. With a chunk above 0 the range is
 // rendered as a farm renders it: in slices of chunk frames, each on a fresh
 // copy of its own, the last slice first. Nothing, with error and a host
 // message, when the document cannot be copied or its frame rate is not
 // positive. observer, when given, is told of each frame as it is rendered.
-std::optional<std::vector<RenderedObject>> RenderFrames(HostState& state, HostNode& document, int32_t first,
+std::optional<std::vector<ObjectTimeline>> RenderFrames(HostState& state, HostNode& document, int32_t first,
                                                         int32_t last, int32_t chunk, std::string* error,
                                                         const FrameObserver* observer = nullptr);
 

@@ -28,7 +28,58 @@ bool EraseNode(std::vector<std::unique_ptr<HostNode>>& nodes, const HostNode* no
   return true;
 }
 
+// The index of node's names that it is in: its document's objects or tags.
+std::unordered_multimap<std::string, HostNode*>* NameIndexOf(HostNode& node) {
+  if (node.document == nullptr || node.document == &node) return nullptr;
+  if (node.type == NodeType::kObject) return &node.document->objects_by_name;
+  if (node.type == NodeType::kTag) return &node.document->tags_by_name;
+  return nullptr;
+}
+
+void Unindex(HostNode& node) {
+  std::unordered_multimap<std::string, HostNode*>* index = NameIndexOf(node);
+  if (index == nullptr) return;
+  const auto [first, last] = index->equal_range(node.name);
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second == &node) {
+      index->erase(entry);
+      return;
+    }
+  }
+}
+
+void Index(HostNode& node) {
+  if (std::unordered_multimap<std::string, HostNode*>* index = NameIndexOf(node))
+    index->emplace(node.name, &node);
+}
+
+// Nodes are added at the end of their lists and never moved, and serials
+// grow: the first in document order is the one made first.
+HostNode* FirstMade(const std::unordered_multimap<std::string, HostNode*>& index, const std::string& name) {
+  HostNode* first = nullptr;
+  const auto [begin, end] = index.equal_range(name);
+  for (auto entry = begin; entry != end; ++entry) {
+    if (first == nullptr || entry->second->serial < first->serial) first = entry->second;
+  }
+  return first;
+}
+
 }  // namespace
+
+HostNode* Scene::FindObject(const HostNode& document, const std::string& name) {
+  return FirstMade(document.objects_by_name, name);
+}
+
+HostNode* Scene::FindTag(const HostNode& document, const std::string& name) {
+  return FirstMade(document.tags_by_name, name);
+}
+
+void Scene::Rename(HostNode& node, const std::string& name) {
+  Unindex(node);
+  node.name = name;
+  Index(node);
+  for (const std::unique_ptr<HostNode>& track : node.tracks) track->name = name;
+}
 
 HostNodeRef ReferenceTo(HostNode* node) {
   if (node == nullptr) return HostNodeRef{nullptr, 0};
@@ -83,6 +134,7 @@ HostNode* Scene::CreateObject(HostNode& document, const std::string& name) {
   object->document = &document;
   object->data.SetInt(HOST_OBJECT_SHOW_IN_EDITOR, HOST_SHOW_DEFAULT);
   object->data.SetInt(HOST_OBJECT_SHOW_IN_RENDER, HOST_SHOW_DEFAULT);
+  Index(*object);
   document.objects.push_back(std::move(object));
   return document.objects.back().get();
 }
@@ -93,6 +145,7 @@ HostNode* Scene::AddTag(HostNode& object, const std::string& name, int32_t plugi
   tag->object = &object;
   tag->plugin_id = plugin_id;
   tag->instance = instance;
+  Index(*tag);
   object.tags.push_back(std::move(tag));
   return object.tags.back().get();
 }
@@ -158,9 +211,12 @@ void Scene::Delete(HostNode* node) {
       EraseNode(documents_, node);
       break;
     case NodeType::kObject:
+      for (const std::unique_ptr<HostNode>& tag : node->tags) Unindex(*tag);
+      Unindex(*node);
       EraseNode(node->document->objects, node);
       break;
     case NodeType::kTag:
+      Unindex(*node);
       EraseNode(node->object->tags, node);
       break;
     case NodeType::kTrack:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/abi/tables.h"
@@ -37,6 +38,10 @@ struct HostNode : hostsim::Tracked<HostNode> {
 
   // Documents.
   std::vector<std::unique_ptr<HostNode>> objects;
+  // Their objects and their objects' tags by name, for lookups that scan
+  // nothing; a name a file repeats has several.
+  std::unordered_multimap<std::string, HostNode*> objects_by_name;
+  std::unordered_multimap<std::string, HostNode*> tags_by_name;
   HostTime time{0, 1};  // stored as given
   int32_t frame_rate = 30;
 
@@ -84,6 +89,11 @@ class Scene {
   bool InsertTrack(HostNode& object, HostNode* track);
   // The first of object's tracks whose first level id matches id's.
   HostNode* FindTrack(const HostNode& object, const HostParamId& id) const;
+  // The first object, or tag, of document called name, in document order; null for none.
+  static HostNode* FindObject(const HostNode& document, const std::string& name);
+  static HostNode* FindTag(const HostNode& document, const std::string& name);
+  // An object's tracks are named after it, and take its new name.
+  static void Rename(HostNode& node, const std::string& name);
 
   // Every tag in or under node, for releasing their instances before a delete.
   std::vector<HostNode*> TagsUnder(HostNode& node) const;
