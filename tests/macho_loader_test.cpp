@@ -177,6 +177,14 @@ const Damage kDamages[] = {
      "page 0 does not match its code signature"},
     {"BitFlippedInTheSignatureOffset", [](Bytes& b) { b[CommandAt(b, kCodeSignature) + 8] ^= 0x10; },
      "past its code signature"},
+    // A SuperBlob shorter than its own header once read its slots past the file.
+    {"SuperBlobShorterThanItsHeader",
+     [](Bytes& b) {
+       const size_t length_at = SignatureOf(b).offset + 4;
+       b[length_at] = b[length_at + 1] = b[length_at + 2] = 0;
+       b[length_at + 3] = 8;
+     },
+     "the code signature's SuperBlob runs past the signature"},
     // The signature command dropped, and the file cut where the signature began.
     {"Unsigned",
      [](Bytes& b) {

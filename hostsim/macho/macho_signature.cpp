@@ -52,7 +52,7 @@ bool FindCodeDirectory(std::span<const uint8_t> bytes, SignatureRange range, Cod
     return Refuse(error, "the code signature is not a SuperBlob");
   const uint32_t length = BigEndian32(blob, 4);
   const uint32_t count = BigEndian32(blob, 8);
-  if (length > blob.size() || count > (length - 12) / 8)
+  if (length < 12 || length > blob.size() || count > (length - 12) / 8)
     return Refuse(error, "the code signature's SuperBlob runs past the signature");
   for (uint32_t i = 0; i < count; ++i) {
     if (BigEndian32(blob, 12 + 8 * i) != kCodeDirectorySlot) continue;
