@@ -1,5 +1,6 @@
 // One text line per recorded effect, the common form in which the stand-in
-// host's log and the reference model's predictions are compared.
+// host's log and the reference model's predictions are compared; routes and
+// changes in the words of the program's output.
 #ifndef KESTROVE_FUZZ_EFFECT_LINES_H
 #define KESTROVE_FUZZ_EFFECT_LINES_H
 
@@ -9,27 +10,14 @@
 #include <variant>
 #include <vector>
 
+#include "hostsim/cli/effect_words.h"
 #include "hostsim/oracle/effects.h"
 
 namespace kestrove_fuzz {
 
-inline std::string RouteWord(hostsim::WriteRoute route) {
-  switch (route) {
-    case hostsim::WriteRoute::kSetParameter:
-      return "set_parameter";
-    case hostsim::WriteRoute::kContainer:
-      return "container";
-    case hostsim::WriteRoute::kUser:
-      return "user";
-    case hostsim::WriteRoute::kAnimation:
-      return "animation";
-  }
-  return "unknown";
-}
-
 inline std::string WriteLine(const std::string& node, int32_t id, const std::string& value,
                              hostsim::WriteRoute route) {
-  return "write " + node + " " + std::to_string(id) + " = " + value + " " + RouteWord(route);
+  return "write " + node + " " + std::to_string(id) + " = " + value + " " + kestrove_cli::RouteName(route);
 }
 inline std::string WriteLine(const std::string& node, int32_t id, int32_t value, hostsim::WriteRoute route) {
   return WriteLine(node, id, std::to_string(value), route);
@@ -41,14 +29,12 @@ inline std::string DirtyLine(const std::string& node, int64_t flags) {
   return "dirty " + node + " " + std::to_string(flags);
 }
 inline std::string TrackLine(const std::string& object, int32_t parameter, hostsim::TrackAction action) {
-  return "track " + object + " " + std::to_string(parameter) + " " +
-         (action == hostsim::TrackAction::kInserted ? "inserted" : "removed");
+  return "track " + object + " " + std::to_string(parameter) + " " + kestrove_cli::TrackActionName(action);
 }
 inline std::string KeyLine(const std::string& object, int32_t parameter, const HostTime& time,
                            std::optional<int32_t> value, hostsim::KeyAction action) {
   return "key " + object + " " + std::to_string(parameter) + " " + hostsim::TimeText(time) + " = " +
-         (value ? std::to_string(*value) : std::string("-")) + " " +
-         (action == hostsim::KeyAction::kAdded ? "added" : "value set");
+         (value ? std::to_string(*value) : std::string("-")) + " " + kestrove_cli::KeyActionName(action);
 }
 inline std::string CriticalLine(const std::string& text) {
   return "critical " + text;

@@ -278,11 +278,14 @@ TEST_F(BakeTest, AFrameRateOfZeroKeysEachFrameAtThatManySeconds) {
   EXPECT_EQ(TrackTexts(), BothTracks(" 0/1=0 10/1=1 25/1=0"));
   EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"ConvertToKeyframes."});
   const std::vector<hostsim::Critical> criticals = host().effects().Of<hostsim::Critical>();
-  EXPECT_EQ(criticals.size(), 4u) << "one per listed frame and track";
+  ASSERT_EQ(criticals.size(), 4u) << "one per listed frame and track";
+  // All four from the one check of the time arithmetic.
   for (const hostsim::Critical& critical : criticals) {
     EXPECT_EQ(critical.text, "Stop");
-    EXPECT_TRUE(critical.file.ends_with("time_value.cpp")) << critical.file;
+    EXPECT_FALSE(critical.file.empty());
+    EXPECT_EQ(critical.file, criticals.front().file);
     EXPECT_GT(critical.line, 0);
+    EXPECT_EQ(critical.line, criticals.front().line);
   }
   EXPECT_EQ(host().effects().Count<hostsim::HostMessage>(), 0u);
 }

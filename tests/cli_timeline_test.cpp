@@ -143,7 +143,8 @@ TEST_P(WrappedTimelineTest, BandsFitTheWidthEachWithItsRuler) {
     if (line.starts_with("  Cube editor")) cube_cells += line.size() - line.find_first_of("#.~", 14);
     previous = line;
   }
-  EXPECT_GT(bands, static_cast<size_t>(frames) / 100) << run.out;
+  // 80 frames a band: the 85 columns beside the names, in whole tens.
+  EXPECT_EQ(bands, (static_cast<size_t>(frames) + 79) / 80) << run.out;
   EXPECT_EQ(cube_cells, static_cast<size_t>(frames));
 }
 

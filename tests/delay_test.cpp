@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "tests/support/property_seed.h"
+#include "tests/support/switch_rule_model.h"
 #include "tests/support/visibility_scene.h"
 
 namespace kestrove_test {
 namespace {
 
 constexpr int32_t kTwoToThe30 = 1 << 30;
-
-// The switch rule: the start state, inverted at every listed frame at or below frame.
-int32_t RuleMode(const std::vector<int32_t>& listed, int32_t start_hidden, int64_t frame) {
-  const auto at_or_below =
-      std::count_if(listed.begin(), listed.end(), [frame](int32_t f) { return f <= frame; });
-  return (at_or_below + start_hidden) % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
-}
 
 // " n/d=value": a key at frame, its time reduced as the host keeps it.
 std::string Key(int64_t frame, int32_t rate, int32_t value) {

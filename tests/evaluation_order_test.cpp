@@ -13,6 +13,7 @@
 
 #include "tests/support/played_modes.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/switch_rule_model.h"
 
 namespace kestrove_test {
 namespace {
@@ -236,13 +237,6 @@ TEST_F(EvaluationOrderTest, APlayHoldsItsSwitchesNotItsFrames) {
 }
 
 // ---- the switch rule in random orders -----------------------------------------
-
-// The mode from the rule itself: hidden when the start state and the number of
-// listed frames at or below the frame add up to an odd number.
-int32_t RuleMode(const std::set<int32_t>& listed, int32_t start_hidden, int32_t frame) {
-  const auto at_or_below = std::distance(listed.begin(), listed.upper_bound(frame));
-  return (at_or_below + start_hidden) % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
-}
 
 struct Evaluated {
   int32_t frame;

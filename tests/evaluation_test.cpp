@@ -1,7 +1,6 @@
 // The tag's evaluation through the stand-in host: the switch at listed frames,
 // the start-state change, the listed objects, and the host answers it survives.
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "tests/support/fault_point_printer.h"
@@ -189,108 +188,7 @@ TEST_F(EvaluationTest, FrameRemovedWhileStandingAfterItTakesEffectAtTheNextEvalu
 
 // ---- the listed objects -------------------------------------------------------
 
-struct ObjectsCase {
-  const char* name;
-  std::vector<std::string> before;
-  std::optional<std::vector<std::string>> after;  // none: the list is taken away
-  bool withhold_library;
-  std::vector<std::string> writes;
-  std::vector<std::string> remembered;  // the objects the tag remembers afterwards
-};
-
-void PrintTo(const ObjectsCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ObjectsListTest : public EvaluationTest, public testing::WithParamInterface<ObjectsCase> {
- protected:
-  void SetList(const std::vector<std::string>& names) {
-    std::vector<HostNode*> objects;
-    for (const std::string& name : names) objects.push_back(objects_.at(name));
-    host().SetIncludeList(tag, objects);
-  }
-  std::map<std::string, HostNode*> objects_;
-};
-
-TEST_P(ObjectsListTest, ListedObjectsCopyAndLeaversGoBackToDefault) {
-  const ObjectsCase& c = GetParam();
-  // The tag's object is hidden and stays so: only the list step writes below.
-  StartWithFrames({}, 1);
-  objects_["Cube"] = cube;
-  for (const char* name : {"A", "B", "C", "D"}) objects_[name] = host().CreateObject(document, name);
-  SetList(c.before);
-  EvaluateAt(0);
-  Forget();
-  if (c.after) {
-    SetList(*c.after);
-  } else {
-    host().DropIncludeList(tag);
-  }
-  host().options().provide_include_list_library = !c.withhold_library;
-  EvaluateAt(0);
-  EXPECT_EQ(Writes(), c.writes);
-  ExpectModeWritesInPairs(host());
-  if (c.withhold_library || (c.after && c.after->empty())) {
-    Forget();
-    EvaluateAt(0);
-    EXPECT_TRUE(Writes().empty()) << "reset once only";
-  }
-  // An emptied list gives exactly the remembered objects back to the default.
-  host().options().provide_include_list_library = true;
-  host().SetIncludeList(tag, {});
-  Forget();
-  EvaluateAt(0);
-  std::vector<std::string> resets;
-  for (const std::string& name : c.remembered) {
-    for (const std::string& write : ModeWrites(name, HOST_SHOW_DEFAULT)) resets.push_back(write);
-  }
-  EXPECT_EQ(Writes(), resets);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Edits, ObjectsListTest,
-    testing::Values(
-        ObjectsCase{"Unchanged",
-                    {"A", "B"},
-                    {{"A", "B"}},
-                    false,
-                    Concat({ModeWrites("A", 1), ModeWrites("B", 1)}),
-                    {"A", "B"}},
-        ObjectsCase{
-            "Shrunk", {"A", "B"}, {{"A"}}, false, Concat({ModeWrites("B", 2), ModeWrites("A", 1)}), {"A"}},
-        ObjectsCase{"Replaced",
-                    {"A", "B"},
-                    {{"A", "C"}},
-                    false,
-                    Concat({ModeWrites("B", 2), ModeWrites("A", 1), ModeWrites("C", 1)}),
-                    {"A", "C"}},
-        ObjectsCase{"ReplacedAndGrown",
-                    {"A", "B"},
-                    {{"C", "A", "D"}},
-                    false,
-                    Concat({ModeWrites("B", 2), ModeWrites("C", 1), ModeWrites("A", 1), ModeWrites("D", 1)}),
-                    {"C", "A", "D"}},
-        ObjectsCase{"Reordered",
-                    {"A", "B"},
-                    {{"B", "A"}},
-                    false,
-                    Concat({ModeWrites("B", 1), ModeWrites("A", 1)}),
-                    {"B", "A"}},
-        ObjectsCase{"Emptied", {"A", "B"}, {{}}, false, Concat({ModeWrites("A", 2), ModeWrites("B", 2)}), {}},
-        ObjectsCase{"HoldsTheTagsObject",
-                    {"Cube", "A"},
-                    {{"Cube", "A"}},
-                    false,
-                    Concat({ModeWrites("Cube", 1), ModeWrites("A", 1)}),
-                    {"Cube", "A"}},
-        ObjectsCase{"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}},
-        ObjectsCase{"LibraryWithheld",
-                    {"A", "B"},
-                    {{"A", "B"}},
-                    true,
-                    Concat({ModeWrites("A", 2), ModeWrites("B", 2)}),
-                    {}}),
-    [](const testing::TestParamInfo<ObjectsCase>& info) { return std::string(info.param.name); });
+// The edits of the list between evaluations: tests/list_edits_test.cpp, with those of Opposite objects.
 
 // Listed objects copy the two modes the tag's object holds now, each to its own
 // parameter, also modes the tag did not write itself.

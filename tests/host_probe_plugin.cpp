@@ -5,6 +5,7 @@
 // read entry takes one integer of a tag's data and answers true.
 #include "host/abi/entry_point.h"
 #include "host/abi/tag_record.h"
+#include "tests/support/test_tag_registration.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t c4d_main(int32_t action, void* p1, void* p2,
                                                                    void* p3);
@@ -47,17 +48,13 @@ int32_t Read(void*, HostNode*, HostStream* stream, int32_t) {
 }
 
 int32_t Register() {
-  HostString* name = tables->strings->create("Probe");
   HostTagRecord record = {};
   record.allocate = Allocate;
   record.release = Release;
   record.init = Init;
   record.execute = Execute;
   record.read = Read;
-  const int32_t registered = tables->registry->register_plugin(HOST_API_VERSION, HOST_PLUGIN_TYPE_TAG,
-                                                               kProbeTagId, name, &record, sizeof record);
-  tables->strings->destroy(name);
-  return registered != 0 ? 1 : 0;
+  return kestrove_test::RegisterTestTag(tables, kProbeTagId, "Probe", record);
 }
 
 // A load without a library path is refused, with the tables kept all the

@@ -11,14 +11,10 @@
 
 #include "tests/support/mode_writes.h"
 #include "tests/support/plugin_host.h"
+#include "tests/support/switch_rule_model.h"
 
 namespace kestrove_test {
 namespace {
-
-int32_t ModeAtPosition(size_t position, int32_t start_hidden) {
-  const size_t switches = start_hidden == 0 ? position + 1 : position;
-  return switches % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
-}
 
 // frame/rate in lowest terms, the sign on the numerator, by exact integer arithmetic.
 HostTime ReducedTime(int64_t frame, int64_t rate) {

@@ -486,7 +486,7 @@ TEST_F(PersistenceTest, AnOpenWithoutMemoryForATagSaysSo) {
     ++failed_opens;
   }
   // The instance, and the list it reads.
-  EXPECT_GE(failed_opens, 2);
+  EXPECT_EQ(failed_opens, 2);
 }
 
 TEST_F(PersistenceTest, UnwritableFileFailsTheSave) {

@@ -12,6 +12,7 @@
 
 #include "tests/support/persistence_fixture.h"
 #include "tests/support/played_modes.h"
+#include "tests/support/switch_rule_model.h"
 
 namespace kestrove_test {
 namespace {
@@ -51,7 +52,7 @@ std::vector<std::string> LabelsFor(const std::vector<int64_t>& ascending, int32_
   if (ascending.empty()) return {"      "};
   std::vector<std::string> labels;
   for (size_t i = 0; i < ascending.size(); ++i) {
-    const bool hidden = (start_hidden == 0 ? i + 1 : i) % 2 != 0;
+    const bool hidden = ModeAtPosition(i, start_hidden) == HOST_SHOW_OFF;
     labels.push_back((hidden ? "Frame Off - " : "Frame On - ") + std::to_string(ascending[i]));
   }
   return labels;

@@ -241,19 +241,19 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStartTest,
                          });
 
 TEST_F(StartupTest, ANewTagIsInitialisedWithAnEmptyState) {
-  StartScene();
+  StartPlugin();
+  const size_t started_blocks = host().allocator().LiveCount();
+  document = host().CreateDocument("Scene");
+  cube = host().CreateObject(document, "Cube");
+  tag = host().CreateTag(cube, KESTROVE_PLUGIN_ID);
+  ASSERT_NE(tag, nullptr);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_START_HIDDEN), 0);
   EXPECT_EQ(host().IntParameter(tag, KESTROVE_FRAME), 0);
-  // The instance is one block of the allocation function's own source file,
-  // and nothing else of the plug-in's: no storage for frames or listed objects yet.
-  std::vector<std::string> blocks = host().allocator().LiveBlockTexts();
-  EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
-                          [](const std::string& text) { return text.starts_with("source/"); }),
-            1);
-  EXPECT_EQ(
-      std::count_if(blocks.begin(), blocks.end(),
-                    [](const std::string& text) { return text.starts_with("source/kestrove_tag.cpp:"); }),
-      1);
+  // The new tag takes one block of the host's memory, its instance, and
+  // nothing else: no storage for frames or listed objects yet.
+  EXPECT_EQ(host().allocator().LiveCount(), started_blocks + 1)
+      << testing::PrintToString(host().allocator().LiveBlockTexts());
+  EXPECT_TRUE(host().allocator().Holds(host().TagInstance(tag)));
   EXPECT_TRUE(SavedFrames(tag).empty());
   // The start state it knows is the parameter's: an evaluation takes nothing over.
   host().effects().Clear();

@@ -6,6 +6,7 @@
 // The execute entry prints the count on the console.
 #include "host/abi/entry_point.h"
 #include "host/abi/tag_record.h"
+#include "tests/support/test_tag_registration.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t c4d_main(int32_t action, void* p1, void* p2,
                                                                    void* p3);
@@ -46,16 +47,12 @@ int32_t Execute(void*, HostNode*, HostNode*, HostNode*) {
 }
 
 int32_t Register() {
-  HostString* name = tables->strings->create("Static writer");
   HostTagRecord record = {};
   record.allocate = Allocate;
   record.release = Release;
   record.init = Init;
   record.execute = Execute;
-  const int32_t registered = tables->registry->register_plugin(
-      HOST_API_VERSION, HOST_PLUGIN_TYPE_TAG, kStaticWriterTagId, name, &record, sizeof record);
-  tables->strings->destroy(name);
-  return registered != 0 ? 1 : 0;
+  return kestrove_test::RegisterTestTag(tables, kStaticWriterTagId, "Static writer", record);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #ifndef KESTROVE_HOSTSIM_CLI_EFFECT_WORDS_H
 #define KESTROVE_HOSTSIM_CLI_EFFECT_WORDS_H
 
-#include "hostsim/host.h"
+#include "hostsim/oracle/effects.h"
 
 namespace kestrove_cli {
 

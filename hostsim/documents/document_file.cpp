@@ -16,11 +16,6 @@ namespace hostsim {
 
 namespace {
 
-constexpr char kMagic[4] = {'K', 'S', 'D', 'F'};
-// The checksum follows the magic and the version, and covers every byte after it.
-constexpr size_t kChecksumAt = 8;
-constexpr size_t kChecksummedFrom = 12;
-
 uint32_t Checksum(std::span<const uint8_t> bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
   // zlib takes lengths as uInt: a file of 4 GiB or more goes in pieces.
@@ -36,71 +31,6 @@ std::string Hex(uint32_t value) {
   std::snprintf(text, sizeof text, "0x%08x", value);
   return text;
 }
-
-enum ElementKind : uint8_t {
-  kIntegerElement = 1,
-  kRealElement = 2,
-  kStringElement = 3,
-  kContainerElement = 4,
-  kIncludeListElement = 5,
-};
-
-// ---- encoding ----------------------------------------------------------------
-
-class Writer {
- public:
-  void U8(uint8_t value) { bytes_.push_back(value); }
-  void U32(uint32_t value) {
-    for (int index = 0; index < 4; ++index) bytes_.push_back(static_cast<uint8_t>(value >> (8 * index)));
-  }
-  void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
-  void F64(double value) {
-    const uint64_t bits = std::bit_cast<uint64_t>(value);
-    for (int index = 0; index < 8; ++index) bytes_.push_back(static_cast<uint8_t>(bits >> (8 * index)));
-  }
-  void Count(size_t count) { U32(static_cast<uint32_t>(count)); }
-  void Bytes(const void* data, size_t size) {
-    const auto* first = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), first, first + size);
-  }
-  void String(const std::string& text) {
-    Count(text.size());
-    Bytes(text.data(), text.size());
-  }
-  void Time(const HostTime& time) {
-    F64(time.numerator);
-    F64(time.denominator);
-  }
-
-  void Container(const ContainerRecord& container) {
-    Count(container.elements.size());
-    for (const ContainerElementRecord& element : container.elements) {
-      I32(element.id);
-      if (const auto* value = std::get_if<int32_t>(&element.value)) {
-        U8(kIntegerElement);
-        I32(*value);
-      } else if (const auto* real = std::get_if<double>(&element.value)) {
-        U8(kRealElement);
-        F64(*real);
-      } else if (const auto* text = std::get_if<std::string>(&element.value)) {
-        U8(kStringElement);
-        String(*text);
-      } else if (const auto* sub = std::get_if<ContainerRecord>(&element.value)) {
-        U8(kContainerElement);
-        Container(*sub);
-      } else if (const auto* list = std::get_if<IncludeListRecord>(&element.value)) {
-        U8(kIncludeListElement);
-        Count(list->objects.size());
-        for (const int32_t object : list->objects) I32(object);
-      }
-    }
-  }
-
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 }  // namespace
 
@@ -366,23 +296,25 @@ class DocumentFileReader::Reader {
   }
 
   bool Head(DocumentRecord* document, size_t* object_count) {
-    if (Left() < sizeof kMagic || std::memcmp(bytes_.data(), kMagic, sizeof kMagic) != 0) {
+    if (Left() < sizeof kDocumentFileMagic ||
+        std::memcmp(bytes_.data(), kDocumentFileMagic, sizeof kDocumentFileMagic) != 0) {
       return Fail(0, "not a document file (no \"KSDF\" at its start)");
     }
-    position_ = sizeof kMagic;
+    position_ = sizeof kDocumentFileMagic;
     uint32_t version = 0;
     if (!U32(&version, "the format version")) return false;
     if (version != kDocumentFileVersion) {
-      return Fail(sizeof kMagic, "format version " + std::to_string(version) + " is not version " +
-                                     std::to_string(kDocumentFileVersion));
+      return Fail(sizeof kDocumentFileMagic, "format version " + std::to_string(version) +
+                                                 " is not version " + std::to_string(kDocumentFileVersion));
     }
     // Nothing is taken from a file whose bytes are not the ones saved.
     uint32_t stored = 0;
     if (!U32(&stored, "the checksum")) return false;
-    const uint32_t computed = Checksum(bytes_.subspan(kChecksummedFrom));
+    const uint32_t computed = Checksum(bytes_.subspan(kDocumentFileChecksummedFrom));
     if (stored != computed) {
-      return Fail(kChecksumAt, "the checksum " + Hex(stored) + " is not that of the bytes after it (" +
-                                   Hex(computed) + "): the file is damaged");
+      return Fail(kDocumentFileChecksumAt, "the checksum " + Hex(stored) +
+                                               " is not that of the bytes after it (" + Hex(computed) +
+                                               "): the file is damaged");
     }
     if (!String(&document->name, "the length of the document's name") ||
         !Time(&document->time, "the document's time") ||
@@ -419,53 +351,11 @@ class DocumentFileReader::Reader {
   DocumentFileError error_;
 };
 
-std::vector<uint8_t> EncodeDocumentFile(const DocumentRecord& document) {
-  Writer out;
-  out.Bytes(kMagic, sizeof kMagic);
-  out.U32(kDocumentFileVersion);
-  out.U32(0);  // the checksum, once the rest is written
-  out.String(document.name);
-  out.Time(document.time);
-  out.I32(document.frame_rate);
-  out.Count(document.objects.size());
-  out.Container(document.container);
-  for (const ObjectRecord& object : document.objects) {
-    out.String(object.name);
-    out.Container(object.container);
-    out.Count(object.tracks.size());
-    for (const TrackRecord& track : object.tracks) {
-      out.Count(track.parameter.size());
-      for (const HostParamLevel& level : track.parameter) {
-        out.I32(level.id);
-        out.I32(level.data_type);
-        out.I32(level.creator);
-      }
-      out.Count(track.keys.size());
-      for (const KeyRecord& key : track.keys) {
-        out.Time(key.time);
-        out.U8(key.has_value ? 1 : 0);
-        out.I32(key.value);
-      }
-    }
-    out.Count(object.tags.size());
-    for (const TagRecord& tag : object.tags) {
-      out.I32(tag.plugin_id);
-      out.String(tag.name);
-      out.Container(tag.container);
-      out.Count(tag.private_data.size());
-      out.Bytes(tag.private_data.data(), tag.private_data.size());
-    }
-  }
-  std::vector<uint8_t> bytes = out.Take();
-  SealDocumentFile(bytes);
-  return bytes;
-}
-
 void SealDocumentFile(std::vector<uint8_t>& file) {
-  if (file.size() < kChecksummedFrom) return;
-  const uint32_t checksum = Checksum(std::span<const uint8_t>(file).subspan(kChecksummedFrom));
+  if (file.size() < kDocumentFileChecksummedFrom) return;
+  const uint32_t checksum = Checksum(std::span<const uint8_t>(file).subspan(kDocumentFileChecksummedFrom));
   for (size_t index = 0; index < 4; ++index)
-    file[kChecksumAt + index] = static_cast<uint8_t>(checksum >> (8 * index));
+    file[kDocumentFileChecksumAt + index] = static_cast<uint8_t>(checksum >> (8 * index));
 }
 
 DocumentFileReader::DocumentFileReader(std::span<const uint8_t> bytes)

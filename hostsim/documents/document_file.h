@@ -50,8 +50,21 @@
 
 namespace hostsim {
 
+inline constexpr char kDocumentFileMagic[4] = {'K', 'S', 'D', 'F'};
 inline constexpr uint32_t kDocumentFileVersion = 2;
+// The checksum follows the magic and the version, and covers every byte after it.
+inline constexpr size_t kDocumentFileChecksumAt = 8;
+inline constexpr size_t kDocumentFileChecksummedFrom = 12;
 inline constexpr int kDeepestContainer = 16;
+
+// The kind byte of a container's element.
+enum ContainerElementKind : uint8_t {
+  kIntegerElement = 1,
+  kRealElement = 2,
+  kStringElement = 3,
+  kContainerElement = 4,
+  kIncludeListElement = 5,
+};
 
 struct ContainerElementRecord;
 
