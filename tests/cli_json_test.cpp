@@ -461,8 +461,11 @@ TEST_P(RunMemoryTest, HostKeepsNoEffectOfTheLinesBefore) {
   CountingLines lines(script, session.host());
   ASSERT_EQ(kestrove_cli::RunActions(lines, session, shown, errors), 0) << errors.str();
   // Two plays of 100 frames, Cube and Lamp, editor and render; the tag's ten
-  // parameters set at its init, and the script's one set.
-  EXPECT_EQ(session.host().effects().Count<hostsim::ParameterWrite>(), 2 * 100 * 2 * 2 + 10 + 1u);
+  // parameters set at its init, and the script's one set. Each play also
+  // plays the frame before it on a copy, unshown: the copied tag's init and
+  // that frame's four writes.
+  EXPECT_EQ(session.host().effects().Count<hostsim::ParameterWrite>(),
+            2 * 100 * 2 * 2 + 10 + 1u + 2 * (10 + 4u));
   EXPECT_NE(shown.str().find(GetParam().shown_write), std::string::npos) << shown.str();
   ASSERT_FALSE(lines.kept().empty());
   EXPECT_EQ(lines.kept(), std::vector<size_t>(lines.kept().size(), 0));
