@@ -1,9 +1,8 @@
 #include "source/evaluation.h"
 
 #include "host/node.h"
-#include "source/listed_object_modes.h"
-#include "source/opposite_object_modes.h"
 #include "source/parameter_defaults.h"
+#include "source/planned_object_modes.h"
 #include "source/switch_rule.h"
 #include "source/time_value.h"
 #include "source/visibility_writes.h"
@@ -26,13 +25,25 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
     lastFrameUnlisted = 0;
   }
   ApplyFrameRule(object, frames, frame, settings);
-  const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
-  const int32_t delay = data.GetInt32(KESTROVE_DELAY, kDelayDefault);
-  const HostNode* unlisted = WritesTheTagsObject(rule, delay) ? nullptr : object;
-  const ListEntries listed = listedObjects.Update(data, document, handles, settings, unlisted);
+  const ListEntries listed = listedObjects.Update(data, document, handles, settings, object);
   const ListEntries opposite = oppositeObjects.Update(data, document, handles, settings, object);
-  WriteListedObjects(listed, object, handles, settings, rule, delay);
-  WriteOppositeObjects(opposite, object, handles, settings);
+  // Without listed objects the delay has nothing to delay.
+  const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kDelayDefault) : 0;
+  if (!PlanUpToDate(object, delay)) {
+    planned = plan.Make(listed, opposite, object, delay);
+    planObject = object;
+    planDelay = delay;
+    planListedRevision = listedObjects.Revision();
+    planOppositeRevision = oppositeObjects.Revision();
+  }
+  const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
+  WritePlannedObjects(plan, object, handles, settings, rule, ListedObjectsCopy(rule, delay));
+}
+
+// A plan the host had no memory for is asked for again at every evaluation.
+bool Evaluation::PlanUpToDate(const HostNode* object, int32_t delay) const {
+  return planned && object == planObject && delay == planDelay &&
+         listedObjects.Revision() == planListedRevision && oppositeObjects.Revision() == planOppositeRevision;
 }
 
 // Takes over a changed start-hidden switch at once, whatever the frame.

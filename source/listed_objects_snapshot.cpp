@@ -7,7 +7,7 @@
 // apart, so the list is read twice and taken only when both reads agree, and
 // each position the host gives must hold the object it was asked for.
 ListedObjectsSnapshot::Reading ListedObjectsSnapshot::Read(host::Container data, int32_t id,
-                                                           HostNode* document, const HostNode* skipped) {
+                                                           HostNode* document) {
   const HostIncludeList* handle = data.IncludeList(id);
   if (data.IncludeList(id) != handle) return Reading::kUnreadable;
   if (!handle) return Reading::kRead;
@@ -24,11 +24,9 @@ ListedObjectsSnapshot::Reading ListedObjectsSnapshot::Read(host::Container data,
   }
   for (int32_t i = 0; i < count; ++i) {
     HostNode* object = entries_.items[i];
-    if (object == skipped) entries_.items[i] = nullptr;
-    if (!entries_.items[i]) continue;
+    if (!object) continue;
     const int32_t first = list.PositionOf(document, object);
     if (first < 0 || first > i || entries_.items[first] != object) return Reading::kUnreadable;
-    if (first < i) entries_.items[i] = nullptr;
   }
   return Reading::kRead;
 }
