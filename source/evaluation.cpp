@@ -56,7 +56,8 @@ bool Evaluation::ApplyStartState(host::Container data, HostNode* object, const V
 }
 
 // Every frame gets its own mode, whatever was evaluated before it; an empty
-// list leaves the object as it is.
+// list leaves the object as it is. One search finds both whether the frame
+// is listed and its mode.
 void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame,
                                 const VisibilitySettings& settings) {
   if (frame == lastFrame && lastFrameUnlisted && frames.Revision() == lastRevision &&
@@ -67,7 +68,7 @@ void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t fra
     const AscendingFrames ascending = frames.Ascending();
     const int64_t deciding = frames.LastAtOrBelow(frame);
     listed = deciding >= 0 && ascending.frames[deciding] == frame;
-    WriteMode(handles, object, settings, settings.Written(ModeAtFrame(ascending, startHidden, frame)));
+    WriteMode(handles, object, settings, settings.Written(ModeFromDeciding(deciding, startHidden)));
   }
   lastFrame = frame;
   lastFrameUnlisted = listed ? 0 : 1;
