@@ -57,7 +57,8 @@ bool Evaluation::ApplyStartState(host::Container data, HostNode* object, const V
 
 // Every frame gets its own mode, whatever was evaluated before it; an empty
 // list leaves the object as it is. One search finds both whether the frame
-// is listed and its mode.
+// is listed and its mode, first where the last one ended: playback moves a
+// frame at a time.
 void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame,
                                 const VisibilitySettings& settings) {
   if (frame == lastFrame && lastFrameUnlisted && frames.Revision() == lastRevision &&
@@ -66,7 +67,8 @@ void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t fra
   bool listed = false;
   if (frames.Count() > 0) {
     const AscendingFrames ascending = frames.Ascending();
-    const int64_t deciding = frames.LastAtOrBelow(frame);
+    const int64_t deciding = frames.LastAtOrBelowNear(frame, lastDeciding);
+    lastDeciding = deciding;
     listed = deciding >= 0 && ascending.frames[deciding] == frame;
     WriteMode(handles, object, settings, settings.Written(ModeFromDeciding(deciding, startHidden)));
   }

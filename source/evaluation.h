@@ -40,6 +40,8 @@ class Evaluation {
   // the start state nor what is written has changed since: only then may an
   // evaluation at the same frame skip the frame rule.
   int32_t lastFrameUnlisted = 0;
+  // Where the last frame rule found its deciding frame: only a hint.
+  int64_t lastDeciding = -1;
   uint64_t lastRevision = 0;
   VisibilitySettings lastSettings = {true, true, HOST_SHOW_ON};
   RememberedList listedObjects{KESTROVE_OBJECTS};

@@ -8,7 +8,7 @@
 // from the rule alone, whatever was evaluated before.
 void WritePlannedObjects(const ObjectPlan& plan, HostNode* object, EvaluationHandles& handles,
                          const VisibilitySettings& settings, const RuleAtFrame& rule, bool copy) {
-  if (!object) return;
+  if (!object || plan.Count() == 0) return;
   HeldModes held = {};
   bool read = false;
   for (int64_t i = 0; i < plan.Count(); ++i) {
