@@ -75,7 +75,7 @@ done
 
 echo
 echo "What one evaluation pays at each host call ($steps evaluations, 1,000 listed frames, forward, no objects listed):"
-python3 bench/host_calls.py "$steps" tag "$out_dir/tag_1000_0_forward_$steps.out" floor "$out_dir/floor_1000_0_forward_$steps.out"
+python3 bench/host_calls.py "$steps" tag "$out_dir/tag 1000 0 forward $steps.out" floor "$out_dir/floor 1000 0 forward $steps.out"
 
 echo
 echo "Instructions per object and evaluation (10 listed frames, forward, 50,000 object writes in all, after an uncounted first evaluation; floor: 2 reads and 2 writes per object):"

@@ -20,8 +20,11 @@ ENTRY = re.compile(r"/hostsim/abi/[a-z_]+\.cpp:hostsim::\(anonymous namespace\):
 
 def host_calls(path):
     """{entry: (calls, instructions)} over the calls made by the plug-in."""
-    text = subprocess.run(["callgrind_annotate", "--auto=no", "--inclusive=yes", "--tree=caller", path],
-                          check=True, capture_output=True, text=True).stdout
+    run = subprocess.run(["callgrind_annotate", "--auto=no", "--inclusive=yes", "--tree=caller", path],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit("callgrind_annotate %s: %s" % (path, run.stderr.strip()))
+    text = run.stdout
     calls = {}
     callers = []
     for line in text.splitlines():
