@@ -100,6 +100,7 @@ mutations=(
   'source/object_plan.h|      if (!entry \|\| entry == object \|\| !seen.Insert(entry)) continue;\n      const int64_t row_place = opposite ? 0 : ++place;|      const int64_t row_place = opposite ? 0 : ++place;\n      if (!entry \|\| entry == object \|\| !seen.Insert(entry)) continue;|a deleted listed object keeps its place in the delay'
   'source/object_plan.h|if (!entry \|\| entry == object \|\||if (!entry \|\||the tag'"'"'s own object written as a listed and as its own opposite'
   'source/evaluation.cpp|listedObjects.Revision() == planListedRevision && ||the plan kept after the Objects list changed'
+  'source/evaluation.cpp|delay == planDelay && |(delay == planDelay \|\| true) && |the plan kept after the delay changed'
   'source/evaluation.cpp| &&\n      settings == lastSettings)| && true)|a change of Switch or Shown as waits for the next frame'
   'source/bake.cpp|      bake.BakeTracks(row.object, row);|      bake.BakeTracks(row.object, {row.object, row.place, row.offset, false});|opposite objects baked with the tag'"'"'s keys'
   'source/bake.cpp|    if (settings_.render) BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER, plan);|    BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER, plan);|the bake keys a visibility Switch leaves alone'
