@@ -6,9 +6,10 @@
 #
 #   bash bench/callgrind_playback.sh [BUILD_DIR]   (default build/windows)
 #
-# Prints the playback table (tag, baked tracks, floor), the followers table,
-# the panel and bake growth, and the goals: figures only, it never fails on
-# a missed goal.
+# Prints the playback table (tag, baked tracks, floor), what one evaluation
+# pays at each host call, the cost per listed and per opposite object, the
+# scene of 5,000 pieces appearing one by one, the panel and bake growth, and
+# the goals: figures only, it never fails on a missed goal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build/windows}
@@ -32,14 +33,18 @@ for listed in 10 1000 100000; do
   done
 done >"$runs"
 for order in forward random; do echo "tag 1000000 0 $order $steps"; done >>"$runs"
-# The same number of follower writes for either length of list.
-follower_steps() { echo $(( steps * 10 / $1 )); }
-for followers in 10 1000; do
-  for what in tag floor; do echo "$what 10 $followers forward $(follower_steps "$followers")"; done
+# The same number of object writes, 50,000, for every length of list: 5
+# evaluations of 10,000 objects.
+follower_steps() { echo $(( 50000 / $1 )); }
+for followers in 10 1000 10000; do
+  for what in tag delayed opposite floor; do echo "$what 10 $followers forward $(follower_steps "$followers")"; done
 done >>"$runs"
 for listed in 10000 100000; do
   for what in panel bake; do echo "$what $listed 0 forward $builds"; done
 done >>"$runs"
+# 5,000 pieces appearing one by one (Delay per object 1): played, then baked once.
+pieces=5000
+{ echo "delayed 10 $pieces forward $(follower_steps $pieces)"; echo "bake 10 $pieces forward 1"; } >>"$runs"
 
 count_one() {
   local name="${*// /_}"
@@ -69,16 +74,33 @@ for listed in 10 1000 100000; do
 done
 
 echo
-echo "Instructions per follower and evaluation (10 listed frames, forward, $(( steps * 10 )) follower writes in all; floor: 2 reads and 2 writes per follower):"
-printf '  %-10s %10s %10s %12s\n' followers tag floor tag/floor
+echo "What one evaluation pays at each host call ($steps evaluations, 1,000 listed frames, forward, no objects listed):"
+python3 bench/host_calls.py "$steps" tag "$out_dir/tag 1000 0 forward $steps.out" floor "$out_dir/floor 1000 0 forward $steps.out"
+
+echo
+echo "Instructions per object and evaluation (10 listed frames, forward, 50,000 object writes in all, after an uncounted first evaluation; floor: 2 reads and 2 writes per object):"
+printf '  %-10s %10s %10s %10s %10s %14s %14s %14s\n' objects "delay 0" "delay 1" opposite floor \
+  "delay 0/floor" "delay 1/floor" "opposite/floor"
 tag0=$(per tag 10 0 forward $steps)
 floor0=$(per floor 10 0 forward $steps)
-for followers in 10 1000; do
-  fsteps=$(follower_steps "$followers")
-  tag=$(( ($(per tag 10 $followers forward $fsteps) - tag0) / followers ))
-  floor=$(( ($(per floor 10 $followers forward $fsteps) - floor0) / followers ))
-  printf '  %-10s %10d %10d %12s\n' "$followers" "$tag" "$floor" "$(ratio "$tag" "$floor")"
+# The cost per object of WHAT with FOLLOWERS objects, over the same run without any.
+per_object() {
+  local base=$tag0
+  [ "$1" = floor ] && base=$floor0
+  echo $(( ($(per "$1" 10 "$2" forward "$(follower_steps "$2")") - base) / $2 ))
+}
+for followers in 10 1000 10000; do
+  floor=$(per_object floor "$followers")
+  row=()
+  for what in tag delayed opposite; do row+=("$(per_object "$what" "$followers")"); done
+  printf '  %-10s %10d %10d %10d %10d %14s %14s %14s\n' "$followers" "${row[@]}" "$floor" \
+    "$(ratio "${row[0]}" "$floor")" "$(ratio "${row[1]}" "$floor")" "$(ratio "${row[2]}" "$floor")"
 done
+
+echo
+echo "A scene of $pieces pieces appearing one by one (Delay per object 1, 10 listed frames):"
+printf '  %-44s %14d\n' "instructions per evaluation" "$(per delayed 10 $pieces forward "$(follower_steps $pieces)")"
+printf '  %-44s %14d\n' "instructions per bake (every piece too)" "$(per bake 10 $pieces forward 1)"
 
 echo
 echo "Instructions per panel build and per bake:"
@@ -87,17 +109,24 @@ for listed in 10000 100000; do
   printf '  %-10s %14d %14d\n' "$listed" "$(per panel $listed 0 forward $builds)" "$(per bake $listed 0 forward $builds)"
 done
 
+kind() { case "$1" in tag) echo "listed (delay 0)" ;; delayed) echo "listed (delay 1)" ;; *) echo opposite ;; esac; }
 goal() { awk -v v="$2" -v limit="$3" -v what="$1" 'BEGIN { printf "  %-58s %6.2f  (goal <= %s: %s)\n", what, v, limit, v <= limit ? "met" : "missed" }'; }
 echo
 echo "Goals:"
-goal "tag / baked tracks, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per tracks 1000 0 forward $steps)")" 1.0
-goal "tag / baked tracks, 1,000 listed, random" "$(ratio "$(per tag 1000 0 random $steps)" "$(per tracks 1000 0 random $steps)")" 1.0
-goal "tag / floor, no followers, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per floor 1000 0 forward $steps)")" 1.5
-for followers in 10 1000; do
-  fsteps=$(follower_steps "$followers")
-  tag=$(( ($(per tag 10 $followers forward $fsteps) - tag0) / followers ))
-  floor=$(( ($(per floor 10 $followers forward $fsteps) - floor0) / followers ))
-  goal "one follower / its floor, $followers followers" "$(ratio "$tag" "$floor")" 1.2
+goal "tag / baked tracks, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per tracks 1000 0 forward $steps)")" 1.15
+goal "tag / baked tracks, 1,000 listed, random" "$(ratio "$(per tag 1000 0 random $steps)" "$(per tracks 1000 0 random $steps)")" 1.15
+goal "tag / baked tracks, 100,000 listed, forward" "$(ratio "$(per tag 100000 0 forward $steps)" "$(per tracks 100000 0 forward $steps)")" 1.0
+goal "tag / baked tracks, 100,000 listed, random" "$(ratio "$(per tag 100000 0 random $steps)" "$(per tracks 100000 0 random $steps)")" 1.0
+goal "tag / floor, no objects listed, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per floor 1000 0 forward $steps)")" 1.2
+for followers in 10 1000 10000; do
+  floor=$(per_object floor "$followers")
+  for what in tag delayed opposite; do
+    goal "one $(kind "$what") object / the floor's, $followers objects" "$(ratio "$(per_object "$what" "$followers")" "$floor")" 1.2
+  done
+done
+for what in tag delayed opposite; do
+  goal "one $(kind "$what") object at 10,000 objects / at 10" \
+    "$(ratio "$(per_object "$what" 10000)" "$(per_object "$what" 10)")" 1.2
 done
 goal "evaluation at 1,000,000 listed / at 10, forward" "$(ratio "$(per tag 1000000 0 forward $steps)" "$(per tag 10 0 forward $steps)")" 1.1
 goal "evaluation at 1,000,000 listed / at 10, random" "$(ratio "$(per tag 1000000 0 random $steps)" "$(per tag 10 0 random $steps)")" 1.1

@@ -82,10 +82,10 @@ std::optional<GoalReporter::Spread> GoalReporter::Ratio(const std::string& numer
                 *std::max_element(ratios.begin(), ratios.end()), ratios.size()};
 }
 
-// The include-list step per object: the evaluation with objects objects
-// minus the one without a list, per repetition pair.
-std::optional<GoalReporter::Spread> GoalReporter::PerObject(int objects, const char* edit) const {
-  auto with = nanoseconds_.find("IncludeList/objects:" + std::to_string(objects) + "/edit:" + edit);
+// The step per object of run, with objects objects: its evaluation minus the
+// one without a list, per repetition pair.
+std::optional<GoalReporter::Spread> GoalReporter::PerObject(const std::string& run, int objects) const {
+  auto with = nanoseconds_.find(run);
   auto without = nanoseconds_.find("IncludeList/objects:0/edit:0");
   if (with == nanoseconds_.end() || without == nanoseconds_.end()) return std::nullopt;
   std::vector<double> steps;
@@ -124,7 +124,7 @@ void GoalReporter::PrintGoals() const {
   std::vector<std::string> followers;
   for (const char* edit : {"0", "1"}) {
     for (int objects : {10, 1000}) {
-      auto step = PerObject(objects, edit);
+      auto step = PerObject("IncludeList/objects:" + std::to_string(objects) + "/edit:" + edit, objects);
       if (!step) continue;
       std::snprintf(line, sizeof line, "  %4d objects, %s: %8.1f ns per object (%.1f..%.1f)", objects,
                     edit[0] == '0' ? "unchanged list " : "one edit a frame", step->median, step->low,
@@ -133,6 +133,35 @@ void GoalReporter::PrintGoals() const {
     }
   }
   section("Include-list step per object (evaluation minus the one without a list):", followers);
+
+  std::vector<std::string> following;
+  const char* const kFollowing[] = {"listed, delay 0", "listed, delay 1", "opposite"};
+  for (int kind = 0; kind < 3; ++kind) {
+    for (int objects : {10, 1000, 10000}) {
+      auto step = PerObject(
+          "ObjectsFollowing/objects:" + std::to_string(objects) + "/following:" + std::to_string(kind),
+          objects);
+      if (!step) continue;
+      std::snprintf(line, sizeof line, "  %5d objects, %-15s: %8.1f ns per object (%.1f..%.1f)", objects,
+                    kFollowing[kind], step->median, step->low, step->high);
+      following.push_back(line);
+    }
+  }
+  section("Time per object and evaluation, 10 listed frames (evaluation minus the one without a list):",
+          following);
+
+  std::vector<std::string> pieces;
+  for (const char* run : {"PiecesPlayback", "PiecesBake"}) {
+    auto found = nanoseconds_.find(run);
+    if (found == nanoseconds_.end() || found->second.empty()) continue;
+    std::snprintf(line, sizeof line, "  %-16s %10.3f ms (%.3f..%.3f)",
+                  run[6] == 'P' ? "one evaluation" : "one bake", Median(found->second) / 1e6,
+                  *std::min_element(found->second.begin(), found->second.end()) / 1e6,
+                  *std::max_element(found->second.begin(), found->second.end()) / 1e6);
+    pieces.push_back(line);
+  }
+  section("5,000 pieces appearing one by one (Delay per object 1, 10 listed frames), baked with the pieces:",
+          pieces);
 
   std::vector<std::string> goals;
   for (const Goal& goal : Goals()) {

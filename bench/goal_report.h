@@ -34,7 +34,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
   // numerator's time over denominator's, per pair of repetitions; none when
   // either run was filtered out.
   std::optional<Spread> Ratio(const std::string& numerator, const std::string& denominator) const;
-  std::optional<Spread> PerObject(int objects, const char* edit) const;
+  std::optional<Spread> PerObject(const std::string& run, int objects) const;
   // Real time per iteration in nanoseconds of each repetition, by benchmark name.
   std::map<std::string, std::vector<double>> nanoseconds_;
 };

@@ -1,6 +1,7 @@
 // What the tag costs the host: evaluations during playback against the baked
-// keyframes that would replace it, the include list, adding frames through
-// the button, the panel and the bake. Every figure goes through the real
+// keyframes that would replace it, the include list, each listed and opposite
+// object, a scene of pieces appearing one by one, adding frames through the
+// button, the panel and the bake. Every figure goes through the real
 // plug-in library in the stand-in host.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -116,6 +117,69 @@ void IncludeList(benchmark::State& state) {
   session->DeleteScene(scene);
 }
 
+// How the objects follow the tag: listed without a delay, listed with Delay
+// per object 1, or as opposite objects.
+enum class Following { kListed, kDelayed, kOpposite };
+
+// Ten listed frames and state.range(0) objects following the tag as
+// state.range(1) says; the time per evaluation and per object.
+void ObjectsFollowing(benchmark::State& state) {
+  const int32_t objects = static_cast<int32_t>(state.range(0));
+  const auto following = static_cast<Following>(state.range(1));
+  Scene scene = session->CreateScene(objects);
+  session->host().SetIncludeList(scene.tag, scene.followers,
+                                 following == Following::kOpposite ? KESTROVE_OPPOSITE : KESTROVE_OBJECTS);
+  if (following == Following::kDelayed) session->host().SetTagParameter(scene.tag, KESTROVE_DELAY, 1);
+  session->ListEveryOtherFrame(scene.tag, kIncludeListFrames);
+  ForwardPlayback playback(*session, scene.document, PlaybackLength(kIncludeListFrames));
+  playback.Step();
+  int64_t step = 0;
+  for (auto _ : state) {
+    playback.Step();
+    // The log holds two effects per object and evaluation.
+    ClearEffectLogNowAndThen(state, step += objects);
+  }
+  state.counters["per_object"] = benchmark::Counter(
+      objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  session->DeleteScene(scene);
+}
+
+constexpr int32_t kPieces = 5000;
+
+// A fractured model: kPieces pieces in the Objects list, appearing one by one
+// (Delay per object 1), baked with the pieces.
+Scene PieceScene() {
+  Scene scene = session->CreateScene(kPieces);
+  session->IncludeFollowers(scene);
+  session->host().SetTagParameter(scene.tag, KESTROVE_DELAY, 1);
+  session->host().SetTagParameter(scene.tag, KESTROVE_BAKE_FOLLOWERS, 1);
+  session->ListEveryOtherFrame(scene.tag, kIncludeListFrames);
+  return scene;
+}
+
+void PiecesPlayback(benchmark::State& state) {
+  Scene scene = PieceScene();
+  ForwardPlayback playback(*session, scene.document, PlaybackLength(kIncludeListFrames));
+  playback.Step();
+  int64_t step = 0;
+  for (auto _ : state) {
+    playback.Step();
+    ClearEffectLogNowAndThen(state, step += kPieces);
+  }
+  session->DeleteScene(scene);
+}
+
+void PiecesBake(benchmark::State& state) {
+  Scene scene = PieceScene();
+  for (auto _ : state) {
+    session->host().PressButton(scene.tag, KESTROVE_CONVERT);
+    state.PauseTiming();
+    session->host().effects().Clear();
+    state.ResumeTiming();
+  }
+  session->DeleteScene(scene);
+}
+
 // The frames 0 .. count - 1, ascending or shuffled with a fixed seed.
 std::vector<int32_t> FramesToAdd(int32_t count, bool random) {
   std::vector<int32_t> frames(static_cast<size_t>(count));
@@ -173,6 +237,14 @@ BENCHMARK(IncludeList)
     ->Args({1000, 0})
     ->Args({10, 1})
     ->Args({1000, 1});
+BENCHMARK(ObjectsFollowing)
+    ->ArgNames({"objects", "following"})
+    ->ArgsProduct({{10, 1000, 10000},
+                   {static_cast<int64_t>(Following::kListed), static_cast<int64_t>(Following::kDelayed),
+                    static_cast<int64_t>(Following::kOpposite)}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PiecesPlayback)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PiecesBake)->Unit(benchmark::kMillisecond);
 BENCHMARK(AddFrames)
     ->ArgNames({"frames", "random"})
     ->Args({10000, 0})

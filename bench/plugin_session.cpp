@@ -27,7 +27,7 @@ PluginUnderTest Kestrove() {
 }
 
 PluginUnderTest Floor() {
-  return {KESTROVE_FLOOR_PLUGIN_PATH, 1000002, 1};
+  return {KESTROVE_FLOOR_PLUGIN_PATH, 1000002, KESTROVE_OBJECTS};
 }
 
 PluginSession::PluginSession(PluginUnderTest plugin) : plugin_(plugin) {

@@ -334,16 +334,14 @@ void TagModel::Bake(int tag) {
 
 void TagModel::BakeListedAndOpposite(ModelTag& t, BakeRemovals& removals) {
   SortFrames(t);
-  int64_t place = 0;
-  for (int follower : DistinctObjects(t, t.listed)) {
-    const int64_t shift = ++place * t.delay;
-    if (!t.frames.empty() && (t.frames.front() + shift < INT32_MIN || t.frames.back() + shift > INT32_MAX)) {
-      effects_.push_back(ConsoleLine(DelayedBakeRefused(place, shift)));
+  for (const ModelPlanRow& row : PlanRows(t)) {
+    if (!t.frames.empty() &&
+        (t.frames.front() + row.shift < INT32_MIN || t.frames.back() + row.shift > INT32_MAX)) {
+      effects_.push_back(ConsoleLine(DelayedBakeRefused(row.place, row.shift)));
       continue;
     }
-    BakeOnto(t, follower, shift, false, removals);
+    BakeOnto(t, row.object, row.shift, row.opposite, removals);
   }
-  for (int object : DistinctObjects(t, t.opposite)) BakeOnto(t, object, 0, true, removals);
 }
 
 void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, BakeRemovals& removals) {
@@ -477,17 +475,23 @@ int TagModel::PositionInList(const ModelIncludeList& list, int object) const {
   return -1;
 }
 
-std::vector<int> TagModel::DistinctObjects(const ModelTag& tag, const ModelIncludeList& list) const {
-  std::vector<int> distinct;
-  if (!list.present) return distinct;
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    const std::optional<int> object = IncludedAt(list, i);
-    if (!object || *object == tag.object ||
-        std::find(distinct.begin(), distinct.end(), *object) != distinct.end())
-      continue;
-    distinct.push_back(*object);
+std::vector<ModelPlanRow> TagModel::PlanRows(const ModelTag& tag) const {
+  std::vector<ModelPlanRow> rows;
+  for (const bool opposite : {false, true}) {
+    const ModelIncludeList& list = opposite ? tag.opposite : tag.listed;
+    if (!list.present) continue;
+    std::vector<int> distinct;
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+      const std::optional<int> object = IncludedAt(list, i);
+      if (!object || *object == tag.object ||
+          std::find(distinct.begin(), distinct.end(), *object) != distinct.end())
+        continue;
+      distinct.push_back(*object);
+      const int64_t place = opposite ? 0 : static_cast<int64_t>(distinct.size());
+      rows.push_back({*object, place, place * tag.delay, opposite});
+    }
   }
-  return distinct;
+  return rows;
 }
 
 // ---- evaluation --------------------------------------------------------------------
@@ -552,38 +556,24 @@ void TagModel::EvaluateTag(int tag) {
 
   // The objects that left either list go back to default before any member
   // is written: an object that moved from one list to the other keeps what
-  // its new list gives it. The tag's own object keeps its mode when it leaves
-  // a list that never writes it: Opposite objects, and Objects with a delay.
-  const bool listed_copy = t.delay == 0 || t.frames.empty();
-  if (t.listed.present)
-    ResetLeavers(t.listed, parameters, listed_copy ? std::nullopt : std::optional<int>(object));
+  // its new list gives it. The tag's own object is in no row, so it keeps
+  // its mode when it leaves a list.
+  if (t.listed.present) ResetLeavers(t.listed, parameters, object);
   if (t.opposite.present) ResetLeavers(t.opposite, parameters, object);
 
   // Listed objects take the object's values as it has them now; with a delay
-  // the k-th takes the mode k times the delay earlier.
-  if (t.listed.present) {
-    if (listed_copy) {
-      for (size_t i = 0; i < t.listed.entries.size(); ++i) {
-        const std::optional<int> follower = IncludedAt(t.listed, i);
-        if (!follower) continue;
-        for (int32_t parameter : parameters) Write(*follower, parameter, Value(object, parameter));
-      }
-    } else {
-      int64_t place = 0;
-      for (int follower : DistinctObjects(t, t.listed)) {
-        const int32_t delayed = ClampedFrame(int64_t{frame} - ++place * t.delay);
-        WriteEach(follower, parameters, AsShown(mode_at(delayed), shown_value));
-      }
-    }
-  }
-
-  // Opposite objects come after, so an object in both lists ends opposite.
-  if (t.opposite.present) {
-    for (size_t i = 0; i < t.opposite.entries.size(); ++i) {
-      const std::optional<int> other = IncludedAt(t.opposite, i);
-      if (!other || *other == object) continue;
+  // the k-th takes the mode k times the delay earlier. Opposite objects come
+  // after, so an object in both lists ends opposite.
+  const bool listed_copy = t.delay == 0 || t.frames.empty();
+  for (const ModelPlanRow& row : PlanRows(t)) {
+    if (row.opposite) {
       for (int32_t parameter : parameters)
-        Write(*other, parameter, Opposite(Value(object, parameter), shown_value));
+        Write(row.object, parameter, Opposite(Value(object, parameter), shown_value));
+    } else if (listed_copy) {
+      for (int32_t parameter : parameters) Write(row.object, parameter, Value(object, parameter));
+    } else {
+      WriteEach(row.object, parameters,
+                AsShown(mode_at(ClampedFrame(int64_t{frame} - row.shift)), shown_value));
     }
   }
 }

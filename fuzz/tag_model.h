@@ -81,6 +81,16 @@ struct BakeRemovals {
   int64_t objects = 0;
 };
 
+// One row of the object plan: an object the tag gives modes to besides its
+// own, its place among the listed objects (0 for an opposite object) and the
+// frames it lags behind.
+struct ModelPlanRow {
+  int object = 0;
+  int64_t place = 0;
+  int64_t shift = 0;
+  bool opposite = false;
+};
+
 struct ModelPanel {
   std::map<int32_t, std::string> entries;  // of 1013
 };
@@ -136,8 +146,9 @@ class TagModel {
   void EvaluateTag(int tag);
   void ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters,
                     std::optional<int> unwritten);
-  // Each existing object of the list once, in list order, never the tag's own.
-  std::vector<int> DistinctObjects(const ModelTag& tag, const ModelIncludeList& list) const;
+  // Each existing object of the Objects list once, in list order, never the
+  // tag's own, placed among those only; then those of Opposite objects.
+  std::vector<ModelPlanRow> PlanRows(const ModelTag& tag) const;
   void AnimateTracks();
   static ModelIncludeList& List(ModelTag& tag, int32_t list);
   std::optional<int> IncludedAt(const ModelIncludeList& list, size_t position) const;

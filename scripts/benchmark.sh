@@ -5,7 +5,8 @@
 # repeated, the repetitions of all runs interleaved at random, and each ratio
 # the median (and spread) of the pairs of repetitions. Then the instruction counts of fixed runs when
 # valgrind is there. Figures only: it fails on a build or run error, never on
-# a missed goal.
+# a missed goal. Its output is kept in build/logs/benchmark.txt, from which
+# scripts/performance-figures.sh writes the tables of docs/performance.md.
 #
 #   bash scripts/benchmark.sh [MIN_TIME_SECONDS] [REPETITIONS]   (defaults 0.02 and 5)
 set -euo pipefail
@@ -14,6 +15,9 @@ source scripts/require-packages.sh
 source scripts/timed-step.sh
 source scripts/parallel-jobs.sh
 require_packages "${NATIVE_PACKAGES[@]}"
+
+mkdir -p build/logs
+exec > >(tee build/logs/benchmark.txt)
 
 min_time=${1:-0.02}
 repetitions=${2:-5}

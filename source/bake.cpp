@@ -7,19 +7,14 @@
 #include "source/console_line.h"
 #include "source/listed_object_delay.h"
 #include "source/listed_objects_snapshot.h"
+#include "source/object_plan.h"
 #include "source/parameter_defaults.h"
 #include "source/visibility_settings.h"
 
 namespace {
 
-// How one object's keys follow the tag's: moved by offset frames (a delayed
-// listed object), and with the opposite modes (an opposite object).
-struct KeyPlan {
-  int64_t offset;
-  bool opposite;
-};
-
-constexpr KeyPlan kTagKeys = {0, false};
+// The tag's object follows itself.
+constexpr PlanRow kTagKeys = {nullptr, 0, 0, false};
 
 // The tracks of one bake: the same frames, start state, settings and
 // document for every object.
@@ -34,7 +29,7 @@ class TrackBake {
         handles_(handles) {}
 
   // Only the switched visibilities: the other track stays as it is.
-  void BakeTracks(HostNode* object, const KeyPlan& plan) {
+  void BakeTracks(HostNode* object, const PlanRow& plan) {
     const int64_t removed_before = editorRemoved_ + renderRemoved_;
     if (settings_.editor) BakeTrack(object, HOST_OBJECT_SHOW_IN_EDITOR, plan);
     if (settings_.render) BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER, plan);
@@ -47,8 +42,8 @@ class TrackBake {
   }
 
  private:
-  void BakeTrack(HostNode* object, int32_t parameter, const KeyPlan& plan);
-  HostNode* BuildTrack(HostNode* object, int32_t parameter, const KeyPlan& plan, const char** refusal);
+  void BakeTrack(HostNode* object, int32_t parameter, const PlanRow& plan);
+  HostNode* BuildTrack(HostNode* object, int32_t parameter, const PlanRow& plan, const char** refusal);
 
   HostNode* document_;
   FrameList& frames_;
@@ -73,7 +68,7 @@ bool AddValuedKey(HostNode* track, HostCurve* curve, TimeValue time, int32_t mod
 // The new track is built whole before the old one goes, so a host that
 // refuses any call leaves the parameter's animation as it was. An empty list
 // leaves the parameter without a track, like one never baked.
-void TrackBake::BakeTrack(HostNode* object, int32_t parameter, const KeyPlan& plan) {
+void TrackBake::BakeTrack(HostNode* object, int32_t parameter, const PlanRow& plan) {
   // Without the id no old track can be found, and a new one would go in beside it.
   host::ParamId old_id(parameter);
   if (!old_id.Handle()) {
@@ -103,7 +98,7 @@ void TrackBake::BakeTrack(HostNode* object, int32_t parameter, const KeyPlan& pl
 
 // Every key of the list in time order. Null, with what the host refused,
 // when any call fails; nothing half-built is left.
-HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const KeyPlan& plan,
+HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const PlanRow& plan,
                                 const char** refusal) {
   HostNode* track = host::AllocateTrack(object, host::ParamId(parameter, HOST_DATA_TYPE_INT32));
   if (!track) {
@@ -144,9 +139,9 @@ void BakeListedAndOppositeObjects(HostNode* document, host::Container data, Host
                                   FrameList& frames, TrackBake& bake) {
   ListedObjectsSnapshot listed;
   ListedObjectsSnapshot opposite;
-  ListedObjectsSnapshot::Reading reading = listed.Read(data, KESTROVE_OBJECTS, document, object);
+  ListedObjectsSnapshot::Reading reading = listed.Read(data, KESTROVE_OBJECTS, document);
   if (reading == ListedObjectsSnapshot::Reading::kRead)
-    reading = opposite.Read(data, KESTROVE_OPPOSITE, document, object);
+    reading = opposite.Read(data, KESTROVE_OPPOSITE, document);
   if (reading == ListedObjectsSnapshot::Reading::kUnreadable) {
     PrintConsoleText(BakeCouldNotReadObjectsList());
     return;
@@ -155,20 +150,19 @@ void BakeListedAndOppositeObjects(HostNode* document, host::Container data, Host
     PrintConsoleText(BakeHadNoMemoryForObjectsList());
     return;
   }
-  const int32_t delay = data.GetInt32(KESTROVE_DELAY, kDelayDefault);
-  int64_t place = 0;
-  for (int64_t i = 0; i < listed.Count(); ++i) {
-    HostNode* listed_object = listed.At(i);
-    if (!listed_object) continue;
-    const int64_t offset = DelayOffset(++place, delay);
-    if (ShiftedFramesInRange(frames.Ascending(), offset)) {
-      bake.BakeTracks(listed_object, {offset, false});
-    } else {
-      PrintConsoleText(BakeDelayLeavesFrameRange(place, offset));
-    }
+  const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kDelayDefault) : 0;
+  ObjectPlan plan;
+  if (!plan.Make(listed, opposite, object, delay)) {
+    PrintConsoleText(BakeHadNoMemoryForObjectsList());
+    return;
   }
-  for (int64_t i = 0; i < opposite.Count(); ++i) {
-    if (HostNode* opposite_object = opposite.At(i)) bake.BakeTracks(opposite_object, {0, true});
+  for (int64_t i = 0; i < plan.Count(); ++i) {
+    const PlanRow& row = plan.At(i);
+    if (ShiftedFramesInRange(frames.Ascending(), row.offset)) {
+      bake.BakeTracks(row.object, row);
+    } else {
+      PrintConsoleText(BakeDelayLeavesFrameRange(row.place, row.offset));
+    }
   }
 }
 

@@ -1,9 +1,8 @@
 #include "source/evaluation.h"
 
 #include "host/node.h"
-#include "source/listed_object_modes.h"
-#include "source/opposite_object_modes.h"
 #include "source/parameter_defaults.h"
+#include "source/planned_object_modes.h"
 #include "source/switch_rule.h"
 #include "source/time_value.h"
 #include "source/visibility_writes.h"
@@ -26,13 +25,25 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
     lastFrameUnlisted = 0;
   }
   ApplyFrameRule(object, frames, frame, settings);
-  const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
-  const int32_t delay = data.GetInt32(KESTROVE_DELAY, kDelayDefault);
-  const HostNode* unlisted = WritesTheTagsObject(rule, delay) ? nullptr : object;
-  const ListEntries listed = listedObjects.Update(data, document, handles, settings, unlisted);
+  const ListEntries listed = listedObjects.Update(data, document, handles, settings, object);
   const ListEntries opposite = oppositeObjects.Update(data, document, handles, settings, object);
-  WriteListedObjects(listed, object, handles, settings, rule, delay);
-  WriteOppositeObjects(opposite, object, handles, settings);
+  // Without listed objects the delay has nothing to delay.
+  const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kDelayDefault) : 0;
+  if (!PlanUpToDate(object, delay)) {
+    planned = plan.Make(listed, opposite, object, delay);
+    planObject = object;
+    planDelay = delay;
+    planListedRevision = listedObjects.Revision();
+    planOppositeRevision = oppositeObjects.Revision();
+  }
+  const RuleAtFrame rule = {frames.Ascending(), startHidden, frame};
+  WritePlannedObjects(plan, object, handles, settings, rule, ListedObjectsCopy(rule, delay));
+}
+
+// A plan the host had no memory for is asked for again at every evaluation.
+bool Evaluation::PlanUpToDate(const HostNode* object, int32_t delay) const {
+  return planned && object == planObject && delay == planDelay &&
+         listedObjects.Revision() == planListedRevision && oppositeObjects.Revision() == planOppositeRevision;
 }
 
 // Takes over a changed start-hidden switch at once, whatever the frame.
@@ -45,7 +56,9 @@ bool Evaluation::ApplyStartState(host::Container data, HostNode* object, const V
 }
 
 // Every frame gets its own mode, whatever was evaluated before it; an empty
-// list leaves the object as it is.
+// list leaves the object as it is. One search finds both whether the frame
+// is listed and its mode, first where the last one ended: playback moves a
+// frame at a time.
 void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame,
                                 const VisibilitySettings& settings) {
   if (frame == lastFrame && lastFrameUnlisted && frames.Revision() == lastRevision &&
@@ -54,9 +67,10 @@ void Evaluation::ApplyFrameRule(HostNode* object, FrameList& frames, int32_t fra
   bool listed = false;
   if (frames.Count() > 0) {
     const AscendingFrames ascending = frames.Ascending();
-    const int64_t deciding = frames.LastAtOrBelow(frame);
+    const int64_t deciding = frames.LastAtOrBelowNear(frame, lastDeciding);
+    lastDeciding = deciding;
     listed = deciding >= 0 && ascending.frames[deciding] == frame;
-    WriteMode(handles, object, settings, settings.Written(ModeAtFrame(ascending, startHidden, frame)));
+    WriteMode(handles, object, settings, settings.Written(ModeFromDeciding(deciding, startHidden)));
   }
   lastFrame = frame;
   lastFrameUnlisted = listed ? 0 : 1;

@@ -18,6 +18,11 @@ int64_t FrameList::LastAtOrBelow(int64_t frame) {
   return ::LastAtOrBelow(storage_.items, storage_.count, frame);
 }
 
+int64_t FrameList::LastAtOrBelowNear(int64_t frame, int64_t hint) {
+  Sort();
+  return ::LastAtOrBelowNear(storage_.items, storage_.count, frame, hint);
+}
+
 int64_t FrameList::CountUnlisted(const FramePattern& pattern) {
   Sort();
   int64_t listed = 0;

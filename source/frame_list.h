@@ -28,6 +28,8 @@ class FrameList {
   // The position of the last listed frame at or below frame, or -1 when
   // every listed frame lies above it.
   int64_t LastAtOrBelow(int64_t frame);
+  // The same, tried first at hint (a position found before) and the next.
+  int64_t LastAtOrBelowNear(int64_t frame, int64_t hint);
   // How many frames of pattern are not listed.
   int64_t CountUnlisted(const FramePattern& pattern);
   // The lowest and the highest listed frame, read without sorting; the list

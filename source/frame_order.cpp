@@ -57,3 +57,18 @@ int64_t LastAtOrBelow(const int64_t* frames, int64_t count, int64_t frame) {
   const int64_t position = LowerBound(frames, count, frame);
   return position < count && frames[position] == frame ? position : position - 1;
 }
+
+namespace {
+
+bool IsLastAtOrBelow(const int64_t* frames, int64_t count, int64_t frame, int64_t position) {
+  return position >= -1 && position < count && (position < 0 || frames[position] <= frame) &&
+         (position + 1 == count || frames[position + 1] > frame);
+}
+
+}  // namespace
+
+int64_t LastAtOrBelowNear(const int64_t* frames, int64_t count, int64_t frame, int64_t hint) {
+  if (IsLastAtOrBelow(frames, count, frame, hint)) return hint;
+  if (hint < INT64_MAX && IsLastAtOrBelow(frames, count, frame, hint + 1)) return hint + 1;
+  return LastAtOrBelow(frames, count, frame);
+}

@@ -18,4 +18,8 @@ int64_t LowerBound(const int64_t* frames, int64_t count, int64_t frame);
 // -1 when every frame lies above it.
 int64_t LastAtOrBelow(const int64_t* frames, int64_t count, int64_t frame);
 
+// The same, looked for first at hint and the position after it, as playback
+// one frame after another finds it; any other hint costs two comparisons.
+int64_t LastAtOrBelowNear(const int64_t* frames, int64_t count, int64_t frame, int64_t hint);
+
 #endif

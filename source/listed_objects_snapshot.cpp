@@ -3,11 +3,12 @@
 #include "host/include_list.h"
 
 // The host answers a failed read as a true answer can look: no list, a count
-// of 0, an entry without object, no position. One read alone cannot tell them
-// apart, so the list is read twice and taken only when both reads agree, and
-// each position the host gives must hold the object it was asked for.
+// of 0, an entry without object. One read alone cannot tell them apart, so
+// the list is read twice and taken only when both reads agree. Nothing asks
+// for positions: the host finds one by walking the list, and a bake of
+// thousands of objects would walk it once for each.
 ListedObjectsSnapshot::Reading ListedObjectsSnapshot::Read(host::Container data, int32_t id,
-                                                           HostNode* document, const HostNode* skipped) {
+                                                           HostNode* document) {
   const HostIncludeList* handle = data.IncludeList(id);
   if (data.IncludeList(id) != handle) return Reading::kUnreadable;
   if (!handle) return Reading::kRead;
@@ -21,14 +22,6 @@ ListedObjectsSnapshot::Reading ListedObjectsSnapshot::Read(host::Container data,
   if (list.Count() != count) return Reading::kUnreadable;
   for (int32_t i = 0; i < count; ++i) {
     if (list.ObjectAt(document, i) != entries_.items[i]) return Reading::kUnreadable;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    HostNode* object = entries_.items[i];
-    if (object == skipped) entries_.items[i] = nullptr;
-    if (!entries_.items[i]) continue;
-    const int32_t first = list.PositionOf(document, object);
-    if (first < 0 || first > i || entries_.items[first] != object) return Reading::kUnreadable;
-    if (first < i) entries_.items[i] = nullptr;
   }
   return Reading::kRead;
 }

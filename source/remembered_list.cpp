@@ -4,16 +4,9 @@
 #include "source/visibility_writes.h"
 
 // An entry the host had no memory to remember is asked of the host again.
-HostNode* ListEntries::ObjectAt(int32_t index) const {
+HostNode* ListEntries::ObjectAt(int64_t index) const {
   if (index < resolvedCount_) return resolved_[index].node;
-  return host::IncludeList(list_).ObjectAt(document_, index);
-}
-
-bool ListEntries::ListedBefore(int32_t index, const HostNode* object) const {
-  for (int32_t i = 0; i < index; ++i) {
-    if (ObjectAt(i) == object) return true;
-  }
-  return false;
+  return host::IncludeList(list_).ObjectAt(document_, static_cast<int32_t>(index));
 }
 
 // Each entry is resolved once: that one answer serves the check for objects
@@ -23,19 +16,29 @@ bool ListEntries::ListedBefore(int32_t index, const HostNode* object) const {
 ListEntries RememberedList::Update(host::Container data, HostNode* document, EvaluationHandles& handles,
                                    const VisibilitySettings& settings, const HostNode* unwritten) {
   const HostIncludeList* handle = data.IncludeList(id_);
-  if (!handle) return ListEntries(nullptr, document, 0, nullptr, 0);
+  if (!handle) {
+    if (listed_) ++revision_;
+    listed_ = false;
+    return ListEntries(nullptr, document, 0, nullptr, 0);
+  }
+  if (!listed_) ++revision_;
+  listed_ = true;
   const host::IncludeList list(handle);
   const int32_t count = list.Count();
   const int64_t before = remembered_.count;
+  if (count != before) ++revision_;
   for (int64_t i = 0; i < before || i < count; ++i) {
     HostNodeRef now = {nullptr, 0};
     if (i < count) now = host::Reference(list.ObjectAt(document, static_cast<int32_t>(i)));
     if (i < before) {
       const HostNodeRef was = remembered_.items[i];
-      if (i >= count || was.node != now.node || was.serial != now.serial)
+      if (i >= count || was.node != now.node || was.serial != now.serial) {
         ResetIfItLeft(handle, list, document, count, was, handles, settings, unwritten);
+        ++revision_;
+      }
       if (i < count) remembered_.items[i] = now;
     } else if (!remembered_.Append(now, __FILE__, __LINE__)) {
+      ++revision_;
       return ListEntries(handle, document, count, remembered_.items, remembered_.count);
     }
   }

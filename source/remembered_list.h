@@ -24,9 +24,7 @@ class ListEntries {
 
   int32_t Count() const { return count_; }
   // The object of the entry at index; null for an empty or deleted entry.
-  HostNode* ObjectAt(int32_t index) const;
-  // Whether an entry before index holds object.
-  bool ListedBefore(int32_t index, const HostNode* object) const;
+  HostNode* ObjectAt(int64_t index) const;
 
  private:
   const HostIncludeList* list_;
@@ -43,11 +41,16 @@ class RememberedList {
 
   // This evaluation's entries; an object remembered from before that is no
   // longer anywhere in the list gets the default on the switched
-  // parameters first, unless it is unwritten: the tag's own object where
-  // the list never writes it, so that it keeps the mode the tag gave it. No
+  // parameters first, unless it is unwritten: the tag's own object, which
+  // no list writes, so that it keeps the mode the tag gave it. No
   // entries for a tag without the list.
   ListEntries Update(host::Container data, HostNode* document, EvaluationHandles& handles,
                      const VisibilitySettings& settings, const HostNode* unwritten);
+  // Changes whenever an update finds an entry other than the one remembered
+  // at its index, a different count or the list gone or back, and at every
+  // update that could not remember every entry: whoever keeps a conclusion
+  // drawn from the entries can tell that it may be stale.
+  uint64_t Revision() const { return revision_; }
   // Returns the remembered entries' storage to the host.
   void Release() { remembered_.Release(); }
 
@@ -59,6 +62,9 @@ class RememberedList {
 
   int32_t id_;
   host::HostArray<HostNodeRef> remembered_;
+  uint64_t revision_ = 0;
+  // Whether the last update found the list.
+  bool listed_ = false;
 };
 
 #endif

@@ -14,7 +14,10 @@ int32_t ModeFromSwitch(int64_t position, int32_t start_hidden) {
   return switches % 2 != 0 ? HOST_SHOW_OFF : HOST_SHOW_ON;
 }
 
-int32_t ModeAtFrame(AscendingFrames ascending, int32_t start_hidden, int64_t frame) {
-  const int64_t deciding = LastAtOrBelow(ascending.frames, ascending.count, frame);
+int32_t ModeFromDeciding(int64_t deciding, int32_t start_hidden) {
   return deciding < 0 ? StartMode(start_hidden) : ModeFromSwitch(deciding, start_hidden);
+}
+
+int32_t ModeAtFrame(AscendingFrames ascending, int32_t start_hidden, int64_t frame) {
+  return ModeFromDeciding(LastAtOrBelow(ascending.frames, ascending.count, frame), start_hidden);
 }

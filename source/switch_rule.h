@@ -13,6 +13,10 @@ int32_t StartMode(int32_t start_hidden);
 // order) up to the next listed frame.
 int32_t ModeFromSwitch(int64_t position, int32_t start_hidden);
 
+// The mode from the listed frame at deciding, the last at or below the frame
+// in question, or the start mode for a deciding of -1 (before the first).
+int32_t ModeFromDeciding(int64_t deciding, int32_t start_hidden);
+
 // The mode at frame: that of the last listed frame at or below it, or the
 // start mode before the first; whatever frame was evaluated before.
 int32_t ModeAtFrame(AscendingFrames ascending, int32_t start_hidden, int64_t frame);

@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A re-bake whose include list the host does not give whole: every listed object
 // keeps its old tracks and the console says why; the tag's object is baked.
 // With Lamp and Fan listed, the host reads the list twice (the count, then
-// each entry), then places each listed object.
+// each entry).
 struct UnreadableList {
   const char* name;
   std::optional<FaultPoint> point;  // none: the host has no include-list library
@@ -557,11 +557,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableList{"NoListAtTheSecondRead", FaultPoint::kCustomData, 2, kUnreadable},
         UnreadableList{"NoLibrary", std::nullopt, 0, kUnreadable},
         UnreadableList{"CountZeroAtTheFirstRead", FaultPoint::kIncludeList, 1, kUnreadable},
+        UnreadableList{"FirstEntryEmptyAtTheFirstRead", FaultPoint::kIncludeList, 2, kUnreadable},
         UnreadableList{"LastEntryEmptyAtTheFirstRead", FaultPoint::kIncludeList, 3, kUnreadable},
         UnreadableList{"CountZeroAtTheSecondRead", FaultPoint::kIncludeList, 4, kUnreadable},
         UnreadableList{"FirstEntryEmptyAtTheSecondRead", FaultPoint::kIncludeList, 5, kUnreadable},
-        UnreadableList{"FirstListedObjectNotPlaced", FaultPoint::kIncludeList, 7, kUnreadable},
-        UnreadableList{"LastListedObjectNotPlaced", FaultPoint::kIncludeList, 8, kUnreadable},
+        UnreadableList{"LastEntryEmptyAtTheSecondRead", FaultPoint::kIncludeList, 6, kUnreadable},
         UnreadableList{
             "NoMemoryForTheList", FaultPoint::kAllocation, 1,
             "Bake left the included objects unchanged: the host gave no memory for the include list"}),

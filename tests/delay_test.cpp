@@ -156,13 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0},
         // Zero: every entry copies the object's modes, as before the delay existed.
-        DelayCase{"ZeroCopiesTheObjectToEveryEntry",
+        DelayCase{"ZeroCopiesTheObjectToEachObjectOnce",
                   kSteps,
                   0,
                   {"Cube", "A", "A", "B"},
                   30,
-                  Concat({WritesOf("Cube", 1), WritesOf("Cube", 1), WritesOf("A", 1), WritesOf("A", 1),
-                          WritesOf("B", 1)}),
+                  Concat({WritesOf("Cube", 1), WritesOf("A", 1), WritesOf("B", 1)}),
                   0,
                   0},
         DelayCase{"RenderOnlyShownAsDefault",
@@ -289,6 +288,61 @@ TEST_F(DelayTest, ADeletedListedObjectMovesTheLaterOnesUpAPlace) {
   EvaluateAt(30);
   EXPECT_EQ(Writes(), Concat({WritesOf("Cube", 1), WritesOf("B", 0), WritesOf("C", 1)}));
 }
+
+// The places follow a change of the delay or of either list at the next
+// evaluation, at the same frame: nothing of the last evaluation's places stays.
+enum class Change { kDelay, kOrder, kEntry, kOpposite };
+
+struct ChangeCase {
+  const char* name;
+  Change change;
+  std::vector<std::string> writes;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlaceChangeTest : public DelayTest, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(PlaceChangeTest, TheNextEvaluationTakesThePlacesOfTheChangedTag) {
+  StartWithObjects({"A", "B", "C"});
+  for (int32_t frame : kSteps) AddFrame(frame);
+  ListObjects({"A", "B"});
+  Set(KESTROVE_DELAY, 5);
+  EvaluateAt(30);
+  ASSERT_EQ(Mode(Named("A"), HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_ON);
+  switch (GetParam().change) {
+    case Change::kDelay:
+      Set(KESTROVE_DELAY, 10);
+      break;
+    case Change::kOrder:
+      ListObjects({"B", "A"});
+      break;
+    case Change::kEntry:
+      ListObjects({"A", "C"});
+      break;
+    case Change::kOpposite:
+      ListOpposites({"B"});
+      break;
+  }
+  Forget();
+  EvaluateAt(30);
+  EXPECT_EQ(Writes(), GetParam().writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PlaceChangeTest,
+    testing::Values(
+        ChangeCase{"Delay", Change::kDelay,
+                   Concat({WritesOf("Cube", 1), WritesOf("A", 1), WritesOf("B", 1)})},
+        ChangeCase{"Order", Change::kOrder,
+                   Concat({WritesOf("Cube", 1), WritesOf("B", 0), WritesOf("A", 1)})},
+        ChangeCase{"Entry", Change::kEntry,
+                   Concat({WritesOf("Cube", 1), WritesOf("B", 2), WritesOf("A", 0), WritesOf("C", 1)})},
+        ChangeCase{"Opposite", Change::kOpposite,
+                   Concat({WritesOf("Cube", 1), WritesOf("A", 0), WritesOf("B", 1), WritesOf("B", 0)})}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 // With a delay the tag's own object is never written as a listed object, so
 // it has nothing to be reset from when it leaves the list: it keeps its own

@@ -221,6 +221,12 @@ TEST_F(FrameListTest, EveryReaderSeesTheFramesAscendingAndAddsStayUnsortedUntilA
       EXPECT_EQ(list.Find(frame), position) << "find " << frame;
       EXPECT_EQ(list.LastAtOrBelow(frame), CountedLastAtOrBelow(c.ascending, frame))
           << "at or below " << frame;
+      // A hint never changes the answer, wherever it points.
+      const int64_t count = static_cast<int64_t>(c.ascending.size());
+      for (int64_t hint :
+           {INT64_MIN, int64_t{-2}, int64_t{-1}, int64_t{0}, count / 2, count - 1, count, INT64_MAX})
+        EXPECT_EQ(list.LastAtOrBelowNear(frame, hint), CountedLastAtOrBelow(c.ascending, frame))
+            << "at or below " << frame << " near " << hint;
     }
   }
 }

@@ -233,8 +233,7 @@ TEST_F(HostileValuesTest, TheTagsOwnObjectInItsListKeepsTheModesItHolds) {
   host().SetIncludeList(tag, {cube, cube});
   host().effects().Clear();
   EvaluateAt(10);
-  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1", "Cube 901 = 1",
-                                                "Cube 902 = 1", "Cube 901 = 1", "Cube 902 = 1"}));
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"Cube 901 = 1", "Cube 902 = 1"}));
   EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
 }
 

@@ -60,13 +60,8 @@ const std::vector<ListEdit> kEdits = {
      false},
     {"Reordered", {"A", "B"}, {{"B", "A"}}, false, {Listed("B"), Listed("A")}, {"B", "A"}, false},
     {"Emptied", {"A", "B"}, {{}}, false, {Left("A"), Left("B")}, {}, false},
-    {"HoldsTheTagsObject",
-     {"Cube", "A"},
-     {{"Cube", "A"}},
-     false,
-     {Listed("Cube"), Listed("A")},
-     {"Cube", "A"},
-     true},
+    // The tag's own object is no listed object: never written or reset.
+    {"HoldsTheTagsObject", {"Cube", "A"}, {{"Cube", "A"}}, false, {Listed("A")}, {"A"}, true},
     {"TakenAway", {"A", "B"}, std::nullopt, false, {}, {"A", "B"}, false},
     {"LibraryWithheld", {"A", "B"}, {{"A", "B"}}, true, {Left("A"), Left("B")}, {}, false},
 };

@@ -98,18 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Concat({WritesOf("Cube", 1), WritesOf("A", 1), WritesOf("A", 0), WritesOf("B", 0)})}),
     [](const testing::TestParamInfo<BothListsCase>& info) { return std::string(info.param.name); });
 
-// Listed twice, the object is written for each entry; the tag's own object
-// never takes the inverse of itself.
+// Listed twice, the object is written once; the tag's own object never takes
+// the inverse of itself.
 TEST_F(OppositeObjectsTest, TheTagsOwnObjectIsNeverWrittenAsAnOpposite) {
   StartWithObjects({"A"});
   AddFrame(10);
   ListOpposites({"Cube", "A", "Cube", "A"});
   Forget();
   EvaluateAt(5);
-  EXPECT_EQ(Writes(), Concat({WritesOf("Cube", 0), WritesOf("A", 1), WritesOf("A", 1)}));
+  EXPECT_EQ(Writes(), Concat({WritesOf("Cube", 0), WritesOf("A", 1)}));
   Forget();
   EvaluateAt(10);
-  EXPECT_EQ(Writes(), Concat({WritesOf("Cube", 1), WritesOf("A", 0), WritesOf("A", 0)}));
+  EXPECT_EQ(Writes(), Concat({WritesOf("Cube", 1), WritesOf("A", 0)}));
   EXPECT_EQ(Mode(cube, HOST_OBJECT_SHOW_IN_EDITOR), HOST_SHOW_OFF);
 }
 

@@ -283,8 +283,8 @@ TEST_F(StartupTest, ReleasingATagReturnsItsListsAndItself) {
   HostNode* sphere = host().CreateObject(document, "Sphere");
   host().SetIncludeList(tag, {sphere});
   EvaluateAt(0);
-  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 3)
-      << "the instance, its frames and its listed objects";
+  EXPECT_EQ(host().allocator().LiveCount(), before_tag + 4)
+      << "the instance, its frames, its listed objects and their plan";
   host().DeleteNode(tag);
   EXPECT_EQ(host().allocator().LiveCount(), before_tag);
 }

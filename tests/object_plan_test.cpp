@@ -1,0 +1,189 @@
+// The object plan, tested directly: list entries, the tag's object and the
+// delay in, rows out. A small memory table of the test's own stands in for
+// the host and can refuse a request.
+#include "source/object_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+
+namespace {
+
+struct FakeMemory {
+  std::set<void*> live;
+  bool refuse = false;
+};
+
+FakeMemory memory;
+
+void* AllocClear(size_t size, const char*, int32_t) {
+  if (memory.refuse) return nullptr;
+  void* block = std::calloc(1, size);
+  memory.live.insert(block);
+  return block;
+}
+
+void* Resize(void* block, size_t size, const char*, int32_t) {
+  if (memory.refuse) return nullptr;
+  memory.live.erase(block);
+  void* resized = std::realloc(block, size);
+  memory.live.insert(resized);
+  return resized;
+}
+
+void FreeBlock(void* block) {
+  if (!block) return;
+  memory.live.erase(block);
+  std::free(block);
+}
+
+const HostMemoryTable kMemory = {sizeof(HostMemoryTable), AllocClear, Resize, FreeBlock};
+
+// Objects by name: "Tag" is the tag's object, "-" an empty or deleted entry.
+alignas(16) char kObjects[8][16];
+const std::string kNames = "TABCDEFG";
+
+HostNode* Object(char name) {
+  return reinterpret_cast<HostNode*>(kObjects[kNames.find(name)]);
+}
+
+struct Entries {
+  std::vector<HostNode*> objects;
+  int64_t Count() const { return static_cast<int64_t>(objects.size()); }
+  HostNode* ObjectAt(int64_t index) const { return objects[static_cast<size_t>(index)]; }
+};
+
+Entries EntriesOf(const std::string& names) {
+  Entries entries;
+  for (char name : names) entries.objects.push_back(name == '-' ? nullptr : Object(name));
+  return entries;
+}
+
+struct Row {
+  char object;
+  int64_t place;
+  int64_t offset;
+  bool opposite;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.object << " place " << row.place << " offset " << row.offset
+      << (row.opposite ? " opposite" : "");
+}
+
+std::vector<Row> RowsOf(const ObjectPlan& plan) {
+  std::vector<Row> rows;
+  for (int64_t i = 0; i < plan.Count(); ++i) {
+    const PlanRow& row = plan.At(i);
+    const size_t index = static_cast<size_t>(reinterpret_cast<char(*)[16]>(row.object) - kObjects);
+    rows.push_back({kNames[index], row.place, row.offset, row.opposite});
+  }
+  return rows;
+}
+
+class ObjectPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memory = FakeMemory{};
+    tables_.version = HOST_API_VERSION;
+    tables_.memory = &kMemory;
+    host::KeepTables(&tables_);
+  }
+  void TearDown() override {
+    plan.Release();
+    EXPECT_TRUE(memory.live.empty()) << "blocks not returned";
+    host::KeepTables(nullptr);
+  }
+
+  ObjectPlan plan;
+
+ private:
+  HostTables tables_{};
+};
+
+struct PlanCase {
+  const char* name;
+  std::string listed;
+  std::string opposite;
+  int32_t delay;
+  std::vector<Row> rows;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlanTableTest : public ObjectPlanTest, public testing::WithParamInterface<PlanCase> {};
+
+TEST_P(PlanTableTest, GivesEachObjectOnceInListOrderPlacedAmongThoseOnly) {
+  const PlanCase& c = GetParam();
+  ASSERT_TRUE(plan.Make(EntriesOf(c.listed), EntriesOf(c.opposite), Object('T'), c.delay));
+  EXPECT_EQ(RowsOf(plan), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PlanTableTest,
+    testing::Values(
+        PlanCase{"EmptyLists", "", "", 5, {}},
+        PlanCase{"InListOrder", "CAB", "", 5, {{'C', 1, 5, false}, {'A', 2, 10, false}, {'B', 3, 15, false}}},
+        PlanCase{"NoDelay", "AB", "", 0, {{'A', 1, 0, false}, {'B', 2, 0, false}}},
+        PlanCase{"NegativeDelay", "AB", "", -4, {{'A', 1, -4, false}, {'B', 2, -8, false}}},
+        PlanCase{"LaterEntriesOfAnObjectTakeNoPlace",
+                 "AABAC",
+                 "",
+                 3,
+                 {{'A', 1, 3, false}, {'B', 2, 6, false}, {'C', 3, 9, false}}},
+        PlanCase{"TheTagsOwnObjectTakesNoPlace", "TATB", "", 2, {{'A', 1, 2, false}, {'B', 2, 4, false}}},
+        PlanCase{"DeletedEntriesTakeNoPlace", "-A--B", "", 2, {{'A', 1, 2, false}, {'B', 2, 4, false}}},
+        PlanCase{"ExtremeDelayIn64Bits",
+                 "AB",
+                 "",
+                 INT32_MIN,
+                 {{'A', 1, INT32_MIN, false}, {'B', 2, 2 * int64_t{INT32_MIN}, false}}},
+        PlanCase{"OppositesAreNotDelayed", "", "A-TAB", 7, {{'A', 0, 0, true}, {'B', 0, 0, true}}},
+        PlanCase{"AnObjectInBothListsEndsOpposite",
+                 "AB",
+                 "BCB",
+                 1,
+                 {{'A', 1, 1, false}, {'B', 2, 2, false}, {'B', 0, 0, true}, {'C', 0, 0, true}}}),
+    [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+// A long list with every object listed twice, the second entries in reverse:
+// each object keeps the place of its first entry.
+TEST_F(ObjectPlanTest, PlacesOfALongListCountFirstEntriesOnly) {
+  constexpr int64_t kCount = 50000;
+  std::vector<char> objects(kCount);
+  Entries entries;
+  for (int64_t i = 0; i < kCount; ++i) entries.objects.push_back(reinterpret_cast<HostNode*>(&objects[i]));
+  for (int64_t i = kCount - 1; i >= 0; --i)
+    entries.objects.push_back(reinterpret_cast<HostNode*>(&objects[i]));
+  ASSERT_TRUE(plan.Make(entries, Entries{}, nullptr, 2));
+  ASSERT_EQ(plan.Count(), kCount);
+  for (int64_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(plan.At(i).object, entries.objects[static_cast<size_t>(i)]);
+    ASSERT_EQ(plan.At(i).offset, 2 * (i + 1));
+  }
+}
+
+// A plan made again takes the new lists whole: nothing of the old rows stays.
+TEST_F(ObjectPlanTest, MadeAgainHoldsOnlyTheNewRows) {
+  ASSERT_TRUE(plan.Make(EntriesOf("ABC"), EntriesOf("D"), Object('T'), 1));
+  ASSERT_TRUE(plan.Make(EntriesOf("CA"), EntriesOf("A"), Object('T'), 1));
+  EXPECT_EQ(RowsOf(plan), (std::vector<Row>{{'C', 1, 1, false}, {'A', 2, 2, false}, {'A', 0, 0, true}}));
+}
+
+TEST_F(ObjectPlanTest, WithoutMemoryItHasNoRows) {
+  ASSERT_TRUE(plan.Make(EntriesOf("A"), EntriesOf(""), Object('T'), 1));
+  memory.refuse = true;
+  EXPECT_FALSE(plan.Make(EntriesOf("ABCDEFG"), EntriesOf("A"), Object('T'), 1));
+  EXPECT_EQ(plan.Count(), 0);
+}
+
+}  // namespace
