@@ -120,23 +120,26 @@ def main():
         sys.exit("the built library does not run the script: %s %s" % (outcome, detail))
 
     def one(index):
-        kind, data = damaged(built, random.Random("%d-%d" % (arguments.seed, index)))
+        # Damage that undoes itself (a page hash flipped and signed again, say) is drawn again.
+        attempt = 0
+        data = built
+        while data == built:
+            kind, data = damaged(built, random.Random("%d-%d-%d" % (arguments.seed, index, attempt)))
+            attempt += 1
         library = os.path.join(work, "copy-%05d.dylib" % index)
         folder = os.path.join(work, "run-%05d" % index)
         os.mkdir(folder)
         with open(library, "wb") as file:
             file.write(data)
         outcome, detail = run(host, script, library, folder, arguments.timeout)
-        # Identical bytes are no damage (a bit flipped twice, say): counted apart.
-        if data == built:
-            outcome = "unchanged (not counted)"
         shutil.rmtree(folder)
         if outcome == "refused with a message":
             os.remove(library)
         return kind, outcome, detail, library
 
     seeds = list(range(arguments.copies))
-    counts = collections.Counter()
+    outcomes = ["refused with a message", "loaded and ran", "crashed", "hung (killed after %d s)" % arguments.timeout]
+    counts = collections.Counter({outcome: 0 for outcome in outcomes})
     by_kind = collections.Counter()
     reasons = collections.Counter()
     examples = {}
@@ -152,7 +155,7 @@ def main():
                 examples.setdefault(outcome, (library, detail))
     print("%d damaged copies of %s (seed %d), each loaded by the script %s with cdhash %s:" %
           (arguments.copies, arguments.library, arguments.seed, arguments.script, arguments.cdhash))
-    for outcome, count in counts.most_common():
+    for outcome, count in counts.items():
         print("  %-28s %6d" % (outcome, count))
     print("by damage:")
     for (kind, outcome), count in sorted(by_kind.items()):
@@ -166,7 +169,7 @@ def main():
         shutil.rmtree(work)
     else:
         print("the copies that were not refused are kept in " + work)
-    sys.exit(0 if set(counts) <= {"refused with a message", "unchanged (not counted)"} else 1)
+    sys.exit(0 if not examples else 1)
 
 
 if __name__ == "__main__":
