@@ -7,8 +7,9 @@
 // - at most kMostLines lines of at most kLongestLine bytes;
 // - 'play' and 'render' over more than kMostFrames frames are left out;
 // - 'load' and 'launch' open only this build's plug-in, whatever path is given;
-// - the paths of 'save', 'open' and 'startup-folder' are put into the run's
-//   own temporary folder, which is emptied before each input.
+// - the paths of 'save', 'open' and 'startup-folder', and the file of a
+//   'cdhash' that gives no digits, are put into the run's own temporary
+//   folder, which is emptied before each input.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -88,6 +89,8 @@ std::optional<std::string> Limited(std::string_view text) {
   if (action == "save" && arguments.size() == 1) return "save " + SandboxPath(arguments[0]);
   if (action == "startup-folder" && arguments.size() == 1)
     return "startup-folder " + SandboxPath(arguments[0]);
+  if (action == "cdhash" && arguments.size() == 1 && arguments[0].size() != 64)
+    return "cdhash " + SandboxPath(arguments[0]);
   if (action == "open" && arguments.size() == 2)
     return "open " + SandboxPath(arguments[0]) + " " + Written(arguments[1]);
   if ((action == "play" || action == "render") && arguments.size() == 2 &&

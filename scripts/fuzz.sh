@@ -7,10 +7,12 @@
 #   script_runner_fuzzer      scripts through the command-line program's runner
 #   document_loader_fuzzer    bytes through the document loader
 #   macho_loader_fuzzer       bytes through the host's Mach-O loader, from the Kestrove.dylib
-#                             of build/deliverable-macos (built here when missing)
+#                             of build/deliverable-macos (built here when missing): mapped as
+#                             they are, or signed again and checked against its recorded cdhash
 # Exits non-zero on a crash, a hang (10 s for one input), a sanitizer report
 # or a finding of the fuzzer's own checks; the input is left in
-# build/fuzz/artifacts/ and replays with build/fuzz/fuzz/FUZZER FILE.
+# build/fuzz/artifacts/ and replays with build/fuzz/fuzz/FUZZER FILE (the Mach-O
+# loader fuzzer's with KESTROVE_FUZZ_DYLIB and KESTROVE_FUZZ_CDHASH set as below).
 # --grow merges into the seeds only the inputs that reach new code; commit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +45,9 @@ echo "seed: $seed"
 logged_step "configure the fuzz build" build/logs/fuzz-configure.log cmake --preset fuzz --log-level=WARNING
 logged_step "build ${fuzzers[*]}" build/logs/fuzz-build.log cmake --build --preset fuzz --target "${fuzzers[@]}"
 
+# What the Mach-O loader fuzzer's signed-again mode compares with.
+export KESTROVE_FUZZ_DYLIB="$PWD/build/deliverable-macos/Kestrove/Kestrove.dylib"
+export KESTROVE_FUZZ_CDHASH="$PWD/build/deliverable-macos/Kestrove.dylib.cdhash"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p build/fuzz/artifacts
@@ -56,9 +61,13 @@ start_run() {
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/tmp"
   if [ "$fuzzer" = macho_loader_fuzzer ]; then
-    # The seed is the dylib as built, so that it follows every change of the plug-in.
+    # The seeds are the dylib as built, so that they follow every change of
+    # the plug-in: after a first byte that chooses the mode, mapped as it is
+    # (0) and signed again (1).
     mkdir -p "$work/seeds"
-    cp build/deliverable-macos/Kestrove/Kestrove.dylib "$work/seeds/"
+    for mode in 0 1; do
+      { printf "\\$mode"; cat build/deliverable-macos/Kestrove/Kestrove.dylib; } >"$work/seeds/mode-$mode"
+    done
   fi
   cp "$(seeds_of "$fuzzer")"/* "$work/corpus/"
   # The fuzzers' own temporary folders go into the run's folder.

@@ -175,6 +175,9 @@ const Damage kDamages[] = {
      "does not match its code signature"},
     {"BitFlippedInTheCodeDirectory", [](Bytes& b) { b[FirstPageHashAt(b) + 5] ^= 0x40; },
      "page 0 does not match its code signature"},
+    // Four bytes lie between the SuperBlob's index and its CodeDirectory, held by neither.
+    {"BitFlippedBetweenTheSignaturesBlobs", [](Bytes& b) { b[SignatureOf(b).offset + 22] ^= 0x08; },
+     "the code signature holds a byte outside its blobs (at 0x16)"},
     {"BitFlippedInTheSignatureOffset", [](Bytes& b) { b[CommandAt(b, kCodeSignature) + 8] ^= 0x10; },
      "past its code signature"},
     // A SuperBlob shorter than its own header once read its slots past the file.

@@ -156,10 +156,22 @@ bool PluginLibrary::OpenMachO(const std::filesystem::path& path, const HostOptio
 bool PluginLibrary::Open(const std::filesystem::path& path, const HostOptions& options, std::string* error) {
   Close();
 #if defined(_WIN32)
+  const bool macho = false;
+#else
+  const bool macho = StartsAsMachO(path);
+#endif
+  // Only the Mach-O path checks a signature: a cdhash asked for is never passed over.
+  if (!macho && !options.code_directory_hash.empty()) {
+    if (error != nullptr) {
+      *error = "cannot load " + path.string() +
+               ": a cdhash is asked for, and only a Mach-O library has one the host checks";
+    }
+    return false;
+  }
+#if defined(_WIN32)
   const bool opened = OpenWithSystemLoader(path, error);
 #else
-  const bool opened =
-      StartsAsMachO(path) ? OpenMachO(path, options, error) : OpenWithSystemLoader(path, error);
+  const bool opened = macho ? OpenMachO(path, options, error) : OpenWithSystemLoader(path, error);
 #endif
 #if !defined(_WIN32)
   if (opened) {

@@ -23,6 +23,7 @@ ActionError SetInterfaceVersion(ScriptSession& session, const ActionArguments& a
 ActionError PassNoLibraryPath(ScriptSession& session, const ActionArguments& arguments);
 ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& arguments);
 ActionError LeaveGlobalsWritable(ScriptSession& session, const ActionArguments& arguments);
+ActionError RequireCodeDirectoryHash(ScriptSession& session, const ActionArguments& arguments);
 ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments);
 
 // scene_actions.cpp: documents, objects, tags and include lists.

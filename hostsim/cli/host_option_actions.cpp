@@ -1,6 +1,10 @@
 // How the host answers the plug-in: options that take effect at the next
 // load or call, and fault points armed to fail. Each that can make the
 // plug-in's start fail tells the session a refused start is asked for.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
 #include "hostsim/cli/action_handlers.h"
 
 namespace kestrove_cli {
@@ -48,6 +52,32 @@ ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& argu
 ActionError LeaveGlobalsWritable(ScriptSession& session, const ActionArguments&) {
   if (session.plugin_open()) return "no plug-in loaded yet (its global data is protected as it opens)";
   session.host().options().protect_global_data = false;
+  return std::nullopt;
+}
+
+namespace {
+
+bool IsCodeDirectoryHash(const std::string& text) {
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+}  // namespace
+
+// The signature is checked as the library opens, so the cdhash it must have
+// is given before that: as its digits, or as the file the build records it in.
+ActionError RequireCodeDirectoryHash(ScriptSession& session, const ActionArguments& arguments) {
+  if (session.plugin_open()) return "no plug-in loaded yet (its code signature is checked as it opens)";
+  std::string hash = arguments[0];
+  if (!IsCodeDirectoryHash(hash)) {
+    std::ifstream file(arguments[0]);
+    if (!file) return "64 hex digits or a file holding them for HASH, got '" + arguments[0] + "'";
+    hash.clear();
+    file >> hash;
+    if (!IsCodeDirectoryHash(hash)) return "a cdhash (64 hex digits) in " + arguments[0] + ", found none";
+  }
+  std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::tolower(c); });
+  session.host().options().code_directory_hash = hash;
   return std::nullopt;
 }
 

@@ -43,6 +43,10 @@ constexpr ScriptAction kActions[] = {
      "Leaves the plug-in's global data writable between calls of its entry point, for debugging a hook "
      "that writes it; by default such a write stops the host.",
      LeaveGlobalsWritable},
+    {"cdhash", "HASH|FILE", "cdhash build/deliverable-macos/Kestrove.dylib.cdhash",
+     "Loads a Mach-O library only when its code signature's cdhash is HASH (64 hex digits, or the file the "
+     "build records them in); any other library is refused. By default any valid signature loads.",
+     RequireCodeDirectoryHash},
     {"fault", "POINT NTH|off [and-later]", "fault track_allocate 1",
      "Fails the NTH call of fault point POINT from now (and every later one); 'off' disarms it.", ArmFault},
     // ---- the scene ----

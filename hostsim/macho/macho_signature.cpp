@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "hostsim/macho/macho_streams.h"
 
@@ -45,6 +46,28 @@ struct CodeDirectory {
   uint32_t pages = 0;
 };
 
+// The bytes of the signature that neither the SuperBlob's index nor one of
+// its blobs holds are no part of what is hashed: they must be zero, so that
+// a signed file has one form and a change anywhere in it is seen.
+bool CheckUnheldBytes(std::span<const uint8_t> signature, uint32_t length, uint32_t count,
+                      std::string* error) {
+  std::vector<bool> held(signature.size(), false);
+  std::fill_n(held.begin(), 12 + 8 * size_t{count}, true);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = BigEndian32(signature, 16 + 8 * i);
+    if (at > length || length - at < 8) return Refuse(error, "a blob of the code signature lies outside it");
+    const uint32_t blob_length = BigEndian32(signature, at + 4);
+    if (blob_length < 8 || blob_length > length - at)
+      return Refuse(error, "a blob of the code signature runs past its SuperBlob");
+    std::fill_n(held.begin() + at, blob_length, true);
+  }
+  for (size_t at = 0; at < signature.size(); ++at) {
+    if (!held[at] && signature[at] != 0)
+      return Refuse(error, "the code signature holds a byte outside its blobs (at " + Hex(at) + ")");
+  }
+  return true;
+}
+
 bool FindCodeDirectory(std::span<const uint8_t> bytes, SignatureRange range, CodeDirectory* directory,
                        std::string* error) {
   const std::span<const uint8_t> blob = bytes.subspan(range.offset, range.size);
@@ -54,6 +77,7 @@ bool FindCodeDirectory(std::span<const uint8_t> bytes, SignatureRange range, Cod
   const uint32_t count = BigEndian32(blob, 8);
   if (length < 12 || length > blob.size() || count > (length - 12) / 8)
     return Refuse(error, "the code signature's SuperBlob runs past the signature");
+  if (!CheckUnheldBytes(blob, length, count, error)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     if (BigEndian32(blob, 12 + 8 * i) != kCodeDirectorySlot) continue;
     const uint32_t at = BigEndian32(blob, 16 + 8 * i);
