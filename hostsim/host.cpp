@@ -413,6 +413,31 @@ Panel Host::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id, int32
   return panel;
 }
 
+Panel Host::BuildPanelOnCopy(HostNode* tag, std::optional<int32_t> requested_id, std::string* error) {
+  HostState& s = *state_;
+  if (CallableTag(s, tag, "BuildPanelOnCopy") == nullptr) return {};
+  std::string reason = "tag \"" + tag->name + "\" is on no object, so no copy of a document holds it";
+  HostNode* copy = nullptr;
+  if (tag->object != nullptr)
+    copy = CopyDocument(s, *tag->document, tag->document->name + " (panel)", &reason);
+  if (copy == nullptr) {
+    if (error != nullptr) *error = reason;
+    return {};
+  }
+  const HostNode& document = *tag->document;
+  // The copy keeps the document's order of objects and of each object's tags.
+  const auto object_at = std::find_if(document.objects.begin(), document.objects.end(),
+                                      [tag](const auto& object) { return object.get() == tag->object; });
+  const auto tag_at = std::find_if(tag->object->tags.begin(), tag->object->tags.end(),
+                                   [tag](const auto& candidate) { return candidate.get() == tag; });
+  HostNode& copied_object = *copy->objects[static_cast<size_t>(object_at - document.objects.begin())];
+  HostNode* copied_tag = copied_object.tags[static_cast<size_t>(tag_at - tag->object->tags.begin())].get();
+  hostsim::Evaluate(s, copy);
+  Panel panel = BuildPanel(copied_tag, requested_id);
+  hostsim::DeleteNode(s, copy);
+  return panel;
+}
+
 int32_t Host::WriteTag(HostNode* tag, std::vector<uint8_t>* bytes) {
   return hostsim::WriteTag(*state_, tag, bytes);
 }

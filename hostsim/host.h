@@ -182,6 +182,15 @@ class Host {
   // asked for by a one-level id with the given data type and creator.
   Panel BuildPanel(HostNode* tag, std::optional<int32_t> requested_id = std::nullopt,
                    int32_t requested_data_type = 0, int32_t requested_creator = 0);
+  // The panel a look at the tag shows, built on the tag's copy in a throwaway
+  // copy of its document (made as a render's is, evaluated once at the
+  // document's time, as the host evaluates after a change, then deleted).
+  // Of the tag's own hooks only copy_to, which reads it, is called: what its
+  // description hook would write at a build (a selection reset pending after
+  // a removal) is left for its next build on the tag itself. Not built, with
+  // error, when the document cannot be copied.
+  Panel BuildPanelOnCopy(HostNode* tag, std::optional<int32_t> requested_id = std::nullopt,
+                         std::string* error = nullptr);
   // The write and read entries on a host stream. read_position, when given,
   // gets the byte of bytes at which the read entry stopped.
   int32_t WriteTag(HostNode* tag, std::vector<uint8_t>* bytes);

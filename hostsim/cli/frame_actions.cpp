@@ -45,7 +45,7 @@ ActionError ListFrames(ScriptSession& session, const ActionArguments& arguments)
   HostNode* tag = nullptr;
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   FrameListView view{arguments[0], {}};
-  if (ActionError error = ReadListedFrames(session, tag, &view.frames)) return error;
+  if (ActionError error = ReadListedFrames(session, tag, DropDownBuild::kOnCopy, &view.frames)) return error;
   session.ShowNewEffects();
   session.output().Frames(view);
   return std::nullopt;
@@ -63,7 +63,7 @@ ActionError RemoveListedFrame(ScriptSession& session, const ActionArguments& arg
   if (ActionError error = session.ParameterId("KESTROVE_REMOVE_FRAME", ParameterNames::kButtons, &remove_id))
     return error;
   std::vector<ListedFrame> listed;
-  if (ActionError error = ReadListedFrames(session, tag, &listed)) return error;
+  if (ActionError error = ReadListedFrames(session, tag, DropDownBuild::kOnTag, &listed)) return error;
   const auto entry = std::find_if(listed.begin(), listed.end(),
                                   [frame](const ListedFrame& candidate) { return candidate.frame == frame; });
   if (entry == listed.end()) return UnlistedFrame(arguments[0], listed, frame);

@@ -30,12 +30,20 @@ bool ParseEntry(std::string_view label, int32_t position, ListedFrame* frame) {
 
 }  // namespace
 
-ActionError ReadListedFrames(ScriptSession& session, HostNode* tag, std::vector<ListedFrame>* frames) {
+ActionError ReadListedFrames(ScriptSession& session, HostNode* tag, DropDownBuild build,
+                             std::vector<ListedFrame>* frames) {
   frames->clear();
   int32_t list_id = 0;
   if (ActionError error = session.ParameterId("KESTROVE_FRAME_LIST", ParameterNames::kAny, &list_id))
     return error;
-  const hostsim::Panel panel = session.host().BuildPanel(tag, list_id);
+  hostsim::Panel panel;
+  if (build == DropDownBuild::kOnTag) {
+    panel = session.host().BuildPanel(tag, list_id);
+  } else {
+    std::string copy_error;
+    session.RunUnshown([&] { panel = session.host().BuildPanelOnCopy(tag, list_id, &copy_error); });
+    if (!copy_error.empty()) return "a copy of the document to build the drop-down on, but " + copy_error;
+  }
   for (const hostsim::PanelParameter& parameter : panel.parameters) {
     if (parameter.id != list_id) continue;
     if (!parameter.has_entries_container) break;

@@ -11,9 +11,14 @@
 
 namespace kestrove_cli {
 
-// Builds the drop-down's part of the tag's panel, as the host does before a
-// user opens it, and reads its entries.
-ActionError ReadListedFrames(ScriptSession& session, HostNode* tag, std::vector<ListedFrame>* frames);
+// Where the drop-down is built. A look at the tag builds it on a throwaway
+// copy, since the description hook may write (a selection reset pending
+// after a removal); a user who works the panel opens it on the tag itself.
+enum class DropDownBuild { kOnCopy, kOnTag };
+
+// Builds the drop-down's part of the tag's panel and reads its entries.
+ActionError ReadListedFrames(ScriptSession& session, HostNode* tag, DropDownBuild build,
+                             std::vector<ListedFrame>* frames);
 
 }  // namespace kestrove_cli
 

@@ -135,8 +135,7 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   TagStateView state;
   state.tag = arguments[0];
-  // Read before the container: building the drop-down may write its selection.
-  state.frames_unread = ReadListedFrames(session, tag, &state.frames);
+  state.frames_unread = ReadListedFrames(session, tag, DropDownBuild::kOnCopy, &state.frames);
   const std::vector<hostsim::ContainerEntry> entries = session.host().ContainerEntries(tag);
   state.parameters = ContainerParameters(session, entries);
   if (const HostNode* object = session.host().ObjectOf(tag)) {
