@@ -6,44 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "host/host_api.h"
+#include "tests/support/test_memory_table.h"
 
 namespace {
 
-struct FakeMemory {
-  std::set<void*> live;
-  bool refuse = false;
-};
-
-FakeMemory memory;
-
-void* AllocClear(size_t size, const char*, int32_t) {
-  if (memory.refuse) return nullptr;
-  void* block = std::calloc(1, size);
-  memory.live.insert(block);
-  return block;
-}
-
-void* Resize(void* block, size_t size, const char*, int32_t) {
-  if (memory.refuse) return nullptr;
-  memory.live.erase(block);
-  void* resized = std::realloc(block, size);
-  memory.live.insert(resized);
-  return resized;
-}
-
-void FreeBlock(void* block) {
-  if (!block) return;
-  memory.live.erase(block);
-  std::free(block);
-}
-
-const HostMemoryTable kMemory = {sizeof(HostMemoryTable), AllocClear, Resize, FreeBlock};
+kestrove_test::TestMemory& memory = kestrove_test::test_memory;
+const HostMemoryTable& kMemory = kestrove_test::kTestMemoryTable;
 
 // Objects by name: "Tag" is the tag's object, "-" an empty or deleted entry.
 alignas(16) char kObjects[8][16];
@@ -91,7 +63,7 @@ std::vector<Row> RowsOf(const ObjectPlan& plan) {
 class ObjectPlanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    memory = FakeMemory{};
+    memory = kestrove_test::TestMemory{};
     tables_.version = HOST_API_VERSION;
     tables_.memory = &kMemory;
     host::KeepTables(&tables_);
