@@ -58,7 +58,11 @@ count_play() {
   valgrind --tool=callgrind --callgrind-out-file="$folder/$name.out" --collect-atstart=no \
     "--toggle-collect=$2" "$host" "$folder/$name.play" >/dev/null 2>"$folder/$name.log" ||
     { cat "$folder/$name.log" >&2; return 1; }
-  sed -n 's/^summary: *//p' "$folder/$name.out"
+  local counted
+  counted=$(sed -n 's/^summary: *//p' "$folder/$name.out")
+  # A renamed function counts nothing rather than failing.
+  [ "${counted:-0}" -gt 0 ] || { echo "callgrind counted nothing in $2" >&2; return 1; }
+  echo "$counted"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
