@@ -11,6 +11,13 @@ HostKey& AddKey(HostCurve& curve, const HostTime& time) {
   key->time = time;
   key->curve = &curve;
   HostKey& added = *key;
+  // Keys mostly come in time order (a bake, a copy, a load): those go at the
+  // end without a search. A key at the time of the last one goes after it,
+  // as the search would put it.
+  if (curve.keys.empty() || CompareTimes(time, curve.keys.back()->time) >= 0) {
+    curve.keys.push_back(std::move(key));
+    return added;
+  }
   const auto position = std::upper_bound(
       curve.keys.begin(), curve.keys.end(), time,
       [](const HostTime& t, const std::unique_ptr<HostKey>& k) { return CompareTimes(t, k->time) < 0; });
