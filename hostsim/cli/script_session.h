@@ -56,9 +56,9 @@ class ScriptSession {
   void NoteRefusalAsked() { refusal_asked_ = true; }
   bool refusal_asked() const { return refusal_asked_; }
 
-  // A parameter or button id: a symbol of the description (KESTROVE_FRAME),
-  // its panel label in any case ("add frame") or a number. An unknown name's
-  // error suggests the nearest of kind.
+  // A parameter or button id: a symbol of the description, its panel label
+  // in any case ("add frame") or a number. An unknown name's error suggests
+  // the nearest of kind.
   ActionError ParameterId(std::string_view text, ParameterNames kind, int32_t* id) const;
   // The description whose names set and press take: the loaded plug-in's,
   // or before a load the one beside the default library. None, with why,
@@ -69,7 +69,7 @@ class ScriptSession {
   // What a symbol of the description that names no parameter stands for: "a
   // group of the panel", "the description's own id"; empty for any other id.
   std::string ValuelessElement(int32_t id) const;
-  // An include list of the description: its symbol (KESTROVE_OPPOSITE) or its id.
+  // An include list of the description: its symbol or its id.
   ActionError IncludeListId(std::string_view text, std::string_view what, int32_t* id) const;
 
   // ---- names ----
