@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 
@@ -57,10 +58,10 @@ ActionError ReadListedFrames(ScriptSession& session, HostNode* tag, DropDownBuil
   if (ActionError error = session.ParameterId(kFrameList, ParameterNames::kAny, &list_id)) return error;
   hostsim::Panel panel;
   if (build == DropDownBuild::kOnTag) {
-    panel = session.host().BuildPanel(tag, list_id);
+    panel = session.scene().BuildPanel(tag, list_id);
   } else {
     std::string copy_error;
-    session.RunUnshown([&] { panel = session.host().BuildPanelOnCopy(tag, list_id, &copy_error); });
+    session.RunUnshown([&] { panel = session.scene().BuildPanelOnCopy(tag, list_id, &copy_error); });
     if (!copy_error.empty()) return "a copy of the document to build the drop-down on, but " + copy_error;
   }
   for (const hostsim::PanelParameter& parameter : panel.parameters) {
@@ -127,7 +128,7 @@ std::vector<hostsim::PanelParameter> ContainerParameters(
     if (entry.is_include_list) {
       parameter.kind = hostsim::ParameterKind::kIncludeList;
       for (const HostNode* object : entry.objects)
-        parameter.included_objects.push_back(object != nullptr ? session.host().Name(object) : "(deleted)");
+        parameter.included_objects.push_back(object != nullptr ? session.scene().Name(object) : "(deleted)");
     } else {
       parameter.value = entry.value;
     }
@@ -137,10 +138,10 @@ std::vector<hostsim::PanelParameter> ContainerParameters(
 }
 
 ObjectModes ModesOf(ScriptSession& session, const HostNode* object) {
-  const hostsim::Host& host = session.host();
-  return {host.Name(object),
-          host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-          host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
+  const hostsim::HostScene& scene = session.scene();
+  return {scene.Name(object),
+          scene.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
+          scene.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
 }
 
 // The objects of an include list that are still in the tag's document.
@@ -173,9 +174,9 @@ ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) 
   TagStateView state;
   state.tag = arguments[0];
   state.frames_unread = ReadListedFrames(session, tag, DropDownBuild::kOnCopy, &state.frames);
-  const std::vector<hostsim::ContainerEntry> entries = session.host().ContainerEntries(tag);
+  const std::vector<hostsim::ContainerEntry> entries = session.scene().ContainerEntries(tag);
   state.parameters = ContainerParameters(session, entries);
-  if (const HostNode* object = session.host().ObjectOf(tag)) {
+  if (const HostNode* object = session.scene().ObjectOf(tag)) {
     const ObjectModes modes = ModesOf(session, object);
     state.object = modes.object;
     state.editor = modes.editor;
@@ -216,8 +217,8 @@ ActionError RemoveListedFrame(ScriptSession& session, const ActionArguments& arg
   const auto entry = std::find_if(listed.begin(), listed.end(),
                                   [frame](const ListedFrame& candidate) { return candidate.frame == frame; });
   if (entry == listed.end()) return UnlistedFrame(arguments[0], listed, frame);
-  session.host().SetTagParameter(tag, list_id, entry->position);
-  session.host().PressButton(tag, remove_id);
+  session.scene().SetTagParameter(tag, list_id, entry->position);
+  session.scene().PressButton(tag, remove_id);
   return std::nullopt;
 }
 

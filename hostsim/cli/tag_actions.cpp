@@ -1,5 +1,6 @@
 // A tag as a user works it: its parameters, its buttons and its panel.
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 
@@ -52,7 +53,7 @@ ActionError Press(ScriptSession& session, const std::string& tag_name, std::stri
   if (declared->kind != hostsim::ParameterKind::kButton)
     return "a button of the description for BUTTON, but " + declared->symbol + " is a parameter of kind " +
            hostsim::ParameterKindName(declared->kind);
-  session.host().PressButton(tag, id);
+  session.scene().PressButton(tag, id);
   return std::nullopt;
 }
 
@@ -67,7 +68,7 @@ ActionError SetParameter(ScriptSession& session, const ActionArguments& argument
   if (ActionError error = CheckHoldsAValue(session, id)) return error;
   if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
   if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
-  session.host().SetTagParameter(tag, id, value);
+  session.scene().SetTagParameter(tag, id, value);
   return std::nullopt;
 }
 
@@ -84,7 +85,7 @@ ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments) 
     if (ActionError error = session.ParameterId(arguments[1], ParameterNames::kAny, &id)) return error;
     only = id;
   }
-  const hostsim::Panel panel = session.host().BuildPanel(tag, only);
+  const hostsim::Panel panel = session.scene().BuildPanel(tag, only);
   session.ShowNewEffects();
   session.output().Panel(arguments[0], panel);
   return std::nullopt;
