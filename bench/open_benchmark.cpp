@@ -20,6 +20,7 @@
 #include "bench/goal_report.h"
 #include "hostsim/cli/script_actions.h"
 #include "hostsim/cli/text_output.h"
+#include "hostsim/host.h"
 
 namespace kestrove_bench {
 namespace {

@@ -22,6 +22,11 @@ void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySe
   if (settings.render) WriteParameter(handles, object, handles.render.Handle(), render);
 }
 
+void WriteMode(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
+               int32_t mode) {
+  WriteModes(handles, object, settings, mode, mode);
+}
+
 HeldModes ReadSwitchedModes(EvaluationHandles& handles, HostNode* object,
                             const VisibilitySettings& settings) {
   host::Value scratch = host::Value::Empty();

@@ -12,10 +12,9 @@
 void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
                 int32_t editor, int32_t render);
 
-inline void WriteMode(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
-                      int32_t mode) {
-  WriteModes(handles, object, settings, mode, mode);
-}
+// Both parameters settings switch to mode.
+void WriteMode(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
+               int32_t mode);
 
 struct HeldModes {
   // The switched parameters whose mode the host gave: a mode it could not

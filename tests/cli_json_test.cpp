@@ -17,6 +17,7 @@
 #include "hostsim/cli/json_output.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/text_output.h"
+#include "hostsim/host.h"
 #include "tests/support/host_program.h"
 #include "tests/support/json_records.h"
 

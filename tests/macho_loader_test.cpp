@@ -178,7 +178,13 @@ const Damage kDamages[] = {
     // Four bytes lie between the SuperBlob's index and its CodeDirectory, held by neither.
     {"BitFlippedBetweenTheSignaturesBlobs", [](Bytes& b) { b[SignatureOf(b).offset + 22] ^= 0x08; },
      "the code signature holds a byte outside its blobs (at 0x16)"},
-    {"BitFlippedInTheSignatureOffset", [](Bytes& b) { b[CommandAt(b, kCodeSignature) + 8] ^= 0x10; },
+    // The offset's lowest set bit flipped moves the signature earlier, wherever it sits in this build.
+    {"BitFlippedInTheSignatureOffset",
+     [](Bytes& b) {
+       const size_t offset_at = CommandAt(b, kCodeSignature) + 8;
+       const uint32_t offset = U32At(b, offset_at);
+       PutU32(b, offset_at, offset & (offset - 1));
+     },
      "past its code signature"},
     // A SuperBlob shorter than its own header once read its slots past the file.
     {"SuperBlobShorterThanItsHeader",

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hostsim/abi/tag_calls.h"
+#include "hostsim/scene/node_parameters.h"
 #include "hostsim/scene/rational_time.h"
 
 namespace hostsim {
@@ -18,7 +19,7 @@ std::vector<ObjectTimeline> EvaluateFrames(HostState& s, HostNode* document, int
     s.Message("cannot play frames at frame rate " + std::to_string(document->frame_rate));
     return timelines;
   }
-  for (HostNode* object : ObjectsOf(document)) timelines.push_back({object->name, {}});
+  for (const auto& object : document->objects) timelines.push_back({object->name, {}});
   for (int64_t frame = first; frame <= last; ++frame) {
     document->time = ReducedTime({static_cast<double>(frame), static_cast<double>(document->frame_rate)});
     if (observer != nullptr && observer->before) observer->before(*document, static_cast<int32_t>(frame));

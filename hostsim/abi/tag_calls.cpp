@@ -23,13 +23,6 @@ std::vector<HostNode*> TagsOf(const HostNode* object) {
   return tags;
 }
 
-std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id) {
-  if (!Tracked<HostNode>::IsLive(node)) return std::nullopt;
-  const std::optional<Datum> read = ReadParameter(*node, id);
-  if (!read || !std::holds_alternative<int32_t>(*read)) return std::nullopt;
-  return std::get<int32_t>(*read);
-}
-
 HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id, const std::string& name) {
   if (!IsLiveOfType(object, NodeType::kObject)) {
     s.Breach("CreateTag: not a live object");

@@ -17,8 +17,6 @@ namespace hostsim {
 bool IsLiveOfType(const HostNode* node, NodeType type);
 std::vector<HostNode*> ObjectsOf(const HostNode* document);
 std::vector<HostNode*> TagsOf(const HostNode* object);
-// A node's integer parameter as the host holds it (objects: 901/902 are 2 until written).
-std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id);
 
 // Allocates an instance through the registered record and runs its init
 // entry. The tag is called name (empty: its plug-in's name) from the start,

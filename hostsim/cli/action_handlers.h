@@ -46,14 +46,15 @@ ActionError EvaluateOnce(ScriptSession& session, const ActionArguments& argument
 ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& arguments);
 ActionError ShowTracks(ScriptSession& session, const ActionArguments& arguments);
 
-// tag_actions.cpp: the tag as a user works it.
+// tag_actions.cpp: a tag as a user works it.
 ActionError SetParameter(ScriptSession& session, const ActionArguments& arguments);
-ActionError ShowState(ScriptSession& session, const ActionArguments& arguments);
 ActionError PressButton(ScriptSession& session, const ActionArguments& arguments);
-ActionError Bake(ScriptSession& session, const ActionArguments& arguments);
 ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments);
 
-// frame_actions.cpp: the tag's list by frame.
+// kestrove_tag_view.cpp: what relies on the tag's own symbols and labels.
+ActionError ShowState(ScriptSession& session, const ActionArguments& arguments);
+ActionError Bake(ScriptSession& session, const ActionArguments& arguments);
+// The tag's list by frame, as its drop-down shows it.
 ActionError ListFrames(ScriptSession& session, const ActionArguments& arguments);
 // Picks the frame's entry in the drop-down, then presses Remove frame.
 ActionError RemoveListedFrame(ScriptSession& session, const ActionArguments& arguments);

@@ -5,16 +5,18 @@
 
 #include "hostsim/cli/action_handlers.h"
 #include "hostsim/cli/first_frame_switch.h"
+#include "hostsim/host_documents.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 
 ActionError DuplicateObject(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
-  if (ActionError error = session.CheckNewObjectName(session.host().DocumentOf(object), arguments[1]))
+  if (ActionError error = session.CheckNewObjectName(session.scene().DocumentOf(object), arguments[1]))
     return error;
   // Each copy is numbered after its tag, so that both can be reached.
-  session.host().DuplicateObject(object, arguments[1], nullptr, session.TagCopyNames(object));
+  session.scene().DuplicateObject(object, arguments[1], nullptr, session.TagCopyNames(object));
   return std::nullopt;
 }
 
@@ -23,7 +25,7 @@ ActionError SaveDocument(ScriptSession& session, const ActionArguments& argument
   if (ActionError error = session.Document(&document)) return error;
   session.NoteFileUsed(arguments[0]);
   std::string error;
-  if (session.host().SaveDocument(document, arguments[0], &error)) return std::nullopt;
+  if (session.documents().SaveDocument(document, arguments[0], &error)) return std::nullopt;
   return "a path the document can be saved to, but " + error;
 }
 
@@ -33,14 +35,14 @@ ActionError OpenDocument(ScriptSession& session, const ActionArguments& argument
   session.NoteFileUsed(arguments[0]);
   std::string error;
   session.BeginOpen();
-  HostNode* document = session.host().LoadDocument(arguments[0], &error, arguments[1]);
+  HostNode* document = session.documents().LoadDocument(arguments[0], &error, arguments[1]);
   if (document == nullptr) return "a document file that loads, but " + error;
   try {
     session.MakeNamesUnique(document);
     session.NameDocument(arguments[1], document);
   } catch (const std::bad_alloc&) {
     // As the loader says it: the file may be sound, and nothing of it stays.
-    session.host().DeleteNode(document);
+    session.scene().DeleteNode(document);
     return "a document file that loads, but " + arguments[0] + ": not enough memory to load the document";
   }
   return std::nullopt;
@@ -61,7 +63,7 @@ ActionError RenderFrames(ScriptSession& session, const ActionArguments& argument
   const auto before = ModesBefore(session, document, first);
   session.BeginPlayback();
   const auto rendered =
-      session.host().RenderFrames(document, first, last, nullptr, chunk, &session.FrameMarker());
+      session.playback().RenderFrames(document, first, last, nullptr, chunk, &session.FrameMarker());
   session.ShowNewEffects();
   if (!rendered) return std::nullopt;
   Timeline timeline;

@@ -3,7 +3,7 @@
 #include "hostsim/cli/effect_words.h"
 #include "hostsim/cli/key_times.h"
 #include "hostsim/cli/visibility_modes.h"
-#include "hostsim/host.h"
+#include "hostsim/host_observation.h"
 
 namespace kestrove_cli {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "hostsim/cli/script_output.h"
-#include "hostsim/host.h"
+#include "hostsim/host_observation.h"
 
 namespace kestrove_cli {
 

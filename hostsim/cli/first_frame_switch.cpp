@@ -7,7 +7,7 @@ namespace kestrove_cli {
 std::optional<ModesByObject> ModesBefore(ScriptSession& session, HostNode* document, int32_t first) {
   if (first == std::numeric_limits<int32_t>::min()) return std::nullopt;
   std::optional<std::vector<hostsim::ObjectTimeline>> played;
-  session.RunUnshown([&] { played = session.host().PlayFramesOnCopy(document, first - 1, first - 1); });
+  session.RunUnshown([&] { played = session.playback().PlayFramesOnCopy(document, first - 1, first - 1); });
   if (!played) return std::nullopt;
   ModesByObject modes;
   for (const hostsim::ObjectTimeline& object : *played) {

@@ -10,7 +10,7 @@
 namespace kestrove_cli {
 
 ActionError WithholdLibrary(ScriptSession& session, const ActionArguments& arguments) {
-  hostsim::HostOptions& options = session.host().options();
+  hostsim::HostOptions& options = session.plugin().options();
   const std::string& library = arguments[0];
   if (library == "descriptions" || library == "1000467") {
     options.provide_description_library = false;
@@ -24,26 +24,26 @@ ActionError WithholdLibrary(ScriptSession& session, const ActionArguments& argum
 }
 
 ActionError RefuseRegistrations(ScriptSession& session, const ActionArguments&) {
-  session.host().options().refuse_registrations = true;
+  session.plugin().options().refuse_registrations = true;
   session.NoteRefusalAsked();
   return std::nullopt;
 }
 
 ActionError SetInterfaceVersion(ScriptSession& session, const ActionArguments& arguments) {
-  if (ActionError error = ParseWholeNumber(arguments[0], "N", &session.host().options().interface_version))
+  if (ActionError error = ParseWholeNumber(arguments[0], "N", &session.plugin().options().interface_version))
     return error;
   session.NoteRefusalAsked();
   return std::nullopt;
 }
 
 ActionError PassNoLibraryPath(ScriptSession& session, const ActionArguments&) {
-  session.host().options().pass_library_path = false;
+  session.plugin().options().pass_library_path = false;
   session.NoteRefusalAsked();
   return std::nullopt;
 }
 
 ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& arguments) {
-  session.host().options().startup_folder = arguments[0];
+  session.plugin().options().startup_folder = arguments[0];
   return std::nullopt;
 }
 
@@ -51,7 +51,7 @@ ActionError SetStartupFolder(ScriptSession& session, const ActionArguments& argu
 // off before that.
 ActionError LeaveGlobalsWritable(ScriptSession& session, const ActionArguments&) {
   if (session.plugin_open()) return "no plug-in loaded yet (its global data is protected as it opens)";
-  session.host().options().protect_global_data = false;
+  session.plugin().options().protect_global_data = false;
   return std::nullopt;
 }
 
@@ -77,7 +77,7 @@ ActionError RequireCodeDirectoryHash(ScriptSession& session, const ActionArgumen
     if (!IsCodeDirectoryHash(hash)) return "a cdhash (64 hex digits) in " + arguments[0] + ", found none";
   }
   std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::tolower(c); });
-  session.host().options().code_directory_hash = hash;
+  session.plugin().options().code_directory_hash = hash;
   return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments) {
   }
   if (arguments[1] == "off") {
     if (arguments.size() > 2) return "nothing after 'off', got '" + arguments[2] + "'";
-    session.host().faults().Disarm(*point);
+    session.observation().faults().Disarm(*point);
     return std::nullopt;
   }
   int32_t nth = 0;
@@ -101,7 +101,7 @@ ActionError ArmFault(ScriptSession& session, const ActionArguments& arguments) {
   const bool and_later = arguments.size() > 2;
   if (and_later && arguments[2] != "and-later")
     return "'and-later' or nothing after NTH, got '" + arguments[2] + "'";
-  session.host().faults().Arm(*point, nth, and_later);
+  session.observation().faults().Arm(*point, nth, and_later);
   session.NoteRefusalAsked();
   return std::nullopt;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "hostsim/cli/script_values.h"
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

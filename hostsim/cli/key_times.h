@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

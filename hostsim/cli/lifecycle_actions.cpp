@@ -24,7 +24,7 @@ ActionError OpenAndLoad(ScriptSession& session, const ActionArguments& arguments
   const std::filesystem::path path =
       arguments.empty() ? session.default_plugin() : std::filesystem::path(arguments[0]);
   if (ActionError error = session.OpenPlugin(path)) return error;
-  *answer = session.host().Load();
+  *answer = session.plugin().Load();
   session.ShowAnswer("load", *answer);
   return std::nullopt;
 }
@@ -40,7 +40,7 @@ ActionError SendPluginMessage(ScriptSession& session, const ActionArguments& arg
   int32_t message = 0;
   if (ActionError error = ParseWholeNumber(arguments[0], "ID", &message)) return error;
   if (ActionError error = session.RequirePlugin()) return error;
-  session.ShowAnswer("message " + arguments[0], session.host().PluginMessage(message));
+  session.ShowAnswer("message " + arguments[0], session.plugin().PluginMessage(message));
   return std::nullopt;
 }
 
@@ -52,7 +52,7 @@ ActionError StartPlugin(ScriptSession& session, const ActionArguments&) {
       [&reason](const hostsim::Effect& effect) {
         if (reason.empty()) reason = RefusalReason(effect);
       },
-      [&session, &answer] { answer = session.host().Start(); });
+      [&session, &answer] { answer = session.plugin().Start(); });
   session.ShowAnswer("start", answer);
   // A refusal the script did not set up is a failure of the run, not a result.
   if (answer != HOST_ANSWER_FALSE || session.refusal_asked()) return std::nullopt;
@@ -76,7 +76,7 @@ ActionError LaunchPlugin(ScriptSession& session, const ActionArguments& argument
 
 ActionError EndPlugin(ScriptSession& session, const ActionArguments&) {
   if (ActionError error = session.RequirePlugin()) return error;
-  session.ShowAnswer("end", session.host().End());
+  session.ShowAnswer("end", session.plugin().End());
   return std::nullopt;
 }
 

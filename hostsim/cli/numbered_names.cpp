@@ -1,6 +1,6 @@
 #include "hostsim/cli/numbered_names.h"
 
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

@@ -2,6 +2,7 @@
 // the host holds for an object.
 #include "hostsim/cli/action_handlers.h"
 #include "hostsim/cli/first_frame_switch.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 
@@ -17,7 +18,7 @@ ActionError SetTime(ScriptSession& session, const ActionArguments& arguments) {
   HostTime time{0, 1};
   if (ActionError error = ParseFraction(arguments[0], "FRACTION", &time)) return error;
   if (ActionError error = session.Document(&document)) return error;
-  session.host().SetTime(document, time);
+  session.playback().SetTime(document, time);
   return std::nullopt;
 }
 
@@ -26,8 +27,8 @@ ActionError SetFrame(ScriptSession& session, const ActionArguments& arguments) {
   int32_t frame = 0;
   if (ActionError error = ParseWholeNumber(arguments[0], "N", &frame)) return error;
   if (ActionError error = session.Document(&document)) return error;
-  session.host().SetTime(document, HostTime{static_cast<double>(frame),
-                                            static_cast<double>(session.host().FrameRate(document))});
+  session.playback().SetTime(document, HostTime{static_cast<double>(frame),
+                                                static_cast<double>(session.scene().FrameRate(document))});
   return std::nullopt;
 }
 
@@ -39,14 +40,14 @@ ActionError SetFrameRate(ScriptSession& session, const ActionArguments& argument
     return "a frame rate from 1 to " + std::to_string(kHighestFrameRate) + " for FPS, got '" + arguments[0] +
            "'";
   if (ActionError error = session.Document(&document)) return error;
-  session.host().SetFrameRate(document, rate);
+  session.playback().SetFrameRate(document, rate);
   return std::nullopt;
 }
 
 ActionError EvaluateOnce(ScriptSession& session, const ActionArguments&) {
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
-  session.host().Evaluate(document);
+  session.playback().Evaluate(document);
   return std::nullopt;
 }
 
@@ -59,7 +60,7 @@ ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& a
   const auto before = ModesBefore(session, document, first);
   session.BeginPlayback();
   Timeline timeline =
-      TimelineOfPlayback(session.host().PlayFrames(document, first, last, &session.FrameMarker()), first);
+      TimelineOfPlayback(session.playback().PlayFrames(document, first, last, &session.FrameMarker()), first);
   timeline.first_frame_switches = FirstFrameSwitches(timeline, before);
   session.ShowNewEffects();
   session.output().Timeline(timeline);
@@ -69,8 +70,9 @@ ActionError PlayAndDrawTimeline(ScriptSession& session, const ActionArguments& a
 ActionError ShowTracks(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
-  const hostsim::Host& host = session.host();
-  session.output().Tracks({host.Name(object), host.FrameRate(host.DocumentOf(object)), host.Tracks(object)});
+  const hostsim::HostScene& scene = session.scene();
+  session.output().Tracks(
+      {scene.Name(object), scene.FrameRate(scene.DocumentOf(object)), scene.Tracks(object)});
   return std::nullopt;
 }
 

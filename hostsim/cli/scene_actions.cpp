@@ -1,6 +1,7 @@
 // Documents, objects and tags by the names the script gives them, and the
 // include lists of tags.
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 
@@ -35,7 +36,7 @@ ActionError CreateObject(ScriptSession& session, const ActionArguments& argument
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
   if (ActionError error = session.CheckNewObjectName(document, arguments[0])) return error;
-  session.host().CreateObject(document, arguments[0]);
+  session.scene().CreateObject(document, arguments[0]);
   return std::nullopt;
 }
 
@@ -46,18 +47,18 @@ ActionError CreateTag(ScriptSession& session, const ActionArguments& arguments) 
   if (ActionError error = session.RequireTagType()) return error;
   if (ActionError error = session.CheckNewTagName(arguments[0])) return error;
   if (ActionError error = session.Object(arguments[1], &object)) return error;
-  session.host().CreateTag(object, session.host().Plugins().front()->id, arguments[0]);
+  session.scene().CreateTag(object, session.plugin().Plugins().front()->id, arguments[0]);
   return std::nullopt;
 }
 
 ActionError ListTags(ScriptSession& session, const ActionArguments&) {
   HostNode* document = nullptr;
   if (ActionError error = session.Document(&document)) return error;
-  const hostsim::Host& host = session.host();
-  TagListView view{host.Name(document), {}};
+  const hostsim::HostScene& scene = session.scene();
+  TagListView view{scene.Name(document), {}};
   for (const HostNode* tag : session.Tags()) {
-    const HostNode* object = host.ObjectOf(tag);
-    view.tags.push_back({host.Name(tag), object != nullptr ? host.Name(object) : std::string()});
+    const HostNode* object = scene.ObjectOf(tag);
+    view.tags.push_back({scene.Name(tag), object != nullptr ? scene.Name(object) : std::string()});
   }
   session.output().Tags(view);
   return std::nullopt;
@@ -66,14 +67,14 @@ ActionError ListTags(ScriptSession& session, const ActionArguments&) {
 ActionError DeleteObject(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* object = nullptr;
   if (ActionError error = session.Object(arguments[0], &object)) return error;
-  session.host().DeleteNode(object);
+  session.scene().DeleteNode(object);
   return std::nullopt;
 }
 
 ActionError DeleteTag(ScriptSession& session, const ActionArguments& arguments) {
   HostNode* tag = nullptr;
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
-  session.host().DeleteNode(tag);
+  session.scene().DeleteNode(tag);
   return std::nullopt;
 }
 
@@ -87,7 +88,7 @@ ActionError SetIncludeList(ScriptSession& session, const ActionArguments& argume
     if (ActionError error = session.Object(arguments[index], &object)) return error;
     objects.push_back(object);
   }
-  session.host().SetIncludeList(tag, objects, list);
+  session.scene().SetIncludeList(tag, objects, list);
   return std::nullopt;
 }
 
@@ -96,7 +97,7 @@ ActionError AddToIncludeList(ScriptSession& session, const ActionArguments& argu
   std::optional<int32_t> list;
   HostNode* object = nullptr;
   if (ActionError error = TagListAndObject(session, arguments, &tag, &list, &object)) return error;
-  session.host().AppendToIncludeList(tag, object, list);
+  session.scene().AppendToIncludeList(tag, object, list);
   return std::nullopt;
 }
 
@@ -105,7 +106,7 @@ ActionError RemoveFromIncludeList(ScriptSession& session, const ActionArguments&
   std::optional<int32_t> list;
   HostNode* object = nullptr;
   if (ActionError error = TagListAndObject(session, arguments, &tag, &list, &object)) return error;
-  session.host().RemoveFromIncludeList(tag, object, list);
+  session.scene().RemoveFromIncludeList(tag, object, list);
   return std::nullopt;
 }
 
@@ -113,7 +114,7 @@ ActionError DropIncludeList(ScriptSession& session, const ActionArguments& argum
   HostNode* tag = nullptr;
   std::optional<int32_t> list;
   if (ActionError error = IncludeListOf(session, arguments, &tag, &list)) return error;
-  session.host().DropIncludeList(tag, list);
+  session.scene().DropIncludeList(tag, list);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "hostsim/cli/action_handlers.h"
+#include "hostsim/cli/kestrove_tag_view.h"
 
 namespace kestrove_cli {
 
@@ -59,17 +60,13 @@ constexpr ScriptAction kActions[] = {
     {"delete-object", "OBJECT", "delete-object Lamp", "Deletes OBJECT with its tags and tracks.",
      DeleteObject},
     {"delete-tag", "TAG", "delete-tag blink", "Deletes the tag.", DeleteTag},
-    {"include-set", "[--list SYMBOL] TAG [OBJECT...]", "include-set --list KESTROVE_OPPOSITE blink Lamp Fan",
-     "Makes the tag's include list hold exactly OBJECTs (none: an empty list). The list is SYMBOL, an "
-     "include list of the description (its symbol or id); by default KESTROVE_OBJECTS.",
-     SetIncludeList},
-    {"include-add", "[--list SYMBOL] TAG OBJECT", "include-add blink Lamp",
-     "Appends OBJECT to the tag's include list SYMBOL (by default KESTROVE_OBJECTS).", AddToIncludeList},
+    {"include-set", "[--list SYMBOL] TAG [OBJECT...]", tag_view::kIncludeSetExample,
+     tag_view::kIncludeSetSummary, SetIncludeList},
+    {"include-add", "[--list SYMBOL] TAG OBJECT", "include-add blink Lamp", tag_view::kIncludeAddSummary,
+     AddToIncludeList},
     {"include-remove", "[--list SYMBOL] TAG OBJECT", "include-remove --list 1032 blink Lamp",
-     "Takes OBJECT out of the tag's include list SYMBOL (by default KESTROVE_OBJECTS).",
-     RemoveFromIncludeList},
-    {"include-drop", "[--list SYMBOL] TAG", "include-drop blink",
-     "Takes the include list SYMBOL (by default KESTROVE_OBJECTS) out of the tag: it then has none.",
+     tag_view::kIncludeRemoveSummary, RemoveFromIncludeList},
+    {"include-drop", "[--list SYMBOL] TAG", "include-drop blink", tag_view::kIncludeDropSummary,
      DropIncludeList},
     // ---- time and playback ----
     {"time", "FRACTION", "time 7/2",
@@ -87,21 +84,18 @@ constexpr ScriptAction kActions[] = {
      "Lists OBJECT's tracks and their keys: each key's time as a reduced fraction and its frame.",
      ShowTracks},
     // ---- the tag ----
-    {"set", "TAG PARAMETER VALUE", "set blink KESTROVE_FRAME 10",
+    {"set", "TAG PARAMETER VALUE", tag_view::kSetExample,
      "Writes VALUE into the tag's PARAMETER (a symbol of the description, its panel label in any case, "
      "in double quotes when it holds a blank, or a number); an integer parameter takes only values within "
      "its description's MIN and MAX. What holds no value is refused: a button (use press), an include "
      "list (use include-set), a group.",
      SetParameter},
-    {"state", "TAG", "state blink",
-     "Shows the tag's parameters as the host holds them, and the modes of its object, its followers "
-     "(KESTROVE_OBJECTS) and its opposite objects (KESTROVE_OPPOSITE).",
-     ShowState},
-    {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",
+    {"state", "TAG", "state blink", tag_view::kStateSummary, ShowState},
+    {"press", "TAG BUTTON", tag_view::kPressExample,
      "Presses BUTTON, a button of the description (a symbol, its panel label in any case, in double "
      "quotes when it holds a blank, or a number).",
      PressButton},
-    {"bake", "TAG", "bake blink", "Presses KESTROVE_CONVERT: the switching becomes keyframes.", Bake},
+    {"bake", "TAG", "bake blink", tag_view::kBakeSummary, Bake},
     {"frames", "TAG", "frames blink",
      "Lists the tag's frames in order, each with the mode it switches to, as its drop-down shows them.",
      ListFrames},

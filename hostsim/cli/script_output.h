@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "hostsim/cli/timeline.h"
-#include "hostsim/host.h"
+#include "hostsim/host_observation.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

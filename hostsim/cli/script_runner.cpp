@@ -41,8 +41,9 @@ ActionError RunLine(const ScriptLine& line, ScriptSession& session) {
 }
 
 EndReport ReportOf(ScriptSession& session) {
-  hostsim::Host& host = session.host();
-  return {host.allocator().LiveBlocks(), host.LivePluginObjects(), host.effects().Count<hostsim::Breach>()};
+  const hostsim::HostObservation& observed = session.observation();
+  return {observed.allocator().LiveBlocks(), observed.LivePluginObjects(),
+          observed.effects().Count<hostsim::Breach>()};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "hostsim/cli/closest_name.h"
 #include "hostsim/cli/numbered_names.h"
+#include "hostsim/host.h"
 
 namespace kestrove_cli {
 
@@ -29,13 +30,13 @@ bool SameLabel(std::string_view label, std::string_view text) {
   return SameNameIgnoringCase(label, text);
 }
 
-HostNode* Resolve(const hostsim::Host& host, const std::map<std::string, HostNodeRef, std::less<>>& names,
-                  std::string_view name) {
+HostNode* Resolve(const hostsim::HostScene& host,
+                  const std::map<std::string, HostNodeRef, std::less<>>& names, std::string_view name) {
   const auto found = names.find(name);
   return found == names.end() ? nullptr : host.Resolve(found->second);
 }
 
-std::vector<HostNode*> TagsOf(const hostsim::Host& host, const HostNode* document) {
+std::vector<HostNode*> TagsOf(const hostsim::HostScene& host, const HostNode* document) {
   std::vector<HostNode*> tags;
   for (HostNode* object : host.Objects(document)) {
     for (HostNode* tag : host.Tags(object)) tags.push_back(tag);
@@ -54,23 +55,47 @@ bool IsFault(const hostsim::Effect& effect) {
 }  // namespace
 
 ScriptSession::ScriptSession(ScriptOutput& output, std::filesystem::path default_plugin)
-    : output_(output), default_plugin_(std::move(default_plugin)) {
-  host_.effects().SetKeeping(false);
-  host_.effects().SetSink([this](const hostsim::Effect& effect) {
+    : output_(output), default_plugin_(std::move(default_plugin)), host_(std::make_unique<hostsim::Host>()) {
+  host_->effects().SetKeeping(false);
+  host_->effects().SetSink([this](const hostsim::Effect& effect) {
     if (!shown_ && !IsFault(effect)) return;
     if (watch_ != nullptr) (*watch_)(effect);
     output_.Effect(effect, origin_);
   });
   frame_marker_.before = [this](const HostNode& document, int32_t frame) {
-    output_.FrameStarted(frame, host_.Name(&document));
+    output_.FrameStarted(frame, host_->Name(&document));
   };
   frame_marker_.after = [this](const HostNode&, int32_t) { output_.FrameEnded(); };
 }
 
 // The host's destructor shuts down a host the run left running: what that
 // records would come after the end report, and is not shown.
+hostsim::Host& ScriptSession::host() {
+  return *host_;
+}
+
+hostsim::HostPlugin& ScriptSession::plugin() {
+  return *host_;
+}
+
+hostsim::HostScene& ScriptSession::scene() {
+  return *host_;
+}
+
+hostsim::HostPlayback& ScriptSession::playback() {
+  return *host_;
+}
+
+hostsim::HostDocuments& ScriptSession::documents() {
+  return *host_;
+}
+
+hostsim::HostObservation& ScriptSession::observation() {
+  return *host_;
+}
+
 ScriptSession::~ScriptSession() {
-  host_.effects().SetSink({});
+  host_->effects().SetSink({});
 }
 
 ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
@@ -82,11 +107,11 @@ ActionError ScriptSession::OpenPlugin(const std::filesystem::path& path) {
     if (file->is_regular_file(failed)) NoteFileUsed(file->path());
   }
   std::string error;
-  if (!host_.OpenLibrary(path, &error))
+  if (!host_->OpenLibrary(path, &error))
     return "a plug-in library that opens, but " + path.string() + ": " + error;
   plugin_open_ = true;
   const hostsim::DescriptionParseResult parsed =
-      hostsim::Host::ReadDescription(path.parent_path() / "res", kDescriptionName);
+      hostsim::HostPlugin::ReadDescription(path.parent_path() / "res", kDescriptionName);
   description_.reset();
   description_error_.clear();
   if (parsed.ok) {
@@ -105,13 +130,13 @@ ActionError ScriptSession::RequirePlugin() const {
 // A script that has not brought the plug-in up at all is pointed at the one
 // action that does; one that loads it step by step, at the steps left.
 ActionError ScriptSession::RequireTagType() const {
-  if (!host_.Plugins().empty()) return std::nullopt;
+  if (!host_->Plugins().empty()) return std::nullopt;
   if (!plugin_open_) return "a registered tag type, but no plug-in is loaded (run 'launch' first)";
   return "a registered tag type (run 'message 1' and 'start' first)";
 }
 
 void ScriptSession::Shutdown() {
-  host_.Shutdown();
+  host_->Shutdown();
   plugin_open_ = false;
   shut_down_ = true;
   documents_.clear();
@@ -160,7 +185,7 @@ std::optional<hostsim::DescriptionResource> ScriptSession::NamesDescription(std:
     return std::nullopt;
   }
   const hostsim::DescriptionParseResult parsed =
-      hostsim::Host::ReadDescription(default_plugin_.parent_path() / "res", kDescriptionName);
+      hostsim::HostPlugin::ReadDescription(default_plugin_.parent_path() / "res", kDescriptionName);
   if (parsed.ok) return parsed.resource;
   *why = "no plug-in is loaded, and the description beside " + default_plugin_.string() +
          " could not be read (" + parsed.error + "): run 'launch' first";
@@ -227,27 +252,27 @@ ActionError ScriptSession::IncludeListId(std::string_view text, std::string_view
 
 ActionError ScriptSession::UseDocument(const std::string& name) {
   if (ActionError error = EmptyName(name, "document")) return error;
-  if (Resolve(host_, documents_, name) == nullptr)
-    documents_[name] = host_.Reference(host_.CreateDocument(name));
+  if (Resolve(*host_, documents_, name) == nullptr)
+    documents_[name] = host_->Reference(host_->CreateDocument(name));
   current_document_ = name;
   return std::nullopt;
 }
 
 ActionError ScriptSession::Document(HostNode** document) const {
-  *document = Resolve(host_, documents_, current_document_);
+  *document = Resolve(*host_, documents_, current_document_);
   if (*document != nullptr) return std::nullopt;
   return "a document to work in (create one with 'document NAME')";
 }
 
 ActionError ScriptSession::CheckNewDocumentName(std::string_view name) const {
   if (ActionError error = EmptyName(name, "document")) return error;
-  if (Resolve(host_, documents_, name) == nullptr) return std::nullopt;
+  if (Resolve(*host_, documents_, name) == nullptr) return std::nullopt;
   return "a new document name, but a document called " + Quoted(name) + " exists";
 }
 
 void ScriptSession::NameDocument(const std::string& name, HostNode* document) {
   // Everything that may run out of memory comes before the first change.
-  HostNodeRef reference = host_.Reference(document);
+  HostNodeRef reference = host_->Reference(document);
   std::string current = name;
   documents_[name] = std::move(reference);
   current_document_.swap(current);
@@ -256,17 +281,17 @@ void ScriptSession::NameDocument(const std::string& name, HostNode* document) {
 ActionError ScriptSession::Object(std::string_view name, HostNode** object) const {
   HostNode* document = nullptr;
   if (ActionError error = Document(&document)) return error;
-  *object = host_.FindObject(document, std::string(name));
+  *object = host_->FindObject(document, std::string(name));
   if (*object != nullptr) return std::nullopt;
   std::vector<std::string> names;
-  for (const HostNode* candidate : host_.Objects(document)) names.push_back(host_.Name(candidate));
+  for (const HostNode* candidate : host_->Objects(document)) names.push_back(host_->Name(candidate));
   return "an object of document " + current_document_ + ", but there is none called " + Quoted(name) +
          DidYouMean(ClosestNames(name, names));
 }
 
 ActionError ScriptSession::CheckNewObjectName(const HostNode* document, std::string_view name) const {
   if (ActionError error = EmptyName(name, "object")) return error;
-  if (host_.FindObject(document, std::string(name)) == nullptr) return std::nullopt;
+  if (host_->FindObject(document, std::string(name)) == nullptr) return std::nullopt;
   return "a new object name, but " + Quoted(name) + " is already in the document";
 }
 
@@ -282,48 +307,48 @@ ActionError ScriptSession::Tag(std::string_view name, HostNode** tag) const {
   if (ActionError error = RequireTagType()) return error;
   HostNode* document = nullptr;
   if (ActionError error = Document(&document)) return error;
-  *tag = host_.FindTag(document, std::string(name));
+  *tag = host_->FindTag(document, std::string(name));
   if (*tag != nullptr) return std::nullopt;
   std::vector<std::string> names;
-  for (HostNode* candidate : Tags()) names.push_back(host_.Name(candidate));
+  for (HostNode* candidate : Tags()) names.push_back(host_->Name(candidate));
   return "a tag of document " + current_document_ + " ('tags' lists them), but there is none called " +
          Quoted(name) + DidYouMean(ClosestNames(name, names));
 }
 
 std::vector<HostNode*> ScriptSession::Tags() const {
-  const HostNode* document = Resolve(host_, documents_, current_document_);
+  const HostNode* document = Resolve(*host_, documents_, current_document_);
   if (document == nullptr) return {};
-  return TagsOf(host_, document);
+  return TagsOf(*host_, document);
 }
 
 std::vector<std::string> ScriptSession::TagCopyNames(const HostNode* object) const {
   NumberedNames names;
-  for (const HostNode* tag : Tags()) names.Take(host_.Name(tag));
+  for (const HostNode* tag : Tags()) names.Take(host_->Name(tag));
   std::vector<std::string> copies;
-  for (const HostNode* tag : host_.Tags(object)) copies.push_back(names.Numbered(host_.Name(tag)));
+  for (const HostNode* tag : host_->Tags(object)) copies.push_back(names.Numbered(host_->Name(tag)));
   return copies;
 }
 
 void ScriptSession::MakeNamesUnique(HostNode* document) {
-  const std::vector<HostNode*> objects = host_.Objects(document);
+  const std::vector<HostNode*> objects = host_->Objects(document);
   std::vector<std::string> names;
   names.reserve(objects.size());
   for (const HostNode* object : objects) {
-    if (host_.Fails(hostsim::FaultPoint::kHostMemory)) throw std::bad_alloc();
-    names.push_back(host_.Name(object));
+    if (host_->Fails(hostsim::FaultPoint::kHostMemory)) throw std::bad_alloc();
+    names.push_back(host_->Name(object));
   }
   kestrove_cli::MakeNamesUnique(names, kUnnamed);
   for (size_t index = 0; index < objects.size(); ++index) {
-    if (host_.Name(objects[index]) != names[index]) host_.Rename(objects[index], names[index]);
+    if (host_->Name(objects[index]) != names[index]) host_->Rename(objects[index], names[index]);
   }
-  const std::vector<HostNode*> tags = TagsOf(host_, document);
+  const std::vector<HostNode*> tags = TagsOf(*host_, document);
   names.clear();
   for (const HostNode* tag : tags) {
-    if (host_.Fails(hostsim::FaultPoint::kHostMemory)) throw std::bad_alloc();
-    names.push_back(host_.Name(tag));
+    if (host_->Fails(hostsim::FaultPoint::kHostMemory)) throw std::bad_alloc();
+    names.push_back(host_->Name(tag));
   }
   kestrove_cli::MakeNamesUnique(names, kUnnamed);
-  for (size_t index = 0; index < tags.size(); ++index) host_.Rename(tags[index], names[index]);
+  for (size_t index = 0; index < tags.size(); ++index) host_->Rename(tags[index], names[index]);
 }
 
 void ScriptSession::ShowNewEffects() {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,7 +21,15 @@
 
 #include "hostsim/cli/script_output.h"
 #include "hostsim/cli/script_values.h"
-#include "hostsim/host.h"
+#include "hostsim/host_observation.h"
+#include "hostsim/host_playback.h"
+#include "hostsim/host_plugin.h"
+
+namespace hostsim {
+class Host;
+class HostDocuments;
+class HostScene;
+}  // namespace hostsim
 
 namespace kestrove_cli {
 
@@ -35,7 +44,14 @@ class ScriptSession {
   ScriptSession(const ScriptSession&) = delete;
   ScriptSession& operator=(const ScriptSession&) = delete;
 
-  hostsim::Host& host() { return host_; }
+  // The host whole, for those that hold the session from outside; the
+  // CLI's own files take the part of the facade they use.
+  hostsim::Host& host();
+  hostsim::HostPlugin& plugin();
+  hostsim::HostScene& scene();
+  hostsim::HostPlayback& playback();
+  hostsim::HostDocuments& documents();
+  hostsim::HostObservation& observation();
   ScriptOutput& output() { return output_; }
   const std::filesystem::path& default_plugin() const { return default_plugin_; }
 
@@ -56,9 +72,9 @@ class ScriptSession {
   void NoteRefusalAsked() { refusal_asked_ = true; }
   bool refusal_asked() const { return refusal_asked_; }
 
-  // A parameter or button id: a symbol of the description (KESTROVE_FRAME),
-  // its panel label in any case ("add frame") or a number. An unknown name's
-  // error suggests the nearest of kind.
+  // A parameter or button id: a symbol of the description, its panel label
+  // in any case ("add frame") or a number. An unknown name's error suggests
+  // the nearest of kind.
   ActionError ParameterId(std::string_view text, ParameterNames kind, int32_t* id) const;
   // The description whose names set and press take: the loaded plug-in's,
   // or before a load the one beside the default library. None, with why,
@@ -69,7 +85,7 @@ class ScriptSession {
   // What a symbol of the description that names no parameter stands for: "a
   // group of the panel", "the description's own id"; empty for any other id.
   std::string ValuelessElement(int32_t id) const;
-  // An include list of the description: its symbol (KESTROVE_OPPOSITE) or its id.
+  // An include list of the description: its symbol or its id.
   ActionError IncludeListId(std::string_view text, std::string_view what, int32_t* id) const;
 
   // ---- names ----
@@ -131,7 +147,7 @@ class ScriptSession {
  private:
   ScriptOutput& output_;
   std::filesystem::path default_plugin_;
-  hostsim::Host host_;
+  std::unique_ptr<hostsim::Host> host_;
   bool plugin_open_ = false;
   bool shut_down_ = false;
   bool refusal_asked_ = false;

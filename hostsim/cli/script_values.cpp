@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

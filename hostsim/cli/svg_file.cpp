@@ -9,7 +9,7 @@
 #include <fstream>
 #include <span>
 
-#include "hostsim/host.h"
+#include "hostsim/host_documents.h"
 
 namespace kestrove_cli {
 
@@ -116,7 +116,7 @@ std::optional<std::string> SvgFileRefusal(const std::string& svg_path, const Run
     return "the SVG file '" + svg_path +
            "' is there and is not an SVG picture: the picture replaces only an SVG file, so nothing was run";
   std::string reason;
-  if (!hostsim::Host::CanReplaceFile(svg_path, &reason))
+  if (!hostsim::HostDocuments::CanReplaceFile(svg_path, &reason))
     return "cannot write the SVG file '" + svg_path + "': " + reason;
   return std::nullopt;
 }
@@ -143,7 +143,7 @@ std::optional<std::string> WriteSvgPicture(const std::string& svg_path, std::str
       return "writing the SVG file '" + svg_path + "' failed: " + *failed;
     return std::nullopt;
   }
-  const hostsim::FileReplacement written = hostsim::Host::ReplaceFile(
+  const hostsim::FileReplacement written = hostsim::HostDocuments::ReplaceFile(
       svg_path, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
   if (written.outcome == hostsim::FileReplacementOutcome::kReplaced) return std::nullopt;
   return "writing the SVG file '" + svg_path + "' failed: " + written.reason +

@@ -1,35 +1,10 @@
-// The tag as a user works it: its parameters, its buttons and its panel.
+// A tag as a user works it: its parameters, its buttons and its panel.
 #include "hostsim/cli/action_handlers.h"
-#include "hostsim/cli/frame_entries.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 
 namespace {
-
-// Every value the tag's container holds, named by the description where it declares one.
-std::vector<hostsim::PanelParameter> ContainerParameters(
-    ScriptSession& session, const std::vector<hostsim::ContainerEntry>& entries) {
-  std::vector<hostsim::PanelParameter> parameters;
-  for (const hostsim::ContainerEntry& entry : entries) {
-    hostsim::PanelParameter parameter;
-    parameter.id = entry.id;
-    parameter.symbol = session.SymbolOf(entry.id);
-    parameter.kind = hostsim::ParameterKind::kInteger;
-    if (const hostsim::DescriptionParameter* declared = session.DeclaredParameter(entry.id)) {
-      parameter.label = declared->label;
-      parameter.kind = declared->kind;
-    }
-    if (entry.is_include_list) {
-      parameter.kind = hostsim::ParameterKind::kIncludeList;
-      for (const HostNode* object : entry.objects)
-        parameter.included_objects.push_back(object != nullptr ? session.host().Name(object) : "(deleted)");
-    } else {
-      parameter.value = entry.value;
-    }
-    parameters.push_back(std::move(parameter));
-  }
-  return parameters;
-}
 
 // The panel takes only the values its description allows: an integer within
 // its MIN and MAX.
@@ -66,39 +41,6 @@ ActionError CheckHoldsAValue(const ScriptSession& session, int32_t id) {
   return expected + session.SymbolOf(id) + " is " + element + ": it holds no value";
 }
 
-ObjectModes ModesOf(ScriptSession& session, const HostNode* object) {
-  const hostsim::Host& host = session.host();
-  return {host.Name(object),
-          host.IntParameter(object, HOST_OBJECT_SHOW_IN_EDITOR).value_or(HOST_SHOW_DEFAULT),
-          host.IntParameter(object, HOST_OBJECT_SHOW_IN_RENDER).value_or(HOST_SHOW_DEFAULT)};
-}
-
-// The include list whose objects take the opposite of the tag object's modes;
-// every other include list's objects are listed objects.
-constexpr std::string_view kOppositeList = "KESTROVE_OPPOSITE";
-
-// The objects of an include list that are still in the tag's document.
-std::vector<ObjectModes> ExistingObjects(ScriptSession& session, const hostsim::ContainerEntry& list) {
-  std::vector<ObjectModes> objects;
-  for (const HostNode* object : list.objects) {
-    if (object != nullptr) objects.push_back(ModesOf(session, object));
-  }
-  return objects;
-}
-
-void AddIncludedObjects(ScriptSession& session, const std::vector<hostsim::ContainerEntry>& entries,
-                        TagStateView* state) {
-  for (const hostsim::ContainerEntry& entry : entries) {
-    if (!entry.is_include_list) continue;
-    std::vector<ObjectModes> objects = ExistingObjects(session, entry);
-    if (session.SymbolOf(entry.id) == kOppositeList) {
-      state->opposite_objects = std::move(objects);
-    } else {
-      state->listed_objects.insert(state->listed_objects.end(), objects.begin(), objects.end());
-    }
-  }
-}
-
 ActionError Press(ScriptSession& session, const std::string& tag_name, std::string_view button) {
   HostNode* tag = nullptr;
   int32_t id = 0;
@@ -111,7 +53,7 @@ ActionError Press(ScriptSession& session, const std::string& tag_name, std::stri
   if (declared->kind != hostsim::ParameterKind::kButton)
     return "a button of the description for BUTTON, but " + declared->symbol + " is a parameter of kind " +
            hostsim::ParameterKindName(declared->kind);
-  session.host().PressButton(tag, id);
+  session.scene().PressButton(tag, id);
   return std::nullopt;
 }
 
@@ -126,36 +68,12 @@ ActionError SetParameter(ScriptSession& session, const ActionArguments& argument
   if (ActionError error = CheckHoldsAValue(session, id)) return error;
   if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
   if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
-  session.host().SetTagParameter(tag, id, value);
-  return std::nullopt;
-}
-
-ActionError ShowState(ScriptSession& session, const ActionArguments& arguments) {
-  HostNode* tag = nullptr;
-  if (ActionError error = session.Tag(arguments[0], &tag)) return error;
-  TagStateView state;
-  state.tag = arguments[0];
-  state.frames_unread = ReadListedFrames(session, tag, DropDownBuild::kOnCopy, &state.frames);
-  const std::vector<hostsim::ContainerEntry> entries = session.host().ContainerEntries(tag);
-  state.parameters = ContainerParameters(session, entries);
-  if (const HostNode* object = session.host().ObjectOf(tag)) {
-    const ObjectModes modes = ModesOf(session, object);
-    state.object = modes.object;
-    state.editor = modes.editor;
-    state.render = modes.render;
-  }
-  AddIncludedObjects(session, entries, &state);
-  session.ShowNewEffects();
-  session.output().State(state);
+  session.scene().SetTagParameter(tag, id, value);
   return std::nullopt;
 }
 
 ActionError PressButton(ScriptSession& session, const ActionArguments& arguments) {
   return Press(session, arguments[0], arguments[1]);
-}
-
-ActionError Bake(ScriptSession& session, const ActionArguments& arguments) {
-  return Press(session, arguments[0], "KESTROVE_CONVERT");
 }
 
 ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments) {
@@ -167,7 +85,7 @@ ActionError ShowPanel(ScriptSession& session, const ActionArguments& arguments) 
     if (ActionError error = session.ParameterId(arguments[1], ParameterNames::kAny, &id)) return error;
     only = id;
   }
-  const hostsim::Panel panel = session.host().BuildPanel(tag, only);
+  const hostsim::Panel panel = session.scene().BuildPanel(tag, only);
   session.ShowNewEffects();
   session.output().Panel(arguments[0], panel);
   return std::nullopt;

@@ -5,7 +5,8 @@
 #include "hostsim/cli/key_times.h"
 #include "hostsim/cli/printable_text.h"
 #include "hostsim/cli/visibility_modes.h"
-#include "hostsim/host.h"
+#include "hostsim/host_observation.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

@@ -2,7 +2,7 @@
 // it caused beside it, one per line in a column of their own; what the action
 // shows (panel, timeline, ...) follows indented below.
 //
-//   > press blink KESTROVE_ADD_FRAME    console: Given frame already defined 20
+//   > press blink "add frame"          console: Given frame already defined 20
 //                                       dirty Kestrove flags 64
 #ifndef KESTROVE_HOSTSIM_CLI_TEXT_OUTPUT_H
 #define KESTROVE_HOSTSIM_CLI_TEXT_OUTPUT_H

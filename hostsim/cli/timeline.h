@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h"
+#include "hostsim/host_playback.h"
 
 namespace kestrove_cli {
 

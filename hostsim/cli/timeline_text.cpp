@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hostsim/cli/printable_text.h"
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

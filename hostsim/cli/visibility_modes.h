@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hostsim/host.h"
+#include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
 

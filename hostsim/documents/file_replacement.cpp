@@ -94,6 +94,12 @@ std::optional<uint64_t> TemporaryProcess(const std::filesystem::path& name,
   return process;
 }
 
+bool PathHoldsNul(const std::filesystem::path& path, std::string* error) {
+  if (path.native().find('\0') == std::filesystem::path::string_type::npos) return false;
+  if (error != nullptr) *error = "the path holds a NUL byte, which no file name can";
+  return true;
+}
+
 std::string OtherLinksRefusal(const std::string& subject, unsigned long long others) {
   return subject + " has " + std::to_string(others) +
          (others == 1 ? " other hard link, which a save would leave holding the old document: save to "

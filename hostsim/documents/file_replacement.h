@@ -95,6 +95,10 @@ FileReplacement ReplaceFileWhole(const std::filesystem::path& path, std::span<co
 bool CanReplaceFile(const std::filesystem::path& path, std::string* reason,
                     const ReplacementRules& rules = kDocumentRules);
 
+// The system's file calls would stop at a NUL byte and reach another file:
+// true, with error saying so, when path holds one.
+bool PathHoldsNul(const std::filesystem::path& path, std::string* error);
+
 // ---- temporaries ---------------------------------------------------------------
 
 // The temporary beside target (the file to replace) that process would

@@ -7,19 +7,12 @@
 #include <system_error>
 #include <utility>
 
-#include "hostsim/resources/resource_tokenizer.h"
+#include "hostsim/resources/resource_token_cursor.h"
 
 namespace hostsim {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ParseError {
-  int32_t line;
-  std::string message;
-};
-
-using MaybeError = std::optional<ParseError>;
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
   std::error_code error;
@@ -41,91 +34,6 @@ std::optional<int32_t> ParseInt32(const std::string& text) {
   if (status != std::errc() || stop != end) return std::nullopt;
   return value;
 }
-
-std::string Quote(const std::string& text) {
-  return "'" + text + "'";
-}
-
-// Walks a token list and keeps the lines of the braces still open, so that
-// running out of tokens inside a block points at the brace left unclosed.
-class TokenCursor {
- public:
-  explicit TokenCursor(const ResourceTokenizeResult& tokenized)
-      : tokens_(tokenized.tokens), last_line_(tokenized.last_line) {}
-
-  bool AtEnd() const { return next_ >= tokens_.size(); }
-  const ResourceToken& Peek() const { return tokens_[next_]; }
-  const ResourceToken& Take() { return tokens_[next_++]; }
-  // The line of the token taken last, or 0 before the first.
-  int32_t LastTakenLine() const { return next_ == 0 ? 0 : tokens_[next_ - 1].line; }
-  bool PeekIs(const char* punctuation) const {
-    return !AtEnd() && Peek().kind == ResourceTokenKind::kPunctuation && Peek().text == punctuation;
-  }
-
-  ParseError EndOfFile(const std::string& expected) const {
-    if (!open_braces_.empty()) return {open_braces_.back(), "'{' is never closed"};
-    return {last_line_, "unexpected end of file, expected " + expected};
-  }
-
-  // Takes a token of the kind wanted, or tells what stood there instead.
-  MaybeError Expect(ResourceTokenKind kind, const std::string& expected, std::string* text, int32_t* line) {
-    if (AtEnd()) return EndOfFile(expected);
-    const ResourceToken& token = Take();
-    if (token.kind != kind)
-      return ParseError{token.line, "expected " + expected + ", found " + Describe(token)};
-    if (text != nullptr) *text = token.text;
-    if (line != nullptr) *line = token.line;
-    return std::nullopt;
-  }
-
-  MaybeError ExpectPunctuation(const char* punctuation, const std::string& context) {
-    const std::string expected = Quote(punctuation) + " " + context;
-    if (AtEnd()) return EndOfFile(expected);
-    const ResourceToken& token = Take();
-    if (token.kind != ResourceTokenKind::kPunctuation || token.text != punctuation) {
-      return ParseError{token.line, "expected " + expected + ", found " + Describe(token)};
-    }
-    return std::nullopt;
-  }
-
-  MaybeError OpenBlock(const std::string& context) {
-    if (!AtEnd()) open_braces_.push_back(Peek().line);
-    return ExpectPunctuation("{", context);
-  }
-  // True when the next token closes the innermost block, which it then consumes.
-  bool CloseBlock() {
-    if (!PeekIs("}")) return false;
-    Take();
-    open_braces_.pop_back();
-    return true;
-  }
-
-  MaybeError ExpectEnd() const {
-    if (AtEnd()) return std::nullopt;
-    if (PeekIs("}")) return ParseError{Peek().line, "'}' has no matching '{'"};
-    return ParseError{Peek().line, "unexpected " + Describe(Peek()) + " after the closing '}'"};
-  }
-
-  static std::string Describe(const ResourceToken& token) {
-    switch (token.kind) {
-      case ResourceTokenKind::kIdentifier:
-        return Quote(token.text);
-      case ResourceTokenKind::kNumber:
-        return "number " + token.text;
-      case ResourceTokenKind::kString:
-        return "string \"" + token.text + "\"";
-      case ResourceTokenKind::kPunctuation:
-        return Quote(token.text);
-    }
-    return "token";
-  }
-
- private:
-  const std::vector<ResourceToken>& tokens_;
-  int32_t last_line_;
-  size_t next_ = 0;
-  std::vector<int32_t> open_braces_;
-};
 
 // ---- description/NAME.h ----
 

@@ -3,6 +3,7 @@
 # files; elsewhere libpng does.
 add_library(kestrove_hostsim_resources STATIC
   ${CMAKE_CURRENT_LIST_DIR}/description_resource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resource_token_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_tokenizer.cpp
 )
 if(WIN32)

@@ -14,6 +14,13 @@ std::optional<Datum> ReadParameter(const HostNode& node, int32_t id) {
   return datum;
 }
 
+std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id) {
+  if (!Tracked<HostNode>::IsLive(node)) return std::nullopt;
+  const std::optional<Datum> read = ReadParameter(*node, id);
+  if (!read || !std::holds_alternative<int32_t>(*read)) return std::nullopt;
+  return std::get<int32_t>(*read);
+}
+
 bool WriteParameter(HostNode& node, int32_t id, const Datum& datum) {
   if (node.type == NodeType::kDocument) {
     if (id == HOST_DOC_CURRENT_TIME) {

@@ -16,6 +16,9 @@ namespace hostsim {
 std::optional<Datum> ReadParameter(const HostNode& node, int32_t id);
 // False when the node has no such parameter or the datum is of the wrong type.
 bool WriteParameter(HostNode& node, int32_t id, const Datum& datum);
+// A live node's integer parameter as the host holds it (objects: 901/902
+// are 2 until written); nothing for a node that is not live.
+std::optional<int32_t> IntParameterOf(const HostNode* node, int32_t id);
 
 }  // namespace hostsim
 
