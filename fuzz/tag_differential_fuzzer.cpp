@@ -30,7 +30,7 @@ constexpr uint8_t kActions = 24;
 constexpr uint8_t kFirstLaterCode = 240;
 constexpr uint8_t kLaterActions = 12;
 constexpr int32_t kObjectsList = 1020, kOppositeList = 1032;
-// A pattern may list up to 100000 frames; baking that many (for each follower)
+// A pattern may list up to 100000 frames; baking that many (for each listed object)
 // takes seconds, so longer lists are not baked here.
 constexpr size_t kMostBakedFrames = 2048;
 // A press of Add frames that would list more than this many frames, but no

@@ -13,7 +13,7 @@ const char* const kTagName = "Kestrove";
 constexpr int32_t kStartHidden = 1008, kFrame = 1009, kAddFrame = 1010, kRemoveFrame = 1011,
                   kAddCurrent = 1012, kFrameList = 1013, kConvert = 1014;
 constexpr int32_t kPatternFrom = 1021, kPatternTo = 1022, kPatternStep = 1023, kAddPattern = 1024,
-                  kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeFollowers = 1028;
+                  kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeObjects = 1028;
 constexpr int32_t kSwitch = 1029, kShownAs = 1030, kDelay = 1031, kOpposite = 1032;
 // One press of Add frames adds at most this many frames.
 constexpr int64_t kMostPatternFrames = 100000;
@@ -147,7 +147,7 @@ int TagModel::CreateTag(int object) {
   effects_.push_back(WriteLine(kTagName, kPatternTo, 100, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kPatternStep, 10, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kShiftBy, 0, hostsim::WriteRoute::kContainer));
-  effects_.push_back(WriteLine(kTagName, kBakeFollowers, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kBakeObjects, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kSwitch, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kShownAs, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kDelay, 0, hostsim::WriteRoute::kContainer));
@@ -176,7 +176,7 @@ void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   if (id == kPatternTo) t.patternTo = value;
   if (id == kPatternStep) t.patternStep = value;
   if (id == kShiftBy) t.shiftBy = value;
-  if (id == kBakeFollowers) t.bakeFollowers = value;
+  if (id == kBakeObjects) t.bakeObjects = value;
   if (id == kSwitch) t.switchTo = value;
   if (id == kShownAs) t.shownAs = value;
   if (id == kDelay) t.delay = value;
@@ -327,7 +327,7 @@ void TagModel::Bake(int tag) {
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
   BakeRemovals removals;
   BakeOnto(t, t.object, 0, false, removals);
-  if (t.bakeFollowers != 0) BakeListedAndOpposite(t, removals);
+  if (t.bakeObjects != 0) BakeListedAndOpposite(t, removals);
   // An empty list says once what it took away.
   if (t.frames.empty()) effects_.push_back(ConsoleLine(EmptyListBakeLine(removals)));
 }

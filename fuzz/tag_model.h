@@ -55,7 +55,7 @@ struct ModelTag {
   int32_t patternTo = 100;    // 1022
   int32_t patternStep = 10;   // 1023
   int32_t shiftBy = 0;        // 1025
-  int32_t bakeFollowers = 0;  // 1028, on when not 0
+  int32_t bakeObjects = 0;    // 1028, on when not 0
   int32_t switchTo = 0;       // 1029, any value
   int32_t shownAs = 0;        // 1030, any value
   int32_t delay = 0;          // 1031, any value

@@ -143,17 +143,17 @@ void BakeListedAndOppositeObjects(HostNode* document, host::Container data, Host
   if (reading == ListedObjectsSnapshot::Reading::kRead)
     reading = opposite.Read(data, KESTROVE_OPPOSITE, document);
   if (reading == ListedObjectsSnapshot::Reading::kUnreadable) {
-    PrintConsoleText(BakeCouldNotReadObjectsList());
+    PrintConsoleText(BakeCouldNotReadObjectLists());
     return;
   }
   if (reading == ListedObjectsSnapshot::Reading::kNoMemory) {
-    PrintConsoleText(BakeHadNoMemoryForObjectsList());
+    PrintConsoleText(BakeHadNoMemoryForObjectLists());
     return;
   }
   const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kDelayDefault) : 0;
   ObjectPlan plan;
   if (!plan.Make(listed, opposite, object, delay)) {
-    PrintConsoleText(BakeHadNoMemoryForObjectsList());
+    PrintConsoleText(BakeHadNoMemoryForObjectLists());
     return;
   }
   for (int64_t i = 0; i < plan.Count(); ++i) {
@@ -180,7 +180,7 @@ void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start
   host::Container data = host::DataContainer(tag);
   TrackBake bake(document, frames, start_hidden, ReadVisibilitySettings(data), handles);
   bake.BakeTracks(object, kTagKeys);
-  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault) != 0)
+  if (data.GetInt32(KESTROVE_BAKE_OBJECTS, kBakeListedObjectsDefault) != 0)
     BakeListedAndOppositeObjects(document, data, object, frames, bake);
   if (frames.Count() == 0) PrintConsoleText(bake.EmptyListRemovals());
 }

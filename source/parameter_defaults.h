@@ -28,7 +28,7 @@ inline constexpr ParameterDefault kLaterParameterDefaults[] = {
     {KESTROVE_PATTERN_TO, kPatternToDefault},
     {KESTROVE_PATTERN_STEP, kPatternEveryDefault},
     {KESTROVE_SHIFT_BY, kShiftByDefault},
-    {KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault},
+    {KESTROVE_BAKE_OBJECTS, kBakeListedObjectsDefault},
     {KESTROVE_SWITCH, kSwitchDefault},
     {KESTROVE_SHOWN_AS, kShownAsDefault},
     {KESTROVE_DELAY, kDelayDefault},

@@ -312,7 +312,7 @@ TEST(CliOutputTest, ModesAndKeyFramesAreNamed) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = {
       "write Cube 901 = 1 (hidden) (set_parameter)", "write Lamp 902 = 1 (hidden) (set_parameter)",
-      "  blink on Cube: editor hidden, render hidden\n    follower Lamp: editor hidden, render hidden\n",
+      "  blink on Cube: editor hidden, render hidden\n    listed Lamp: editor hidden, render hidden\n",
       // The keys go on in a line of their own when the first is full.
       "track Cube 901 inserted: 0/1 (frame 0) = 0 (shown),\n" + std::string(40, ' ') +
           "2/5 (frame 10) = 1 (hidden)\n",

@@ -58,7 +58,7 @@ TEST(CliTest, ThePatternButtonGivesTheTimelineOfEveryFrameTyped) {
                                 "                                      dirty blink flags 64\n"),
             std::string::npos)
       << by_pattern.out;
-  EXPECT_NE(by_pattern.out.find("    Pattern\n      1021 KESTROVE_PATTERN_FROM   \"From\""),
+  EXPECT_NE(by_pattern.out.find("    Pattern\n      1021 KESTROVE_PATTERN_FROM \"From\""),
             std::string::npos)
       << by_pattern.out;
   EXPECT_EQ(FromFirstPlay(by_pattern.out), FromFirstPlay(by_hand.out));

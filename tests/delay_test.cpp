@@ -388,7 +388,7 @@ TEST_P(DelayBakeTest, EachListedObjectGetsTheKeysOfItsShiftedFrames) {
   for (int32_t frame : c.frames) AddFrame(frame);
   ListObjects(c.listed);
   DeleteGone();
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   Set(KESTROVE_DELAY, c.delay);
   EvaluateAt(0);
   Forget();
@@ -481,7 +481,7 @@ TEST_P(RefusedDelayBakeTest, TheObjectWhoseShiftedFramesLeaveTheRangeKeepsItsOld
   for (int32_t frame : c.frames) AddFrame(frame);
   ListObjects({"A", "B"});
   ListOpposites({"Bulb"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   EvaluateAt(0);
   Bake();
   const std::vector<int64_t> listed(c.frames.begin(), c.frames.end());

@@ -184,7 +184,7 @@ TEST_F(PersistenceTest, ThePatternAndItsFramesGoIntoFilesAndCopies) {
                                           {KESTROVE_PATTERN_TO, 20},
                                           {KESTROVE_PATTERN_STEP, 8},
                                           {KESTROVE_SHIFT_BY, 3},
-                                          {KESTROVE_BAKE_FOLLOWERS, 1}};
+                                          {KESTROVE_BAKE_OBJECTS, 1}};
   for (const auto& [id, value] : set) host().SetTagParameter(tag, id, value);
   ASSERT_EQ(host().PressButton(tag, KESTROVE_ADD_PATTERN), 1);
   ASSERT_EQ(host().PressButton(tag, KESTROVE_SHIFT_FRAMES), 1);

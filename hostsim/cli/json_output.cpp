@@ -223,7 +223,7 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
-  line["followers"] = ObjectModesJson(state.listed_objects);
+  line["listed"] = ObjectModesJson(state.listed_objects);
   if (state.opposite_objects) line["opposite"] = ObjectModesJson(*state.opposite_objects);
   line["frames"] = state.frames_unread ? json(nullptr) : FramesJson(state.frames);
   out_ << Line(line) << '\n';

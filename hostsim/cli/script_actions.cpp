@@ -94,7 +94,7 @@ constexpr ScriptAction kActions[] = {
      "list (use include-set), a group.",
      SetParameter},
     {"state", "TAG", "state blink",
-     "Shows the tag's parameters as the host holds them, and the modes of its object, its followers "
+     "Shows the tag's parameters as the host holds them, and the modes of its object, its listed objects "
      "(KESTROVE_OBJECTS) and its opposite objects (KESTROVE_OPPOSITE).",
      ShowState},
     {"press", "TAG BUTTON", "press blink KESTROVE_ADD_FRAME",

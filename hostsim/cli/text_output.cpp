@@ -113,7 +113,7 @@ void TextOutput::State(const TagStateView& state) {
   } else {
     Line(state.tag + " on " + ModesText({state.object, state.editor, state.render}));
   }
-  for (const ObjectModes& listed : state.listed_objects) Line("follower " + ModesText(listed), 2);
+  for (const ObjectModes& listed : state.listed_objects) Line("listed " + ModesText(listed), 2);
   if (state.opposite_objects) {
     for (const ObjectModes& opposite : *state.opposite_objects) Line("opposite " + ModesText(opposite), 2);
   }
