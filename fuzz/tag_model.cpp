@@ -321,7 +321,7 @@ void TagModel::RemoveAll(int tag) {
 
 // The tag's object; then with 1028 on the listed objects, each on the frames
 // shifted by its place times Delay, and the opposite objects, inverted. Only
-// the switched parameters get tracks.
+// the written parameters get tracks.
 void TagModel::Bake(int tag) {
   ModelTag& t = tags_[tag];
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
