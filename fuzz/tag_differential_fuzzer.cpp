@@ -209,8 +209,8 @@ class Session {
   // The pattern as the tag holds it has more frames than a run here lists,
   // and not more than a press takes.
   static bool LongPattern(const ModelTag& tag) {
-    if (tag.patternFrom > tag.patternTo || tag.patternStep < 1) return false;
-    const int64_t count = (int64_t{tag.patternTo} - tag.patternFrom) / tag.patternStep + 1;
+    if (tag.pattern_from > tag.pattern_to || tag.pattern_every < 1) return false;
+    const int64_t count = (int64_t{tag.pattern_to} - tag.pattern_from) / tag.pattern_every + 1;
     return count > kMostPatternFrames && count <= 100000 + static_cast<int64_t>(tag.frames.size());
   }
 

@@ -169,16 +169,16 @@ std::optional<int32_t> TagModel::CurrentFrame() const {
 
 void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   ModelTag& t = tags_[tag];
-  if (id == kStartHidden) t.startHidden = value;
-  if (id == kFrame) t.typedFrame = value;
+  if (id == kStartHidden) t.start_hidden = value;
+  if (id == kFrame) t.typed_frame = value;
   if (id == kFrameList) t.selection = value;
-  if (id == kPatternFrom) t.patternFrom = value;
-  if (id == kPatternTo) t.patternTo = value;
-  if (id == kPatternStep) t.patternStep = value;
-  if (id == kShiftBy) t.shiftBy = value;
-  if (id == kBakeObjects) t.bakeObjects = value;
-  if (id == kSwitch) t.switchTo = value;
-  if (id == kShownAs) t.shownAs = value;
+  if (id == kPatternFrom) t.pattern_from = value;
+  if (id == kPatternTo) t.pattern_to = value;
+  if (id == kPatternStep) t.pattern_every = value;
+  if (id == kShiftBy) t.shift_by = value;
+  if (id == kBakeObjects) t.bake_objects = value;
+  if (id == kSwitch) t.switch_entry = value;
+  if (id == kShownAs) t.shown_as = value;
   if (id == kDelay) t.delay = value;
   effects_.push_back(WriteLine(kTagName, id, value, hostsim::WriteRoute::kUser));
 }
@@ -214,7 +214,7 @@ void TagModel::PressButton(int tag, int32_t button) {
   if (button == kConvert) {
     Bake(tag);
   } else if (button == kAddFrame) {
-    AddOrRefuse(tag, t.typedFrame);
+    AddOrRefuse(tag, t.typed_frame);
   } else if (button == kAddCurrent) {
     AddOrRefuse(tag, *CurrentFrame());
   } else if (button == kRemoveFrame) {
@@ -223,7 +223,7 @@ void TagModel::PressButton(int tag, int32_t button) {
     SortFrames(t);
     if (t.selection >= 0 && static_cast<size_t>(t.selection) < t.frames.size()) {
       t.frames.erase(t.frames.begin() + t.selection);
-      t.lastFrameSkippable = false;
+      t.last_frame_skippable = false;
     } else {
       effects_.push_back(
           ConsoleLine("No frame at position " + std::to_string(t.selection) + "; nothing was removed"));
@@ -246,7 +246,7 @@ void TagModel::AddOrRefuse(int tag, int32_t frame) {
     effects_.push_back(ConsoleLine("Given frame already defined " + std::to_string(frame)));
   } else {
     t.frames.push_back(frame);
-    t.lastFrameSkippable = false;
+    t.last_frame_skippable = false;
   }
   Mark(tag);
 }
@@ -255,7 +255,7 @@ void TagModel::AddOrRefuse(int tag, int32_t frame) {
 // or none.
 void TagModel::AddPattern(int tag) {
   ModelTag& t = tags_[tag];
-  const int64_t from = t.patternFrom, to = t.patternTo, step = t.patternStep;
+  const int64_t from = t.pattern_from, to = t.pattern_to, step = t.pattern_every;
   if (from > to || step < 1) {
     effects_.push_back(ConsoleLine("Pattern needs From <= To and Every >= 1"));
     Mark(tag);
@@ -277,7 +277,7 @@ void TagModel::AddPattern(int tag) {
   for (int64_t frame = from; frame <= to; frame += step) {
     if (!std::binary_search(listed.begin(), listed.end(), frame)) t.frames.push_back(frame);
   }
-  if (added > 0) t.lastFrameSkippable = false;
+  if (added > 0) t.last_frame_skippable = false;
   std::string line = "Added " + Counted(added, "frame");
   if (defined > 0) line += ", " + std::to_string(defined) + " already defined";
   effects_.push_back(ConsoleLine(line));
@@ -288,7 +288,7 @@ void TagModel::AddPattern(int tag) {
 // 32-bit frame range.
 void TagModel::ShiftFrames(int tag) {
   ModelTag& t = tags_[tag];
-  const int64_t by = t.shiftBy;
+  const int64_t by = t.shift_by;
   if (t.frames.empty()) {
     effects_.push_back(ConsoleLine("Nothing to shift: the frame list is empty"));
   } else if (by == 0) {
@@ -301,7 +301,7 @@ void TagModel::ShiftFrames(int tag) {
                                      std::to_string(blocking) + " out of the frame range"));
     } else {
       for (int64_t& frame : t.frames) frame += by;
-      t.lastFrameSkippable = false;
+      t.last_frame_skippable = false;
       effects_.push_back(ConsoleLine("Shifted " + Counted(static_cast<int64_t>(t.frames.size()), "frame") +
                                      " by " + std::to_string(by)));
     }
@@ -314,7 +314,7 @@ void TagModel::RemoveAll(int tag) {
   if (t.frames.empty()) return;
   effects_.push_back(ConsoleLine("Removed " + Counted(static_cast<int64_t>(t.frames.size()), "frame")));
   t.frames.clear();
-  t.lastFrameSkippable = false;
+  t.last_frame_skippable = false;
   Mark(tag);
   t.pendingSelectionReset = true;
 }
@@ -327,7 +327,7 @@ void TagModel::Bake(int tag) {
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
   BakeRemovals removals;
   BakeOnto(t, t.object, 0, false, removals);
-  if (t.bakeObjects != 0) BakeListedAndOpposite(t, removals);
+  if (t.bake_objects != 0) BakeListedAndOpposite(t, removals);
   // An empty list says once what it took away.
   if (t.frames.empty()) effects_.push_back(ConsoleLine(EmptyListBakeLine(removals)));
 }
@@ -347,11 +347,11 @@ void TagModel::BakeListedAndOpposite(ModelTag& t, BakeRemovals& removals) {
 void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, BakeRemovals& removals) {
   ModelObject& object = objects_[target];
   const int64_t removed_before = removals.editor + removals.render;
-  const int32_t shown_value = ShownValue(t.shownAs);
+  const int32_t shown_value = ShownValue(t.shown_as);
   const auto key_value = [&](int32_t mode) {
     return inverted ? Opposite(AsShown(mode, shown_value), shown_value) : AsShown(mode, shown_value);
   };
-  for (int32_t parameter : SwitchedParameters(t.switchTo)) {
+  for (int32_t parameter : SwitchedParameters(t.switch_entry)) {
     const auto old_track = [&] {
       return std::find_if(object.tracks.begin(), object.tracks.end(),
                           [parameter](const ModelTrack& track) { return track.parameter == parameter; });
@@ -459,7 +459,7 @@ void TagModel::DropIncludeList(int tag, int32_t list) {
 void TagModel::CopyList(int source, int destination) {
   SortFrames(tags_[source]);
   tags_[destination].frames = tags_[source].frames;
-  tags_[destination].lastFrameSkippable = false;
+  tags_[destination].last_frame_skippable = false;
 }
 
 std::optional<int> TagModel::IncludedAt(const ModelIncludeList& list, size_t position) const {
@@ -522,19 +522,19 @@ void TagModel::AnimateTracks() {
 void TagModel::EvaluateTag(int tag) {
   ModelTag& t = tags_[tag];
   const int object = t.object;
-  const std::vector<int32_t> parameters = SwitchedParameters(t.switchTo);
-  const int32_t shown_value = ShownValue(t.shownAs);
-  if (parameters != t.appliedParameters || shown_value != t.appliedShownValue) {
-    t.appliedParameters = parameters;
-    t.appliedShownValue = shown_value;
-    t.lastFrameSkippable = false;
+  const std::vector<int32_t> parameters = SwitchedParameters(t.switch_entry);
+  const int32_t shown_value = ShownValue(t.shown_as);
+  if (parameters != t.applied_parameters || shown_value != t.applied_shown_value) {
+    t.applied_parameters = parameters;
+    t.applied_shown_value = shown_value;
+    t.last_frame_skippable = false;
   }
 
-  const int32_t start_hidden = t.startHidden != 0 ? 1 : 0;
+  const int32_t start_hidden = t.start_hidden != 0 ? 1 : 0;
   if (start_hidden != t.cachedStartHidden) {
     WriteEach(object, parameters, AsShown(StartMode(start_hidden), shown_value));
     t.cachedStartHidden = start_hidden;
-    t.lastFrameSkippable = false;
+    t.last_frame_skippable = false;
     Mark(tag);
   }
 
@@ -547,10 +547,10 @@ void TagModel::EvaluateTag(int tag) {
     return at_or_below == 0 ? StartMode(t.cachedStartHidden) : ModeAt(at_or_below - 1, t.cachedStartHidden);
   };
   const int32_t frame = *CurrentFrame();
-  if (!(t.lastFrameSkippable && frame == t.lastFrame)) {
+  if (!(t.last_frame_skippable && frame == t.lastFrame)) {
     if (!t.frames.empty()) WriteEach(object, parameters, AsShown(mode_at(frame), shown_value));
     const bool listed = std::binary_search(t.frames.begin(), t.frames.end(), frame);
-    t.lastFrameSkippable = !listed;
+    t.last_frame_skippable = !listed;
     t.lastFrame = frame;
   }
 

@@ -4,7 +4,7 @@ namespace host {
 
 namespace {
 
-bool debuggerAtLoad = false;
+bool debugger_at_load = false;
 
 #if defined(_WIN32)
 
@@ -71,12 +71,12 @@ bool DebuggerAttached() {
 }  // namespace
 
 void NoteDebuggerAtLoad() {
-  debuggerAtLoad = DebuggerAttached();
+  debugger_at_load = DebuggerAttached();
 }
 
 void FailCheck(const char* file, int32_t line) {
   Tables()->diagnostics->critical("Stop", file, line);
-  if (debuggerAtLoad) __asm__ volatile("int3");
+  if (debugger_at_load) __asm__ volatile("int3");
 }
 
 }  // namespace host
