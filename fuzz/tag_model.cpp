@@ -20,9 +20,9 @@ constexpr int64_t kMostPatternFrames = 100000;
 constexpr int32_t kEditor = 901, kRender = 902;
 constexpr int32_t kShown = 0, kHidden = 1, kDefault = 2;
 
-int Compare(const Fraction& a, const Fraction& b) {
-  const __int128 left = static_cast<__int128>(a.numerator) * b.denominator;
-  const __int128 right = static_cast<__int128>(b.numerator) * a.denominator;
+int Compare(const Fraction& left, const Fraction& right) {
+  const __int128 left = static_cast<__int128>(left.numerator) * right.denominator;
+  const __int128 right = static_cast<__int128>(right.numerator) * left.denominator;
   return left < right ? -1 : (left > right ? 1 : 0);
 }
 
@@ -332,26 +332,27 @@ void TagModel::Bake(int tag) {
   if (t.frames.empty()) effects_.push_back(ConsoleLine(EmptyListBakeLine(removals)));
 }
 
-void TagModel::BakeListedAndOpposite(ModelTag& t, BakeRemovals& removals) {
-  SortFrames(t);
-  for (const ModelPlanRow& row : PlanRows(t)) {
-    if (!t.frames.empty() &&
-        (t.frames.front() + row.shift < INT32_MIN || t.frames.back() + row.shift > INT32_MAX)) {
+void TagModel::BakeListedAndOpposite(ModelTag& model_tag, BakeRemovals& removals) {
+  SortFrames(model_tag);
+  for (const ModelPlanRow& row : PlanRows(model_tag)) {
+    if (!model_tag.frames.empty() && (model_tag.frames.front() + row.shift < INT32_MIN ||
+                                      model_tag.frames.back() + row.shift > INT32_MAX)) {
       effects_.push_back(ConsoleLine(DelayedBakeRefused(row.place, row.shift)));
       continue;
     }
-    BakeOnto(t, row.object, row.shift, row.opposite, removals);
+    BakeOnto(model_tag, row.object, row.shift, row.opposite, removals);
   }
 }
 
-void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, BakeRemovals& removals) {
+void TagModel::BakeOnto(ModelTag& model_tag, int target, int64_t shift, bool inverted,
+                        BakeRemovals& removals) {
   ModelObject& object = objects_[target];
   const int64_t removed_before = removals.editor + removals.render;
-  const int32_t shown_value = ShownValue(t.shown_as);
+  const int32_t shown_value = ShownValue(model_tag.shown_as);
   const auto key_value = [&](int32_t mode) {
     return inverted ? Opposite(AsShown(mode, shown_value), shown_value) : AsShown(mode, shown_value);
   };
-  for (int32_t parameter : SwitchedParameters(t.switch_entry)) {
+  for (int32_t parameter : SwitchedParameters(model_tag.switch_entry)) {
     const auto old_track = [&] {
       return std::find_if(object.tracks.begin(), object.tracks.end(),
                           [parameter](const ModelTrack& track) { return track.parameter == parameter; });
@@ -360,10 +361,10 @@ void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, B
       if (old_track() == object.tracks.end()) return;
       object.tracks.erase(old_track());
       effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kRemoved));
-      if (t.frames.empty()) ++(parameter == kEditor ? removals.editor : removals.render);
+      if (model_tag.frames.empty()) ++(parameter == kEditor ? removals.editor : removals.render);
     };
     // An empty list leaves the parameter without a track.
-    if (t.frames.empty()) {
+    if (model_tag.frames.empty()) {
       remove_old();
       continue;
     }
@@ -379,19 +380,20 @@ void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, B
     // The start state holds until the first listed frame: keyed at time 0,
     // or a frame before a first listed frame at or below 0, and not at all
     // before the lowest frame number.
-    SortFrames(t);
-    const int64_t first = t.frames.front() + shift;
+    SortFrames(model_tag);
+    const int64_t first = model_tag.frames.front() + shift;
     if (first > 0) {
-      add_key(Fraction{0, 1}, key_value(StartMode(t.cachedStartHidden)));
+      add_key(Fraction{0, 1}, key_value(StartMode(model_tag.cachedStartHidden)));
     } else if (first > INT32_MIN) {
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
-      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_), key_value(StartMode(t.cachedStartHidden)));
+      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_),
+              key_value(StartMode(model_tag.cachedStartHidden)));
     }
-    for (size_t i = 0; i < t.frames.size(); ++i) {
+    for (size_t i = 0; i < model_tag.frames.size(); ++i) {
       // A rate of 0 rounds the key time's denominator below 1: the layer notes it.
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
-      add_key(TimeOfFrame(static_cast<int32_t>(t.frames[i] + shift), rate_),
-              key_value(ModeAt(i, t.cachedStartHidden)));
+      add_key(TimeOfFrame(static_cast<int32_t>(model_tag.frames[i] + shift), rate_),
+              key_value(ModeAt(i, model_tag.cachedStartHidden)));
     }
     remove_old();
     object.tracks.push_back(std::move(track));

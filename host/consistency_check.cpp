@@ -37,9 +37,12 @@ bool DebuggerAttached() {
 
 #else
 
-long SystemCall(long number, long a, long b, long c) {
+long SystemCall(long number, long first, long second, long third) {
   long result;
-  __asm__ volatile("syscall" : "=a"(result) : "a"(number), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(number), "D"(first), "S"(second), "d"(third)
+                   : "rcx", "r11", "memory");
   return result;
 }
 

@@ -31,8 +31,8 @@ struct KeysCase {
   int64_t offset = 0;
 };
 
-void PrintTo(const KeysCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const KeysCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class BakeKeysTest : public testing::TestWithParam<KeysCase> {};

@@ -73,8 +73,8 @@ struct StartStateKeys {
   const char* keys;
 };
 
-void PrintTo(const StartStateKeys& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const StartStateKeys& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class StartStateBakeTest : public BakeTest, public testing::WithParamInterface<StartStateKeys> {};
@@ -120,8 +120,8 @@ struct AddingOrder {
   std::vector<std::string> added_at;  // in the order the bake added them
 };
 
-void PrintTo(const AddingOrder& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const AddingOrder& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class AddingOrderBakeTest : public BakeTest, public testing::WithParamInterface<AddingOrder> {};
@@ -175,8 +175,8 @@ struct RefusedStep {
   const char* line;
 };
 
-void PrintTo(const RefusedStep& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const RefusedStep& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class RefusedBakeTest : public BakeTest, public testing::WithParamInterface<RefusedStep> {};
@@ -349,8 +349,8 @@ struct BakeListCase {
   std::vector<std::string> changes;
 };
 
-void PrintTo(const BakeListCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const BakeListCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class ObjectsListBakeTest : public ListedObjectsBakeTest, public testing::WithParamInterface<BakeListCase> {};
@@ -431,8 +431,8 @@ struct EmptyListBake {
   const char* line;
 };
 
-void PrintTo(const EmptyListBake& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const EmptyListBake& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class EmptyListBakeTest : public ListedObjectsBakeTest, public testing::WithParamInterface<EmptyListBake> {};
@@ -516,8 +516,8 @@ struct UnreadableList {
   const char* line;
 };
 
-void PrintTo(const UnreadableList& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const UnreadableList& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class UnreadableListBakeTest : public ListedObjectsBakeTest,

@@ -66,8 +66,8 @@ struct CommandLineCase {
   std::string err;  // what standard error holds
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const CommandLineCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -112,8 +112,8 @@ struct StreamCase {
   std::optional<std::string> absent;  // a file the script would save, when it must not run
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const StreamCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class StandardStreamTest : public testing::TestWithParam<StreamCase> {};
@@ -182,8 +182,8 @@ struct BeforeLaunch {
   std::string error;
 };
 
-void PrintTo(const BeforeLaunch& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const BeforeLaunch& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class BeforeLaunchTest : public testing::TestWithParam<BeforeLaunch> {};

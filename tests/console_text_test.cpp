@@ -25,8 +25,8 @@ struct TextCase {
   const char* line;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const TextCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class ConsoleTextTest : public testing::TestWithParam<TextCase> {};

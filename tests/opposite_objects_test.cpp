@@ -34,8 +34,8 @@ struct InverseCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const InverseCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const InverseCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class InverseTest : public OppositeObjectsTest, public testing::WithParamInterface<InverseCase> {};
@@ -71,8 +71,8 @@ struct BothListsCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const BothListsCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const BothListsCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class BothListsTest : public OppositeObjectsTest, public testing::WithParamInterface<BothListsCase> {};
@@ -153,8 +153,8 @@ struct MoveCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const MoveCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class MovedObjectTest : public OppositeObjectsTest, public testing::WithParamInterface<MoveCase> {};
@@ -308,8 +308,8 @@ struct OppositeBakeCase {
   std::vector<std::string> changes;
 };
 
-void PrintTo(const OppositeBakeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const OppositeBakeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class OppositeBakeTest : public OppositeObjectsTest, public testing::WithParamInterface<OppositeBakeCase> {};

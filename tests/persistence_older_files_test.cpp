@@ -47,8 +47,8 @@ struct OlderSceneCase {
   std::vector<std::string> read_writes;  // what the load writes into the tag's container
 };
 
-void PrintTo(const OlderSceneCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const OlderSceneCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class OlderSceneTest : public PersistenceTest, public testing::WithParamInterface<OlderSceneCase> {};

@@ -136,8 +136,9 @@ TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   if (!GetParam().frames.empty()) {
     // The listed frames do switch: the render is not a constant.
     const std::vector<hostsim::FrameVisibility> cube_frames = FramesOf((*rendered)[0]);
-    EXPECT_TRUE(std::any_of(cube_frames.begin(), cube_frames.end(),
-                            [](const hostsim::FrameVisibility& f) { return f.render == HOST_SHOW_OFF; }));
+    EXPECT_TRUE(std::any_of(
+        cube_frames.begin(), cube_frames.end(),
+        [](const hostsim::FrameVisibility& visibility) { return visibility.render == HOST_SHOW_OFF; }));
     EXPECT_EQ(FramesOf((*rendered)[1]).back().render, cube_frames.back().render);
   }
 }

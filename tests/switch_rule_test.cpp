@@ -25,8 +25,8 @@ struct SwitchCase {
   std::vector<std::pair<int64_t, int32_t>> modes;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const SwitchCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class SwitchRuleTest : public testing::TestWithParam<SwitchCase> {};

@@ -56,10 +56,11 @@ HostString* FilenameStem(const HostFilename* name) {
   return NewString(state, name->path.stem().string());
 }
 
-int32_t FilenameEquals(const HostFilename* a, const HostFilename* b) {
+int32_t FilenameEquals(const HostFilename* first, const HostFilename* second) {
   HostState& state = Enter("filenames.equals");
-  if (!CheckFilename(state, a, "filenames.equals") || !CheckFilename(state, b, "filenames.equals")) return 0;
-  return SamePath(a->path, b->path) ? 1 : 0;
+  if (!CheckFilename(state, first, "filenames.equals") || !CheckFilename(state, second, "filenames.equals"))
+    return 0;
+  return SamePath(first->path, second->path) ? 1 : 0;
 }
 
 void FilenameDestroy(HostFilename* name) {

@@ -27,12 +27,12 @@ std::string Plural(size_t count, const std::string& noun, const std::string& nou
                           : nouns);
 }
 
-std::string ValueText(const PanelParameter& p) {
-  if (p.kind == ParameterKind::kButton) return "";
-  if (p.kind != ParameterKind::kIncludeList) return "= " + hostsim::DatumText(p.value);
+std::string ValueText(const PanelParameter& parameter) {
+  if (parameter.kind == ParameterKind::kButton) return "";
+  if (parameter.kind != ParameterKind::kIncludeList) return "= " + hostsim::DatumText(parameter.value);
   std::string names = "[";
-  for (size_t index = 0; index < p.included_objects.size(); ++index)
-    names += (index == 0 ? "" : ", ") + p.included_objects[index];
+  for (size_t index = 0; index < parameter.included_objects.size(); ++index)
+    names += (index == 0 ? "" : ", ") + parameter.included_objects[index];
   return names + "]";
 }
 
