@@ -20,9 +20,9 @@ constexpr int64_t kMostPatternFrames = 100000;
 constexpr int32_t kEditor = 901, kRender = 902;
 constexpr int32_t kShown = 0, kHidden = 1, kDefault = 2;
 
-int Compare(const Fraction& left, const Fraction& right) {
-  const __int128 left = static_cast<__int128>(left.numerator) * right.denominator;
-  const __int128 right = static_cast<__int128>(right.numerator) * left.denominator;
+int Compare(const Fraction& first, const Fraction& second) {
+  const __int128 left = static_cast<__int128>(first.numerator) * second.denominator;
+  const __int128 right = static_cast<__int128>(second.numerator) * first.denominator;
   return left < right ? -1 : (left > right ? 1 : 0);
 }
 
