@@ -101,7 +101,7 @@ TEST_P(ListRoundTripTest, DuplicateKeepsTheList) {
 }
 
 // The render runs on a copy, so it shows the switching that playing the same
-// frames in the editor shows, included objects too, and the document stays as it was.
+// frames in the editor shows, listed objects too, and the document stays as it was.
 TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   StartList(GetParam().frames, GetParam().start_hidden);
   HostNode* sphere = host().CreateObject(document, "Sphere");
