@@ -17,12 +17,12 @@ scenario="$build_dir/bench/kestrove_playback_scenario"
 [ -x "$scenario" ] || { echo "no $scenario: build the target kestrove_playback_scenario first" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
 
-steps=20000     # evaluations per playback run (with followers: as many follower steps in all)
+steps=20000     # evaluations per playback run (with objects: as many object steps in all)
 builds=2        # panel builds or bakes per run
 out_dir=$(mktemp -d)
 trap 'rm -rf "$out_dir"' EXIT
 
-# One run per line: WHAT LISTED FOLLOWERS ORDER STEPS.
+# One run per line: WHAT LISTED OBJECTS ORDER STEPS.
 runs="$out_dir/runs"
 # Baked tracks stop at 100,000 listed frames: baking a million under
 # callgrind alone took a minute of the test command. The tag alone goes on
@@ -35,16 +35,16 @@ done >"$runs"
 for order in forward random; do echo "tag 1000000 0 $order $steps"; done >>"$runs"
 # The same number of object writes, 50,000, for every length of list: 5
 # evaluations of 10,000 objects.
-follower_steps() { echo $(( 50000 / $1 )); }
-for followers in 10 1000 10000; do
-  for what in tag delayed opposite floor; do echo "$what 10 $followers forward $(follower_steps "$followers")"; done
+object_steps() { echo $(( 50000 / $1 )); }
+for objects in 10 1000 10000; do
+  for what in tag delayed opposite floor; do echo "$what 10 $objects forward $(object_steps "$objects")"; done
 done >>"$runs"
 for listed in 10000 100000; do
   for what in panel bake; do echo "$what $listed 0 forward $builds"; done
 done >>"$runs"
 # 5,000 pieces appearing one by one (Delay per object 1): played, then baked once.
 pieces=5000
-{ echo "delayed 10 $pieces forward $(follower_steps $pieces)"; echo "bake 10 $pieces forward 1"; } >>"$runs"
+{ echo "delayed 10 $pieces forward $(object_steps $pieces)"; echo "bake 10 $pieces forward 1"; } >>"$runs"
 
 count_one() {
   local name="${*// /_}"
@@ -83,23 +83,23 @@ printf '  %-10s %10s %10s %10s %10s %14s %14s %14s\n' objects "delay 0" "delay 1
   "delay 0/floor" "delay 1/floor" "opposite/floor"
 tag0=$(per tag 10 0 forward $steps)
 floor0=$(per floor 10 0 forward $steps)
-# The cost per object of WHAT with FOLLOWERS objects, over the same run without any.
+# The cost per object of WHAT with OBJECTS objects, over the same run without any.
 per_object() {
   local base=$tag0
   [ "$1" = floor ] && base=$floor0
-  echo $(( ($(per "$1" 10 "$2" forward "$(follower_steps "$2")") - base) / $2 ))
+  echo $(( ($(per "$1" 10 "$2" forward "$(object_steps "$2")") - base) / $2 ))
 }
-for followers in 10 1000 10000; do
-  floor=$(per_object floor "$followers")
+for objects in 10 1000 10000; do
+  floor=$(per_object floor "$objects")
   row=()
-  for what in tag delayed opposite; do row+=("$(per_object "$what" "$followers")"); done
-  printf '  %-10s %10d %10d %10d %10d %14s %14s %14s\n' "$followers" "${row[@]}" "$floor" \
+  for what in tag delayed opposite; do row+=("$(per_object "$what" "$objects")"); done
+  printf '  %-10s %10d %10d %10d %10d %14s %14s %14s\n' "$objects" "${row[@]}" "$floor" \
     "$(ratio "${row[0]}" "$floor")" "$(ratio "${row[1]}" "$floor")" "$(ratio "${row[2]}" "$floor")"
 done
 
 echo
 echo "A scene of $pieces pieces appearing one by one (Delay per object 1, 10 listed frames):"
-printf '  %-44s %14d\n' "instructions per evaluation" "$(per delayed 10 $pieces forward "$(follower_steps $pieces)")"
+printf '  %-44s %14d\n' "instructions per evaluation" "$(per delayed 10 $pieces forward "$(object_steps $pieces)")"
 printf '  %-44s %14d\n' "instructions per bake (every piece too)" "$(per bake 10 $pieces forward 1)"
 
 echo
@@ -118,10 +118,10 @@ goal "tag / baked tracks, 1,000 listed, random" "$(ratio "$(per tag 1000 0 rando
 goal "tag / baked tracks, 100,000 listed, forward" "$(ratio "$(per tag 100000 0 forward $steps)" "$(per tracks 100000 0 forward $steps)")" 1.0
 goal "tag / baked tracks, 100,000 listed, random" "$(ratio "$(per tag 100000 0 random $steps)" "$(per tracks 100000 0 random $steps)")" 1.0
 goal "tag / floor, no objects listed, 1,000 listed, forward" "$(ratio "$(per tag 1000 0 forward $steps)" "$(per floor 1000 0 forward $steps)")" 1.2
-for followers in 10 1000 10000; do
-  floor=$(per_object floor "$followers")
+for objects in 10 1000 10000; do
+  floor=$(per_object floor "$objects")
   for what in tag delayed opposite; do
-    goal "one $(kind "$what") object / the floor's, $followers objects" "$(ratio "$(per_object "$what" "$followers")" "$floor")" 1.2
+    goal "one $(kind "$what") object / the floor's, $objects objects" "$(ratio "$(per_object "$what" "$objects")" "$floor")" 1.2
   done
 done
 for what in tag delayed opposite; do

@@ -57,19 +57,19 @@ HostContainer* ReadFrameInputs(HostNode* tag, HostNode* document) {
   return data;
 }
 
-void Follow(HostContainer* data, HostNode* document, HostNode* object) {
+void CopyModesToListedObjects(HostContainer* data, HostNode* document, HostNode* object) {
   const HostIncludeList* list = tables->containers->get_include_list(data, KESTROVE_OBJECTS);
   tables->containers->get_include_list(data, KESTROVE_OPPOSITE);
   if (list == nullptr || lists == nullptr) return;
   const int32_t count = lists->count(list);
   if (count > 0) tables->containers->get_int32(data, KESTROVE_DELAY, 0);
   for (int32_t i = 0; i < count; ++i) {
-    HostNode* follower = lists->object_at(list, document, i);
-    if (follower == nullptr) continue;
+    HostNode* listed = lists->object_at(list, document, i);
+    if (listed == nullptr) continue;
     tables->nodes->get_parameter(object, editor, scratch, 0);
-    tables->nodes->set_parameter(follower, editor, scratch, 0);
+    tables->nodes->set_parameter(listed, editor, scratch, 0);
     tables->nodes->get_parameter(object, render, scratch, 0);
-    tables->nodes->set_parameter(follower, render, scratch, 0);
+    tables->nodes->set_parameter(listed, render, scratch, 0);
   }
 }
 
@@ -77,7 +77,7 @@ int32_t Execute(void*, HostNode* tag, HostNode* document, HostNode* object) {
   HostContainer* data = ReadFrameInputs(tag, document);
   tables->nodes->set_parameter(object, editor, hidden, 0);
   tables->nodes->set_parameter(object, render, hidden, 0);
-  Follow(data, document, object);
+  CopyModesToListedObjects(data, document, object);
   return 0;
 }
 

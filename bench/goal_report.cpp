@@ -15,7 +15,7 @@ struct Goal {
 };
 
 // The goals that are ratios of two runs' times per iteration. The floor and
-// the per-follower goals need a second plug-in in the host, so they are
+// the per-object goals need a second plug-in in the host, so they are
 // counted by bench/callgrind_playback.sh instead.
 const std::vector<Goal>& Goals() {
   static const std::vector<Goal> goals = {
@@ -121,7 +121,7 @@ void GoalReporter::PrintGoals() const {
   section("Tag / baked tracks, the same playback side by side (median, lowest..highest of the pairs):",
           playback);
 
-  std::vector<std::string> followers;
+  std::vector<std::string> per_object;
   for (const char* edit : {"0", "1"}) {
     for (int objects : {10, 1000}) {
       auto step = PerObject("IncludeList/objects:" + std::to_string(objects) + "/edit:" + edit, objects);
@@ -129,10 +129,10 @@ void GoalReporter::PrintGoals() const {
       std::snprintf(line, sizeof line, "  %4d objects, %s: %8.1f ns per object (%.1f..%.1f)", objects,
                     edit[0] == '0' ? "unchanged list " : "one edit a frame", step->median, step->low,
                     step->high);
-      followers.push_back(line);
+      per_object.push_back(line);
     }
   }
-  section("Include-list step per object (evaluation minus the one without a list):", followers);
+  section("Include-list step per object (evaluation minus the one without a list):", per_object);
 
   std::vector<std::string> following;
   const char* const kFollowing[] = {"listed, delay 0", "listed, delay 1", "opposite"};

@@ -92,8 +92,8 @@ void IncludeList(benchmark::State& state) {
   const int32_t objects = static_cast<int32_t>(state.range(0));
   const bool edit = state.range(1) != 0;
   Scene scene = session->CreateScene(objects + 1);
-  HostNode* spare = scene.followers.back();
-  std::vector<HostNode*> included(scene.followers.begin(), scene.followers.end() - 1);
+  HostNode* spare = scene.further_objects.back();
+  std::vector<HostNode*> included(scene.further_objects.begin(), scene.further_objects.end() - 1);
   session->host().SetIncludeList(scene.tag, included);
   session->ListEveryOtherFrame(scene.tag, kIncludeListFrames);
   ForwardPlayback playback(*session, scene.document, PlaybackLength(kIncludeListFrames));
@@ -127,7 +127,7 @@ void ObjectsFollowing(benchmark::State& state) {
   const int32_t objects = static_cast<int32_t>(state.range(0));
   const auto following = static_cast<Following>(state.range(1));
   Scene scene = session->CreateScene(objects);
-  session->host().SetIncludeList(scene.tag, scene.followers,
+  session->host().SetIncludeList(scene.tag, scene.further_objects,
                                  following == Following::kOpposite ? KESTROVE_OPPOSITE : KESTROVE_OBJECTS);
   if (following == Following::kDelayed) session->host().SetTagParameter(scene.tag, KESTROVE_DELAY, 1);
   session->ListEveryOtherFrame(scene.tag, kIncludeListFrames);
@@ -150,9 +150,9 @@ constexpr int32_t kPieces = 5000;
 // (Delay per object 1), baked with the pieces.
 Scene PieceScene() {
   Scene scene = session->CreateScene(kPieces);
-  session->IncludeFollowers(scene);
+  session->ListFurtherObjects(scene);
   session->host().SetTagParameter(scene.tag, KESTROVE_DELAY, 1);
-  session->host().SetTagParameter(scene.tag, KESTROVE_BAKE_FOLLOWERS, 1);
+  session->host().SetTagParameter(scene.tag, KESTROVE_BAKE_OBJECTS, 1);
   session->ListEveryOtherFrame(scene.tag, kIncludeListFrames);
   return scene;
 }

@@ -47,21 +47,21 @@ PluginSession::~PluginSession() {
   if (host_.HasBreach()) Fail("the host recorded a breach of its rules");
 }
 
-Scene PluginSession::CreateScene(int32_t follower_count) {
+Scene PluginSession::CreateScene(int32_t object_count) {
   Scene scene;
   scene.document = host_.CreateDocument("Scene");
   host_.SetFrameRate(scene.document, kFrameRate);
   scene.object = host_.CreateObject(scene.document, "Cube");
   scene.tag = host_.CreateTag(scene.object, plugin_.tag_type);
   if (!scene.tag) Fail("no tag could be created");
-  for (int32_t i = 0; i < follower_count; ++i) {
-    scene.followers.push_back(host_.CreateObject(scene.document, "Follower " + std::to_string(i)));
+  for (int32_t i = 0; i < object_count; ++i) {
+    scene.further_objects.push_back(host_.CreateObject(scene.document, "Object " + std::to_string(i)));
   }
   return scene;
 }
 
-void PluginSession::IncludeFollowers(const Scene& scene) {
-  host_.SetIncludeList(scene.tag, scene.followers, plugin_.include_list_parameter);
+void PluginSession::ListFurtherObjects(const Scene& scene) {
+  host_.SetIncludeList(scene.tag, scene.further_objects, plugin_.include_list_parameter);
 }
 
 void PluginSession::DeleteScene(Scene& scene) {

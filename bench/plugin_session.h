@@ -29,7 +29,7 @@ struct Scene {
   HostNode* document = nullptr;
   HostNode* object = nullptr;  // carries the tag
   HostNode* tag = nullptr;
-  std::vector<HostNode*> followers;  // further objects, not listed anywhere yet
+  std::vector<HostNode*> further_objects;  // not listed anywhere yet
 };
 
 class PluginSession {
@@ -43,10 +43,10 @@ class PluginSession {
   hostsim::Host& host() { return host_; }
 
   // A document at kFrameRate with an object carrying the plug-in's tag, and
-  // follower_count further objects.
-  Scene CreateScene(int32_t follower_count = 0);
-  // The followers of scene as the include list of its tag.
-  void IncludeFollowers(const Scene& scene);
+  // object_count further objects.
+  Scene CreateScene(int32_t object_count = 0);
+  // The further objects of scene as the include list of its tag.
+  void ListFurtherObjects(const Scene& scene);
   void DeleteScene(Scene& scene);
 
   // Gives the tag the frame list 0, 2, 4, ... (listed_count frames) the quick

@@ -30,7 +30,7 @@ constexpr uint8_t kActions = 24;
 constexpr uint8_t kFirstLaterCode = 240;
 constexpr uint8_t kLaterActions = 12;
 constexpr int32_t kObjectsList = 1020, kOppositeList = 1032;
-// A pattern may list up to 100000 frames; baking that many (for each follower)
+// A pattern may list up to 100000 frames; baking that many (for each listed object)
 // takes seconds, so longer lists are not baked here.
 constexpr size_t kMostBakedFrames = 2048;
 // A press of Add frames that would list more than this many frames, but no
@@ -209,8 +209,8 @@ class Session {
   // The pattern as the tag holds it has more frames than a run here lists,
   // and not more than a press takes.
   static bool LongPattern(const ModelTag& tag) {
-    if (tag.patternFrom > tag.patternTo || tag.patternStep < 1) return false;
-    const int64_t count = (int64_t{tag.patternTo} - tag.patternFrom) / tag.patternStep + 1;
+    if (tag.pattern_from > tag.pattern_to || tag.pattern_every < 1) return false;
+    const int64_t count = (int64_t{tag.pattern_to} - tag.pattern_from) / tag.pattern_every + 1;
     return count > kMostPatternFrames && count <= 100000 + static_cast<int64_t>(tag.frames.size());
   }
 

@@ -13,16 +13,16 @@ const char* const kTagName = "Kestrove";
 constexpr int32_t kStartHidden = 1008, kFrame = 1009, kAddFrame = 1010, kRemoveFrame = 1011,
                   kAddCurrent = 1012, kFrameList = 1013, kConvert = 1014;
 constexpr int32_t kPatternFrom = 1021, kPatternTo = 1022, kPatternStep = 1023, kAddPattern = 1024,
-                  kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeFollowers = 1028;
+                  kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeObjects = 1028;
 constexpr int32_t kSwitch = 1029, kShownAs = 1030, kDelay = 1031, kOpposite = 1032;
 // One press of Add frames adds at most this many frames.
 constexpr int64_t kMostPatternFrames = 100000;
 constexpr int32_t kEditor = 901, kRender = 902;
 constexpr int32_t kShown = 0, kHidden = 1, kDefault = 2;
 
-int Compare(const Fraction& a, const Fraction& b) {
-  const __int128 left = static_cast<__int128>(a.numerator) * b.denominator;
-  const __int128 right = static_cast<__int128>(b.numerator) * a.denominator;
+int Compare(const Fraction& first, const Fraction& second) {
+  const __int128 left = static_cast<__int128>(first.numerator) * second.denominator;
+  const __int128 right = static_cast<__int128>(second.numerator) * first.denominator;
   return left < right ? -1 : (left > right ? 1 : 0);
 }
 
@@ -147,7 +147,7 @@ int TagModel::CreateTag(int object) {
   effects_.push_back(WriteLine(kTagName, kPatternTo, 100, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kPatternStep, 10, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kShiftBy, 0, hostsim::WriteRoute::kContainer));
-  effects_.push_back(WriteLine(kTagName, kBakeFollowers, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kBakeObjects, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kSwitch, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kShownAs, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kDelay, 0, hostsim::WriteRoute::kContainer));
@@ -169,16 +169,16 @@ std::optional<int32_t> TagModel::CurrentFrame() const {
 
 void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   ModelTag& t = tags_[tag];
-  if (id == kStartHidden) t.startHidden = value;
-  if (id == kFrame) t.typedFrame = value;
+  if (id == kStartHidden) t.start_hidden = value;
+  if (id == kFrame) t.typed_frame = value;
   if (id == kFrameList) t.selection = value;
-  if (id == kPatternFrom) t.patternFrom = value;
-  if (id == kPatternTo) t.patternTo = value;
-  if (id == kPatternStep) t.patternStep = value;
-  if (id == kShiftBy) t.shiftBy = value;
-  if (id == kBakeFollowers) t.bakeFollowers = value;
-  if (id == kSwitch) t.switchTo = value;
-  if (id == kShownAs) t.shownAs = value;
+  if (id == kPatternFrom) t.pattern_from = value;
+  if (id == kPatternTo) t.pattern_to = value;
+  if (id == kPatternStep) t.pattern_every = value;
+  if (id == kShiftBy) t.shift_by = value;
+  if (id == kBakeObjects) t.bake_objects = value;
+  if (id == kSwitch) t.switch_entry = value;
+  if (id == kShownAs) t.shown_as = value;
   if (id == kDelay) t.delay = value;
   effects_.push_back(WriteLine(kTagName, id, value, hostsim::WriteRoute::kUser));
 }
@@ -214,7 +214,7 @@ void TagModel::PressButton(int tag, int32_t button) {
   if (button == kConvert) {
     Bake(tag);
   } else if (button == kAddFrame) {
-    AddOrRefuse(tag, t.typedFrame);
+    AddOrRefuse(tag, t.typed_frame);
   } else if (button == kAddCurrent) {
     AddOrRefuse(tag, *CurrentFrame());
   } else if (button == kRemoveFrame) {
@@ -223,7 +223,7 @@ void TagModel::PressButton(int tag, int32_t button) {
     SortFrames(t);
     if (t.selection >= 0 && static_cast<size_t>(t.selection) < t.frames.size()) {
       t.frames.erase(t.frames.begin() + t.selection);
-      t.lastFrameSkippable = false;
+      t.last_frame_skippable = false;
     } else {
       effects_.push_back(
           ConsoleLine("No frame at position " + std::to_string(t.selection) + "; nothing was removed"));
@@ -246,7 +246,7 @@ void TagModel::AddOrRefuse(int tag, int32_t frame) {
     effects_.push_back(ConsoleLine("Given frame already defined " + std::to_string(frame)));
   } else {
     t.frames.push_back(frame);
-    t.lastFrameSkippable = false;
+    t.last_frame_skippable = false;
   }
   Mark(tag);
 }
@@ -255,7 +255,7 @@ void TagModel::AddOrRefuse(int tag, int32_t frame) {
 // or none.
 void TagModel::AddPattern(int tag) {
   ModelTag& t = tags_[tag];
-  const int64_t from = t.patternFrom, to = t.patternTo, step = t.patternStep;
+  const int64_t from = t.pattern_from, to = t.pattern_to, step = t.pattern_every;
   if (from > to || step < 1) {
     effects_.push_back(ConsoleLine("Pattern needs From <= To and Every >= 1"));
     Mark(tag);
@@ -277,7 +277,7 @@ void TagModel::AddPattern(int tag) {
   for (int64_t frame = from; frame <= to; frame += step) {
     if (!std::binary_search(listed.begin(), listed.end(), frame)) t.frames.push_back(frame);
   }
-  if (added > 0) t.lastFrameSkippable = false;
+  if (added > 0) t.last_frame_skippable = false;
   std::string line = "Added " + Counted(added, "frame");
   if (defined > 0) line += ", " + std::to_string(defined) + " already defined";
   effects_.push_back(ConsoleLine(line));
@@ -288,7 +288,7 @@ void TagModel::AddPattern(int tag) {
 // 32-bit frame range.
 void TagModel::ShiftFrames(int tag) {
   ModelTag& t = tags_[tag];
-  const int64_t by = t.shiftBy;
+  const int64_t by = t.shift_by;
   if (t.frames.empty()) {
     effects_.push_back(ConsoleLine("Nothing to shift: the frame list is empty"));
   } else if (by == 0) {
@@ -301,7 +301,7 @@ void TagModel::ShiftFrames(int tag) {
                                      std::to_string(blocking) + " out of the frame range"));
     } else {
       for (int64_t& frame : t.frames) frame += by;
-      t.lastFrameSkippable = false;
+      t.last_frame_skippable = false;
       effects_.push_back(ConsoleLine("Shifted " + Counted(static_cast<int64_t>(t.frames.size()), "frame") +
                                      " by " + std::to_string(by)));
     }
@@ -314,44 +314,45 @@ void TagModel::RemoveAll(int tag) {
   if (t.frames.empty()) return;
   effects_.push_back(ConsoleLine("Removed " + Counted(static_cast<int64_t>(t.frames.size()), "frame")));
   t.frames.clear();
-  t.lastFrameSkippable = false;
+  t.last_frame_skippable = false;
   Mark(tag);
   t.pendingSelectionReset = true;
 }
 
 // The tag's object; then with 1028 on the listed objects, each on the frames
 // shifted by its place times Delay, and the opposite objects, inverted. Only
-// the switched parameters get tracks.
+// the written parameters get tracks.
 void TagModel::Bake(int tag) {
   ModelTag& t = tags_[tag];
   effects_.push_back(ConsoleLine("ConvertToKeyframes."));
   BakeRemovals removals;
   BakeOnto(t, t.object, 0, false, removals);
-  if (t.bakeFollowers != 0) BakeListedAndOpposite(t, removals);
+  if (t.bake_objects != 0) BakeListedAndOpposite(t, removals);
   // An empty list says once what it took away.
   if (t.frames.empty()) effects_.push_back(ConsoleLine(EmptyListBakeLine(removals)));
 }
 
-void TagModel::BakeListedAndOpposite(ModelTag& t, BakeRemovals& removals) {
-  SortFrames(t);
-  for (const ModelPlanRow& row : PlanRows(t)) {
-    if (!t.frames.empty() &&
-        (t.frames.front() + row.shift < INT32_MIN || t.frames.back() + row.shift > INT32_MAX)) {
+void TagModel::BakeListedAndOpposite(ModelTag& model_tag, BakeRemovals& removals) {
+  SortFrames(model_tag);
+  for (const ModelPlanRow& row : PlanRows(model_tag)) {
+    if (!model_tag.frames.empty() && (model_tag.frames.front() + row.shift < INT32_MIN ||
+                                      model_tag.frames.back() + row.shift > INT32_MAX)) {
       effects_.push_back(ConsoleLine(DelayedBakeRefused(row.place, row.shift)));
       continue;
     }
-    BakeOnto(t, row.object, row.shift, row.opposite, removals);
+    BakeOnto(model_tag, row.object, row.shift, row.opposite, removals);
   }
 }
 
-void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, BakeRemovals& removals) {
+void TagModel::BakeOnto(ModelTag& model_tag, int target, int64_t shift, bool inverted,
+                        BakeRemovals& removals) {
   ModelObject& object = objects_[target];
   const int64_t removed_before = removals.editor + removals.render;
-  const int32_t shown_value = ShownValue(t.shownAs);
+  const int32_t shown_value = ShownValue(model_tag.shown_as);
   const auto key_value = [&](int32_t mode) {
     return inverted ? Opposite(AsShown(mode, shown_value), shown_value) : AsShown(mode, shown_value);
   };
-  for (int32_t parameter : SwitchedParameters(t.switchTo)) {
+  for (int32_t parameter : SwitchedParameters(model_tag.switch_entry)) {
     const auto old_track = [&] {
       return std::find_if(object.tracks.begin(), object.tracks.end(),
                           [parameter](const ModelTrack& track) { return track.parameter == parameter; });
@@ -360,10 +361,10 @@ void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, B
       if (old_track() == object.tracks.end()) return;
       object.tracks.erase(old_track());
       effects_.push_back(TrackLine(object.name, parameter, hostsim::TrackAction::kRemoved));
-      if (t.frames.empty()) ++(parameter == kEditor ? removals.editor : removals.render);
+      if (model_tag.frames.empty()) ++(parameter == kEditor ? removals.editor : removals.render);
     };
     // An empty list leaves the parameter without a track.
-    if (t.frames.empty()) {
+    if (model_tag.frames.empty()) {
       remove_old();
       continue;
     }
@@ -379,19 +380,20 @@ void TagModel::BakeOnto(ModelTag& t, int target, int64_t shift, bool inverted, B
     // The start state holds until the first listed frame: keyed at time 0,
     // or a frame before a first listed frame at or below 0, and not at all
     // before the lowest frame number.
-    SortFrames(t);
-    const int64_t first = t.frames.front() + shift;
+    SortFrames(model_tag);
+    const int64_t first = model_tag.frames.front() + shift;
     if (first > 0) {
-      add_key(Fraction{0, 1}, key_value(StartMode(t.cachedStartHidden)));
+      add_key(Fraction{0, 1}, key_value(StartMode(model_tag.cachedStartHidden)));
     } else if (first > INT32_MIN) {
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
-      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_), key_value(StartMode(t.cachedStartHidden)));
+      add_key(TimeOfFrame(static_cast<int32_t>(first - 1), rate_),
+              key_value(StartMode(model_tag.cachedStartHidden)));
     }
-    for (size_t i = 0; i < t.frames.size(); ++i) {
+    for (size_t i = 0; i < model_tag.frames.size(); ++i) {
       // A rate of 0 rounds the key time's denominator below 1: the layer notes it.
       if (rate_ == 0) effects_.push_back(CriticalLine("Stop"));
-      add_key(TimeOfFrame(static_cast<int32_t>(t.frames[i] + shift), rate_),
-              key_value(ModeAt(i, t.cachedStartHidden)));
+      add_key(TimeOfFrame(static_cast<int32_t>(model_tag.frames[i] + shift), rate_),
+              key_value(ModeAt(i, model_tag.cachedStartHidden)));
     }
     remove_old();
     object.tracks.push_back(std::move(track));
@@ -459,7 +461,7 @@ void TagModel::DropIncludeList(int tag, int32_t list) {
 void TagModel::CopyList(int source, int destination) {
   SortFrames(tags_[source]);
   tags_[destination].frames = tags_[source].frames;
-  tags_[destination].lastFrameSkippable = false;
+  tags_[destination].last_frame_skippable = false;
 }
 
 std::optional<int> TagModel::IncludedAt(const ModelIncludeList& list, size_t position) const {
@@ -522,19 +524,19 @@ void TagModel::AnimateTracks() {
 void TagModel::EvaluateTag(int tag) {
   ModelTag& t = tags_[tag];
   const int object = t.object;
-  const std::vector<int32_t> parameters = SwitchedParameters(t.switchTo);
-  const int32_t shown_value = ShownValue(t.shownAs);
-  if (parameters != t.appliedParameters || shown_value != t.appliedShownValue) {
-    t.appliedParameters = parameters;
-    t.appliedShownValue = shown_value;
-    t.lastFrameSkippable = false;
+  const std::vector<int32_t> parameters = SwitchedParameters(t.switch_entry);
+  const int32_t shown_value = ShownValue(t.shown_as);
+  if (parameters != t.applied_parameters || shown_value != t.applied_shown_value) {
+    t.applied_parameters = parameters;
+    t.applied_shown_value = shown_value;
+    t.last_frame_skippable = false;
   }
 
-  const int32_t start_hidden = t.startHidden != 0 ? 1 : 0;
+  const int32_t start_hidden = t.start_hidden != 0 ? 1 : 0;
   if (start_hidden != t.cachedStartHidden) {
     WriteEach(object, parameters, AsShown(StartMode(start_hidden), shown_value));
     t.cachedStartHidden = start_hidden;
-    t.lastFrameSkippable = false;
+    t.last_frame_skippable = false;
     Mark(tag);
   }
 
@@ -547,10 +549,10 @@ void TagModel::EvaluateTag(int tag) {
     return at_or_below == 0 ? StartMode(t.cachedStartHidden) : ModeAt(at_or_below - 1, t.cachedStartHidden);
   };
   const int32_t frame = *CurrentFrame();
-  if (!(t.lastFrameSkippable && frame == t.lastFrame)) {
+  if (!(t.last_frame_skippable && frame == t.lastFrame)) {
     if (!t.frames.empty()) WriteEach(object, parameters, AsShown(mode_at(frame), shown_value));
     const bool listed = std::binary_search(t.frames.begin(), t.frames.end(), frame);
-    t.lastFrameSkippable = !listed;
+    t.last_frame_skippable = !listed;
     t.lastFrame = frame;
   }
 

@@ -37,7 +37,7 @@ struct ModelObject {
 };
 
 // An include list of the tag's container, and the objects the tag found in it
-// when it last followed the list.
+// when it last walked the list.
 struct ModelIncludeList {
   bool present = false;
   std::vector<int> entries;  // object indexes, entries may name deleted objects
@@ -48,28 +48,28 @@ struct ModelTag {
   int object = 0;  // index into the objects
   bool alive = true;
   // The tag's parameter container.
-  int32_t startHidden = 0;    // 1008
-  int32_t typedFrame = 0;     // 1009
-  int32_t selection = 0;      // 1013, absent until written: reads 0
-  int32_t patternFrom = 0;    // 1021
-  int32_t patternTo = 100;    // 1022
-  int32_t patternStep = 10;   // 1023
-  int32_t shiftBy = 0;        // 1025
-  int32_t bakeFollowers = 0;  // 1028, on when not 0
-  int32_t switchTo = 0;       // 1029, any value
-  int32_t shownAs = 0;        // 1030, any value
-  int32_t delay = 0;          // 1031, any value
-  ModelIncludeList listed;    // 1020
-  ModelIncludeList opposite;  // 1032
+  int32_t start_hidden = 0;    // 1008
+  int32_t typed_frame = 0;     // 1009
+  int32_t selection = 0;       // 1013, absent until written: reads 0
+  int32_t pattern_from = 0;    // 1021
+  int32_t pattern_to = 100;    // 1022
+  int32_t pattern_every = 10;  // 1023
+  int32_t shift_by = 0;        // 1025
+  int32_t bake_objects = 0;    // 1028, on when not 0
+  int32_t switch_entry = 0;    // 1029, any value
+  int32_t shown_as = 0;        // 1030, any value
+  int32_t delay = 0;           // 1031, any value
+  ModelIncludeList listed;     // 1020
+  ModelIncludeList opposite;   // 1032
   // The instance.
   std::vector<int64_t> frames;  // in stored order
   int32_t cachedStartHidden = 0;
   // The frame rule may be skipped only at lastFrame, found unlisted, with the
   // list, the applied start state and what the tag writes unchanged since.
-  std::vector<int32_t> appliedParameters{901, 902};
-  int32_t appliedShownValue = 0;
+  std::vector<int32_t> applied_parameters{901, 902};
+  int32_t applied_shown_value = 0;
   int32_t lastFrame = 0;
-  bool lastFrameSkippable = false;
+  bool last_frame_skippable = false;
   bool pendingSelectionReset = false;
 };
 

@@ -4,7 +4,7 @@ namespace host {
 
 namespace {
 
-bool debuggerAtLoad = false;
+bool debugger_at_load = false;
 
 #if defined(_WIN32)
 
@@ -37,9 +37,12 @@ bool DebuggerAttached() {
 
 #else
 
-long SystemCall(long number, long a, long b, long c) {
+long SystemCall(long number, long first, long second, long third) {
   long result;
-  __asm__ volatile("syscall" : "=a"(result) : "a"(number), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(number), "D"(first), "S"(second), "d"(third)
+                   : "rcx", "r11", "memory");
   return result;
 }
 
@@ -71,12 +74,12 @@ bool DebuggerAttached() {
 }  // namespace
 
 void NoteDebuggerAtLoad() {
-  debuggerAtLoad = DebuggerAttached();
+  debugger_at_load = DebuggerAttached();
 }
 
 void FailCheck(const char* file, int32_t line) {
   Tables()->diagnostics->critical("Stop", file, line);
-  if (debuggerAtLoad) __asm__ volatile("int3");
+  if (debugger_at_load) __asm__ volatile("int3");
 }
 
 }  // namespace host

@@ -12,11 +12,11 @@
 namespace {
 
 // Plain integer: the host calls the entry point from one thread at a time.
-int32_t loadCount = 0;
+int32_t load_count = 0;
 
 int32_t Load(void* tables, void* library_path) {
-  ++loadCount;
-  if (loadCount != 1) return HOST_ANSWER_TRUE;
+  ++load_count;
+  if (load_count != 1) return HOST_ANSWER_TRUE;
   host::KeepTables(static_cast<const HostTables*>(tables));
   if (!tables || host::Tables()->version < HOST_API_VERSION || !host::TablesLongEnough(*host::Tables()) ||
       !library_path) {
@@ -28,8 +28,8 @@ int32_t Load(void* tables, void* library_path) {
 }
 
 void End() {
-  --loadCount;
-  if (loadCount != 0) return;
+  --load_count;
+  if (load_count != 0) return;
   PluginEnd();
   host::ReleasePluginResource();
   host::ReleaseLibraryPath();

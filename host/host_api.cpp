@@ -4,15 +4,15 @@ namespace host {
 
 namespace {
 // One copy per process: the plug-in serves one host.
-const HostTables* keptTables = nullptr;
+const HostTables* kept_tables = nullptr;
 }  // namespace
 
 const HostTables* Tables() {
-  return keptTables;
+  return kept_tables;
 }
 
 void KeepTables(const HostTables* tables) {
-  keptTables = tables;
+  kept_tables = tables;
 }
 
 namespace {

@@ -14,10 +14,10 @@ struct KeptFilename {
 // The value the host is handed back when it frees the resource.
 constexpr int32_t kResourceFreeValue = 1;
 
-KeptFilename* libraryPath = nullptr;
-KeptFilename* resourceFolder = nullptr;
+KeptFilename* library_path = nullptr;
+KeptFilename* resource_folder = nullptr;
 HostResource* resource = nullptr;
-bool resourceLoadAttempted = false;
+bool resource_load_attempted = false;
 
 KeptFilename* KeepFilename(const Filename& name) {
   auto* kept = static_cast<KeptFilename*>(AllocClear(sizeof(KeptFilename), __FILE__, __LINE__));
@@ -33,8 +33,8 @@ void ReleaseFilename(KeptFilename*& kept) {
 }
 
 Filename ResourceFolderByRule() {
-  if (!libraryPath || !libraryPath->name) return Filename::Relative("res");
-  Filename library = Filename::Copy(libraryPath->name);
+  if (!library_path || !library_path->name) return Filename::Relative("res");
+  Filename library = Filename::Copy(library_path->name);
   Filename folder = library.Directory();
   if (folder.Directory().Equals(Filename::StartupFolder())) {
     return Filename::StartupFolder().Join("resource").Join("modules").JoinStemOf(library);
@@ -45,22 +45,22 @@ Filename ResourceFolderByRule() {
 }  // namespace
 
 void KeepLibraryPath(const HostFilename* path) {
-  libraryPath = static_cast<KeptFilename*>(AllocClear(sizeof(KeptFilename), __FILE__, __LINE__));
-  if (libraryPath) libraryPath->name = Tables()->filenames->copy(path);
+  library_path = static_cast<KeptFilename*>(AllocClear(sizeof(KeptFilename), __FILE__, __LINE__));
+  if (library_path) library_path->name = Tables()->filenames->copy(path);
 }
 
 void ReleaseLibraryPath() {
-  ReleaseFilename(libraryPath);
+  ReleaseFilename(library_path);
 }
 
 bool LoadPluginResource() {
-  if (!resourceFolder) {
-    resourceFolder = KeepFilename(ResourceFolderByRule());
-    if (!resourceFolder) return false;
+  if (!resource_folder) {
+    resource_folder = KeepFilename(ResourceFolderByRule());
+    if (!resource_folder) return false;
   }
-  if (resourceLoadAttempted) return resource != nullptr;
-  resource = resourceFolder->name ? Tables()->resources->load(resourceFolder->name) : nullptr;
-  resourceLoadAttempted = true;
+  if (resource_load_attempted) return resource != nullptr;
+  resource = resource_folder->name ? Tables()->resources->load(resource_folder->name) : nullptr;
+  resource_load_attempted = true;
   return resource != nullptr;
 }
 
@@ -73,12 +73,12 @@ void ReleasePluginResource() {
     Tables()->resources->free(resource, kResourceFreeValue);
     resource = nullptr;
   }
-  ReleaseFilename(resourceFolder);
-  resourceLoadAttempted = false;
+  ReleaseFilename(resource_folder);
+  resource_load_attempted = false;
 }
 
 Filename ResourceFile(const String& name) {
-  if (resourceFolder && resourceFolder->name) return Filename::Copy(resourceFolder->name).Join(name);
+  if (resource_folder && resource_folder->name) return Filename::Copy(resource_folder->name).Join(name);
   return ResourceFolderByRule().Join(name);
 }
 

@@ -97,6 +97,17 @@ for index in "${!fuzzers[@]}"; do
   if [ "$run_status" -ne 0 ]; then
     echo "$fuzzer: FAILED (exit $run_status); the report:" >&2
     grep -v -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 60 >&2
+    # What was found, where the input is, and how to run it again.
+    kind="$(grep -m 1 -o -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+|runtime error: .*|==[0-9]+== ?ERROR: [^:]+: [a-z-]+' "$work/log" ||
+      grep -m 1 -E 'Assertion|differ|mismatch|FAIL' "$work/log" || echo "exit $run_status without a report line")"
+    artifact="$(grep -m 1 -o -E 'Test unit written to [^ ]+' "$work/log" | sed 's/^Test unit written to //' || true)"
+    echo "$fuzzer: found: $kind" >&2
+    if [ -n "$artifact" ]; then
+      echo "$fuzzer: the input: $artifact" >&2
+      echo "$fuzzer: replay: build/fuzz/fuzz/$fuzzer $artifact   (its checks are in fuzz/, see fuzz/CMakeLists.txt)" >&2
+    else
+      echo "$fuzzer: no input was written (the whole log: $work/log)" >&2
+    fi
     status=$run_status
     continue
   fi

@@ -7,8 +7,8 @@
 #include "source/console_line.h"
 #include "source/listed_object_delay.h"
 #include "source/listed_objects_snapshot.h"
+#include "source/new_tag_values.h"
 #include "source/object_plan.h"
-#include "source/parameter_defaults.h"
 #include "source/visibility_settings.h"
 
 namespace {
@@ -21,24 +21,24 @@ constexpr PlanRow kTagKeys = {nullptr, 0, 0, false};
 class TrackBake {
  public:
   TrackBake(HostNode* document, FrameList& frames, int32_t start_hidden, const VisibilitySettings& settings,
-            EvaluationHandles& handles)
+            HostHandles& handles)
       : document_(document),
         frames_(frames),
-        startHidden_(start_hidden),
+        start_hidden_(start_hidden),
         settings_(settings),
         handles_(handles) {}
 
-  // Only the switched visibilities: the other track stays as it is.
+  // Only the written visibilities (the Switch control): the other track stays as it is.
   void BakeTracks(HostNode* object, const PlanRow& plan) {
-    const int64_t removed_before = editorRemoved_ + renderRemoved_;
+    const int64_t removed_before = editor_removed_ + render_removed_;
     if (settings_.editor) BakeTrack(object, HOST_OBJECT_SHOW_IN_EDITOR, plan);
     if (settings_.render) BakeTrack(object, HOST_OBJECT_SHOW_IN_RENDER, plan);
-    if (editorRemoved_ + renderRemoved_ > removed_before) ++objectsCleared_;
+    if (editor_removed_ + render_removed_ > removed_before) ++objects_cleared_;
   }
 
   // What an empty list took away, once all objects are baked.
   ConsoleText EmptyListRemovals() const {
-    return BakeRemovedTracksOfEmptyList(editorRemoved_, renderRemoved_, objectsCleared_);
+    return BakeRemovedTracksOfEmptyList(editor_removed_, render_removed_, objects_cleared_);
   }
 
  private:
@@ -47,13 +47,13 @@ class TrackBake {
 
   HostNode* document_;
   FrameList& frames_;
-  int32_t startHidden_;
+  int32_t start_hidden_;
   VisibilitySettings settings_;
-  EvaluationHandles& handles_;
+  HostHandles& handles_;
   // Old tracks an empty list removed, and the objects they were on.
-  int64_t editorRemoved_ = 0;
-  int64_t renderRemoved_ = 0;
-  int64_t objectsCleared_ = 0;
+  int64_t editor_removed_ = 0;
+  int64_t render_removed_ = 0;
+  int64_t objects_cleared_ = 0;
 };
 
 // A key at time holding mode; false when the host adds no key or refuses its
@@ -80,9 +80,9 @@ void TrackBake::BakeTrack(HostNode* object, int32_t parameter, const PlanRow& pl
     if (!old_track) return;
     host::RemoveTrack(old_track);
     if (parameter == HOST_OBJECT_SHOW_IN_EDITOR) {
-      ++editorRemoved_;
+      ++editor_removed_;
     } else {
-      ++renderRemoved_;
+      ++render_removed_;
     }
     return;
   }
@@ -112,12 +112,12 @@ HostNode* TrackBake::BuildTrack(HostNode* object, int32_t parameter, const PlanR
     return nullptr;
   }
   int32_t rate;
-  if (!ReadFrameRate(document_, handles_.frameRate.Handle(), handles_.read.Handle(), &rate)) {
+  if (!ReadFrameRate(document_, handles_.frame_rate.Handle(), handles_.read.Handle(), &rate)) {
     *refusal = "the host gave no frame rate";
     host::RemoveTrack(track);
     return nullptr;
   }
-  const BakeKeys keys(frames_.Ascending(), startHidden_, rate, plan.offset);
+  const BakeKeys keys(frames_.Ascending(), start_hidden_, rate, plan.offset);
   bool complete = true;
   for (int64_t i = 0; i < keys.Count() && complete; ++i) {
     const BakeKey key = keys.At(i);
@@ -143,17 +143,17 @@ void BakeListedAndOppositeObjects(HostNode* document, host::Container data, Host
   if (reading == ListedObjectsSnapshot::Reading::kRead)
     reading = opposite.Read(data, KESTROVE_OPPOSITE, document);
   if (reading == ListedObjectsSnapshot::Reading::kUnreadable) {
-    PrintConsoleText(BakeCouldNotReadObjectsList());
+    PrintConsoleText(BakeCouldNotReadObjectLists());
     return;
   }
   if (reading == ListedObjectsSnapshot::Reading::kNoMemory) {
-    PrintConsoleText(BakeHadNoMemoryForObjectsList());
+    PrintConsoleText(BakeHadNoMemoryForObjectLists());
     return;
   }
-  const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kDelayDefault) : 0;
+  const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kNewTagDelay) : 0;
   ObjectPlan plan;
   if (!plan.Make(listed, opposite, object, delay)) {
-    PrintConsoleText(BakeHadNoMemoryForObjectsList());
+    PrintConsoleText(BakeHadNoMemoryForObjectLists());
     return;
   }
   for (int64_t i = 0; i < plan.Count(); ++i) {
@@ -170,7 +170,7 @@ void BakeListedAndOppositeObjects(HostNode* document, host::Container data, Host
 
 // An empty list says once, after every object, which tracks it removed.
 void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
-             EvaluationHandles& handles) {
+             HostHandles& handles) {
   PrintConsoleText(BakeStarted());
   HostNode* object = host::TagObject(tag);
   if (!object) {
@@ -180,7 +180,7 @@ void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start
   host::Container data = host::DataContainer(tag);
   TrackBake bake(document, frames, start_hidden, ReadVisibilitySettings(data), handles);
   bake.BakeTracks(object, kTagKeys);
-  if (data.GetInt32(KESTROVE_BAKE_FOLLOWERS, kBakeListedObjectsDefault) != 0)
+  if (data.GetInt32(KESTROVE_BAKE_OBJECTS, kNewTagBakeObjects) != 0)
     BakeListedAndOppositeObjects(document, data, object, frames, bake);
   if (frames.Count() == 0) PrintConsoleText(bake.EmptyListRemovals());
 }

@@ -5,14 +5,14 @@
 #ifndef KESTROVE_SOURCE_BAKE_H
 #define KESTROVE_SOURCE_BAKE_H
 
-#include "source/evaluation_handles.h"
 #include "source/frame_list.h"
+#include "source/host_handles.h"
 
 // Bakes tag's frames from start_hidden, the start state last applied. A
 // parameter whose track the host refuses any call for keeps its old track,
 // and the console says why. An empty list removes the old tracks and says
 // how many.
 void BakeTag(HostNode* document, HostNode* tag, FrameList& frames, int32_t start_hidden,
-             EvaluationHandles& handles);
+             HostHandles& handles);
 
 #endif

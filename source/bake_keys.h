@@ -21,17 +21,17 @@ class BakeKeys {
  public:
   BakeKeys(AscendingFrames ascending, int32_t start_hidden, int32_t rate, int64_t offset = 0);
 
-  int64_t Count() const { return ascending_.count > 0 ? startKeys_ + ascending_.count : 0; }
+  int64_t Count() const { return ascending_.count > 0 ? start_keys_ + ascending_.count : 0; }
   // The key at index, in time order; index below Count().
   BakeKey At(int64_t index) const;
 
  private:
   AscendingFrames ascending_;
-  int32_t startHidden_;
+  int32_t start_hidden_;
   int32_t rate_;
   int64_t offset_;
   // 1 with a start key, 0 without.
-  int64_t startKeys_;
+  int64_t start_keys_;
 };
 
 #endif

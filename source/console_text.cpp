@@ -109,13 +109,15 @@ ConsoleText BakeWithoutObject() {
   return {{Text("Bake left both visibilities unchanged: the tag is on no object")}, 1};
 }
 
-ConsoleText BakeCouldNotReadObjectsList() {
-  return {{Text("Bake left the included objects unchanged: the host could not read the include list")}, 1};
+ConsoleText BakeCouldNotReadObjectLists() {
+  return {{Text("Bake left the listed and opposite objects unchanged: the host could not read their lists")},
+          1};
 }
 
-ConsoleText BakeHadNoMemoryForObjectsList() {
-  return {{Text("Bake left the included objects unchanged: the host gave no memory for the include list")},
-          1};
+ConsoleText BakeHadNoMemoryForObjectLists() {
+  return {
+      {Text("Bake left the listed and opposite objects unchanged: the host gave no memory for their lists")},
+      1};
 }
 
 ConsoleText BakeDelayLeavesFrameRange(int64_t place, int64_t offset) {

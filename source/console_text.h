@@ -54,8 +54,8 @@ ConsoleText UnknownButton();
 ConsoleText BakeStarted();
 ConsoleText BakeLeftVisibilityUnchanged(int32_t parameter, const char* reason);
 ConsoleText BakeWithoutObject();
-ConsoleText BakeCouldNotReadObjectsList();
-ConsoleText BakeHadNoMemoryForObjectsList();
+ConsoleText BakeCouldNotReadObjectLists();
+ConsoleText BakeHadNoMemoryForObjectLists();
 // The listed object at place (from 1) delayed by offset frames would have
 // keys outside the frame range.
 ConsoleText BakeDelayLeavesFrameRange(int64_t place, int64_t offset);

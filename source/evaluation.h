@@ -5,8 +5,8 @@
 
 #include "host/container.h"
 #include "res/description/kestrove.h"
-#include "source/evaluation_handles.h"
 #include "source/frame_list.h"
+#include "source/host_handles.h"
 #include "source/object_plan.h"
 #include "source/remembered_list.h"
 #include "source/visibility_settings.h"
@@ -17,15 +17,15 @@ class Evaluation {
 
   // The start state the evaluation last applied; the drop-down's labels and
   // the bake follow it rather than the parameter.
-  int32_t StartHidden() const { return startHidden; }
-  void SetStartHidden(int32_t start_hidden) { startHidden = start_hidden; }
+  int32_t StartHidden() const { return cachedStartHidden; }
+  void SetStartHidden(int32_t start_hidden) { cachedStartHidden = start_hidden; }
 
-  EvaluationHandles& Handles() { return handles; }
+  HostHandles& Handles() { return handles_; }
   // Returns the storage of the remembered lists and the plan to the host.
   void Release() {
-    listedObjects.Release();
-    oppositeObjects.Release();
-    plan.Release();
+    rememberedObjects.Release();
+    rememberedOpposites.Release();
+    plan_.Release();
   }
 
  private:
@@ -33,27 +33,29 @@ class Evaluation {
   void ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame, const VisibilitySettings& settings);
   bool PlanUpToDate(const HostNode* object, int32_t delay) const;
 
-  int32_t startHidden = 0;
+  // The fields the tag's description names keep its names.
+  int32_t cachedStartHidden = 0;
   // The last frame at which the frame rule ran.
   int32_t lastFrame = 0;
   // 1 while lastFrame was found unlisted and neither the list (its revision),
   // the start state nor what is written has changed since: only then may an
   // evaluation at the same frame skip the frame rule.
-  int32_t lastFrameUnlisted = 0;
+  int32_t last_frame_skippable_ = 0;
   // Where the last frame rule found its deciding frame: only a hint.
-  int64_t lastDeciding = -1;
-  uint64_t lastRevision = 0;
-  VisibilitySettings lastSettings = {true, true, HOST_SHOW_ON};
-  RememberedList listedObjects{KESTROVE_OBJECTS};
-  RememberedList oppositeObjects{KESTROVE_OPPOSITE};
+  int64_t last_deciding_ = -1;
+  uint64_t last_revision_ = 0;
+  VisibilitySettings last_settings_ = {true, true, HOST_SHOW_ON};
+  // The Objects list and the Opposite objects list as the last evaluation found them.
+  RememberedList rememberedObjects{KESTROVE_OBJECTS};
+  RememberedList rememberedOpposites{KESTROVE_OPPOSITE};
   // Made again only when a list, the delay or the tag's object changed.
-  ObjectPlan plan;
-  bool planned = false;
-  const HostNode* planObject = nullptr;
-  int32_t planDelay = 0;
-  uint64_t planListedRevision = 0;
-  uint64_t planOppositeRevision = 0;
-  EvaluationHandles handles;
+  ObjectPlan plan_;
+  bool planned_ = false;
+  const HostNode* plan_object_ = nullptr;
+  int32_t plan_delay_ = 0;
+  uint64_t plan_listed_revision_ = 0;
+  uint64_t plan_opposite_revision_ = 0;
+  HostHandles handles_;
 };
 
 #endif

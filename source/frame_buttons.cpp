@@ -3,7 +3,7 @@
 #include "host/node.h"
 #include "res/description/kestrove.h"
 #include "source/console_line.h"
-#include "source/parameter_defaults.h"
+#include "source/new_tag_values.h"
 #include "source/time_value.h"
 
 namespace {
@@ -45,9 +45,9 @@ bool RemoveSelectedFrame(HostNode* tag, FrameList& frames) {
 // All or nothing: a pattern that cannot be added whole adds no frame.
 void AddPatternFrames(HostNode* tag, FrameList& frames) {
   host::Container data = host::DataContainer(tag);
-  const FramePattern pattern = {data.GetInt32(KESTROVE_PATTERN_FROM, kPatternFromDefault),
-                                data.GetInt32(KESTROVE_PATTERN_TO, kPatternToDefault),
-                                data.GetInt32(KESTROVE_PATTERN_STEP, kPatternEveryDefault)};
+  const FramePattern pattern = {data.GetInt32(KESTROVE_PATTERN_FROM, kNewTagPatternFrom),
+                                data.GetInt32(KESTROVE_PATTERN_TO, kNewTagPatternTo),
+                                data.GetInt32(KESTROVE_PATTERN_STEP, kNewTagPatternEvery)};
   const int64_t unlisted = pattern.IsValid() ? frames.CountUnlisted(pattern) : 0;
   if (!pattern.IsValid()) {
     PrintConsoleText(PatternNeedsOrder());
@@ -64,7 +64,7 @@ void AddPatternFrames(HostNode* tag, FrameList& frames) {
 // A shift that would take any frame out of the frame range moves none; the
 // frame named is the one furthest in the shift's direction.
 void ShiftFrames(HostNode* tag, FrameList& frames) {
-  const int32_t offset = host::DataContainer(tag).GetInt32(KESTROVE_SHIFT_BY, kShiftByDefault);
+  const int32_t offset = host::DataContainer(tag).GetInt32(KESTROVE_SHIFT_BY, kNewTagShiftBy);
   if (frames.Count() == 0) {
     PrintConsoleText(NothingToShiftInAnEmptyList());
   } else if (offset == 0) {

@@ -57,7 +57,7 @@ bool FrameList::AddAbove(int64_t frame) {
   Sort();
   if (storage_.count > 0 && frame <= storage_.items[storage_.count - 1]) return false;
   if (!storage_.Append(frame, __FILE__, __LINE__)) return false;
-  sortedCount_ = storage_.count;
+  sorted_count_ = storage_.count;
   ++revision_;
   return true;
 }
@@ -76,7 +76,7 @@ bool FrameList::AddUnlisted(const FramePattern& pattern) {
   }
   // Frames appended above every listed one leave the whole list ascending.
   if (listed == 0 || (storage_.count > listed && storage_.items[listed] > storage_.items[listed - 1])) {
-    sortedCount_ = storage_.count;
+    sorted_count_ = storage_.count;
   }
   if (storage_.count > listed) ++revision_;
   return true;
@@ -93,7 +93,7 @@ bool FrameList::RemoveAt(int64_t position) {
   Sort();
   if (position < 0 || position >= storage_.count) return false;
   storage_.RemoveAt(position);
-  --sortedCount_;
+  --sorted_count_;
   ++revision_;
   return true;
 }
@@ -101,7 +101,7 @@ bool FrameList::RemoveAt(int64_t position) {
 bool FrameList::Clear() {
   bool had_frames = storage_.count > 0;
   storage_.Clear();
-  sortedCount_ = 0;
+  sorted_count_ = 0;
   if (had_frames) ++revision_;
   return had_frames;
 }
@@ -115,17 +115,17 @@ bool FrameList::CopyFrom(const FrameList& source) {
   if (!storage_.Reserve(source.storage_.count, __FILE__, __LINE__)) return false;
   for (int64_t i = 0; i < source.storage_.count; ++i) storage_.items[i] = source.storage_.items[i];
   storage_.count = source.storage_.count;
-  sortedCount_ = source.sortedCount_;
+  sorted_count_ = source.sorted_count_;
   ++revision_;
   return true;
 }
 
 void FrameList::Release() {
   storage_.Release();
-  sortedCount_ = 0;
+  sorted_count_ = 0;
 }
 
 void FrameList::Sort() {
-  SortAscending(storage_.items, storage_.count, sortedCount_);
-  sortedCount_ = storage_.count;
+  SortAscending(storage_.items, storage_.count, sorted_count_);
+  sorted_count_ = storage_.count;
 }

@@ -71,7 +71,7 @@ class FrameList {
   // How many leading frames are known ascending: all of them once sorted, so
   // that a frame appended to a sorted list is moved into place instead of
   // sorting everything.
-  int64_t sortedCount_ = 0;
+  int64_t sorted_count_ = 0;
   uint64_t revision_ = 0;
 };
 

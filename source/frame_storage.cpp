@@ -2,7 +2,7 @@
 
 #include "host/stream.h"
 #include "source/console_line.h"
-#include "source/parameter_defaults.h"
+#include "source/new_tag_values.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool ReadFrames(HostStream* stream, FrameList& frames) {
 // The host put the saved container in place of the one the init hook
 // filled. A parameter that answers both fallbacks is not there.
 void FillMissingParameters(host::Container data) {
-  for (const ParameterDefault& parameter : kLaterParameterDefaults) {
+  for (const NewTagValue& parameter : kNewTagValuesOfLaterParameters) {
     if (data.GetInt32(parameter.id, INT32_MIN) == INT32_MIN &&
         data.GetInt32(parameter.id, INT32_MAX) == INT32_MAX) {
       data.SetInt32(parameter.id, parameter.value);

@@ -6,7 +6,7 @@
 #include "source/console_line.h"
 #include "source/frame_buttons.h"
 #include "source/frame_storage.h"
-#include "source/parameter_defaults.h"
+#include "source/new_tag_values.h"
 
 host::NodeData* Kestrove::Alloc() {
   void* memory = host::AllocClear(sizeof(Kestrove), __FILE__, __LINE__);
@@ -15,7 +15,7 @@ host::NodeData* Kestrove::Alloc() {
 }
 
 Kestrove::~Kestrove() {
-  evaluation.Release();
+  evaluation_.Release();
   frames.Release();
 }
 
@@ -23,19 +23,19 @@ bool Kestrove::Init(HostNode* node) {
   host::Container data = host::DataContainer(node);
   data.SetInt32(KESTROVE_FRAME, 0);
   data.SetInt32(KESTROVE_START_HIDDEN, 0);
-  for (const ParameterDefault& parameter : kLaterParameterDefaults)
+  for (const NewTagValue& parameter : kNewTagValuesOfLaterParameters)
     data.SetInt32(parameter.id, parameter.value);
-  evaluation.SetStartHidden(0);
+  evaluation_.SetStartHidden(0);
   return true;
 }
 
 int32_t Kestrove::Execute(HostNode* tag, HostNode* document, HostNode* object) {
-  evaluation.Run(tag, document, object, frames);
+  evaluation_.Run(tag, document, object, frames);
   return 0;
 }
 
 bool Kestrove::GetDescription(HostNode* node, HostDescription* description, int32_t* flags) {
-  return dropDown.Describe(node, description, flags, frames, evaluation.StartHidden());
+  return drop_down_.Describe(node, description, flags, frames, evaluation_.StartHidden());
 }
 
 bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
@@ -47,9 +47,9 @@ bool Kestrove::Message(HostNode* node, int32_t type, void* data) {
     return true;
   }
   if (button == KESTROVE_CONVERT) {
-    BakeTag(host::DocumentOf(node), node, frames, evaluation.StartHidden(), evaluation.Handles());
+    BakeTag(host::DocumentOf(node), node, frames, evaluation_.StartHidden(), evaluation_.Handles());
   } else if (PressFrameButton(node, button, frames)) {
-    dropDown.ResetSelectionAtNextBuild();
+    drop_down_.ResetSelectionAtNextBuild();
   }
   return true;
 }

@@ -27,8 +27,8 @@ class Kestrove : public host::TagData {
 
  private:
   FrameList frames;
-  Evaluation evaluation;
-  FrameDropDown dropDown;
+  Evaluation evaluation_;
+  FrameDropDown drop_down_;
 };
 
 #endif

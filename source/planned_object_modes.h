@@ -6,14 +6,14 @@
 #define KESTROVE_SOURCE_PLANNED_OBJECT_MODES_H
 
 #include "source/ascending_frames.h"
-#include "source/evaluation_handles.h"
+#include "source/host_handles.h"
 #include "source/object_plan.h"
 #include "source/visibility_settings.h"
 
 // What the switch rule decides from, at the frame being evaluated.
 struct RuleAtFrame {
   AscendingFrames ascending;
-  int32_t startHidden;
+  int32_t start_hidden;
   int32_t frame;
 };
 
@@ -25,7 +25,7 @@ inline bool ListedObjectsCopy(const RuleAtFrame& rule, int32_t delay) {
 
 // Writes the rows in plan order after the tag's object has been written, so
 // that an object in both lists ends opposite.
-void WritePlannedObjects(const ObjectPlan& plan, HostNode* object, EvaluationHandles& handles,
+void WritePlannedObjects(const ObjectPlan& plan, HostNode* object, HostHandles& handles,
                          const VisibilitySettings& settings, const RuleAtFrame& rule, bool copy);
 
 #endif

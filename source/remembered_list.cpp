@@ -5,7 +5,7 @@
 
 // An entry the host had no memory to remember is asked of the host again.
 HostNode* ListEntries::ObjectAt(int64_t index) const {
-  if (index < resolvedCount_) return resolved_[index].node;
+  if (index < resolved_count_) return resolved_[index].node;
   return host::IncludeList(list_).ObjectAt(document_, static_cast<int32_t>(index));
 }
 
@@ -13,7 +13,7 @@ HostNode* ListEntries::ObjectAt(int64_t index) const {
 // that left, the remembered list and the writes. A remembered object that is
 // no longer at its position is looked for in the whole list, whatever the
 // counts.
-ListEntries RememberedList::Update(host::Container data, HostNode* document, EvaluationHandles& handles,
+ListEntries RememberedList::Update(host::Container data, HostNode* document, HostHandles& handles,
                                    const VisibilitySettings& settings, const HostNode* unwritten) {
   const HostIncludeList* handle = data.IncludeList(id_);
   if (!handle) {
@@ -52,7 +52,7 @@ ListEntries RememberedList::Update(host::Container data, HostNode* document, Eva
 // count and both readers find the object nowhere in it.
 void RememberedList::ResetIfItLeft(const HostIncludeList* handle, const host::IncludeList& list,
                                    HostNode* document, int32_t count, const HostNodeRef& was,
-                                   EvaluationHandles& handles, const VisibilitySettings& settings,
+                                   HostHandles& handles, const VisibilitySettings& settings,
                                    const HostNode* unwritten) {
   HostNode* remembered = host::Resolve(was);
   if (!remembered || remembered == unwritten) return;

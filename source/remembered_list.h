@@ -8,7 +8,7 @@
 #include "host/container.h"
 #include "host/host_array.h"
 #include "host/include_list.h"
-#include "source/evaluation_handles.h"
+#include "source/host_handles.h"
 #include "source/visibility_settings.h"
 
 // The entries of one evaluation; valid until the evaluation returns.
@@ -20,7 +20,7 @@ class ListEntries {
         document_(document),
         count_(count),
         resolved_(resolved),
-        resolvedCount_(resolved_count) {}
+        resolved_count_(resolved_count) {}
 
   int32_t Count() const { return count_; }
   // The object of the entry at index; null for an empty or deleted entry.
@@ -31,7 +31,7 @@ class ListEntries {
   HostNode* document_;
   int32_t count_;
   const HostNodeRef* resolved_;
-  int64_t resolvedCount_;
+  int64_t resolved_count_;
 };
 
 class RememberedList {
@@ -40,11 +40,11 @@ class RememberedList {
   explicit RememberedList(int32_t id) : id_(id) {}
 
   // This evaluation's entries; an object remembered from before that is no
-  // longer anywhere in the list gets the default on the switched
+  // longer anywhere in the list gets the default on the written
   // parameters first, unless it is unwritten: the tag's own object, which
   // no list writes, so that it keeps the mode the tag gave it. No
   // entries for a tag without the list.
-  ListEntries Update(host::Container data, HostNode* document, EvaluationHandles& handles,
+  ListEntries Update(host::Container data, HostNode* document, HostHandles& handles,
                      const VisibilitySettings& settings, const HostNode* unwritten);
   // Changes whenever an update finds an entry other than the one remembered
   // at its index, a different count or the list gone or back, and at every
@@ -57,7 +57,7 @@ class RememberedList {
  private:
   // list reads handle; count is the list's count as this evaluation read it.
   void ResetIfItLeft(const HostIncludeList* handle, const host::IncludeList& list, HostNode* document,
-                     int32_t count, const HostNodeRef& was, EvaluationHandles& handles,
+                     int32_t count, const HostNodeRef& was, HostHandles& handles,
                      const VisibilitySettings& settings, const HostNode* unwritten);
 
   int32_t id_;

@@ -90,22 +90,22 @@ TimeValue TimeOfFrame(int32_t frame, int32_t fps) {
   return TimeFromFraction(static_cast<double>(frame), static_cast<double>(fps));
 }
 
-void NormalizeTime(TimeValue& t) {
-  if (!IsFinite(t.numerator) || !IsFinite(t.denominator)) {
-    t = TimeValue{0.0, 1.0};
+void NormalizeTime(TimeValue& time) {
+  if (!IsFinite(time.numerator) || !IsFinite(time.denominator)) {
+    time = TimeValue{0.0, 1.0};
     return;
   }
-  double a = Magnitude(t.numerator);
-  double b = Magnitude(t.denominator);
+  double a = Magnitude(time.numerator);
+  double b = Magnitude(time.denominator);
   if (a < kSmallestMagnitude || b < kSmallestMagnitude) {
-    t = TimeValue{0.0, 1.0};
+    time = TimeValue{0.0, 1.0};
     return;
   }
   if (a < kIntegerEuclidLimit && b < kIntegerEuclidLimit) {
     int32_t big = static_cast<int32_t>(a);
     int32_t small = static_cast<int32_t>(b);
     if (small == 0) {
-      t = TimeValue{0.0, 1.0};
+      time = TimeValue{0.0, 1.0};
       return;
     }
     while (big % small != 0) {
@@ -113,19 +113,19 @@ void NormalizeTime(TimeValue& t) {
       big = small;
       small = rest;
     }
-    t.numerator /= small;
-    t.denominator /= small;
+    time.numerator /= small;
+    time.denominator /= small;
     return;
   }
   double scale = kFloatingEuclidScale / (a > b ? a : b);
   if (scale < 1.0) {
-    t.numerator *= scale;
-    t.denominator *= scale;
+    time.numerator *= scale;
+    time.denominator *= scale;
     a *= scale;
     b *= scale;
   }
   if (b < 1.0) {
-    t.denominator = 1.0;
+    time.denominator = 1.0;
     b = 1.0;
   }
   for (;;) {
@@ -134,6 +134,6 @@ void NormalizeTime(TimeValue& t) {
     if (rest < 0.5) break;
     b = rest;
   }
-  t.numerator /= a;
-  t.denominator /= a;
+  time.numerator /= a;
+  time.denominator /= a;
 }

@@ -40,6 +40,6 @@ TimeValue TimeOfFrame(int32_t frame, int32_t fps);
 // Reduces t by the greatest common divisor of its magnitudes: integer Euclid
 // below 2147483520, floating Euclid from there. A magnitude below 0.001, a
 // denominator that truncates to 0 or a non-finite field gives 0/1.
-void NormalizeTime(TimeValue& t);
+void NormalizeTime(TimeValue& time);
 
 #endif

@@ -1,5 +1,5 @@
-// The tag's choices of what it writes: which visibilities it switches, and
-// what "shown" writes. Hidden is always "off".
+// The tag's choices of what it writes: the visibilities it writes (the
+// Switch control) and what "shown" writes (Shown as). Hidden is always "off".
 #ifndef KESTROVE_SOURCE_VISIBILITY_SETTINGS_H
 #define KESTROVE_SOURCE_VISIBILITY_SETTINGS_H
 
@@ -30,7 +30,7 @@ struct VisibilitySettings {
 };
 
 // From the two parameters; a value that names no entry counts as the first.
-VisibilitySettings VisibilitySettingsOf(int32_t switched, int32_t shown_as);
+VisibilitySettings VisibilitySettingsOf(int32_t switch_entry, int32_t shown_as);
 // From the tag's container, data.
 VisibilitySettings ReadVisibilitySettings(host::Container data);
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-void WriteParameter(EvaluationHandles& handles, HostNode* object, const HostParamId* id, int32_t mode) {
+void WriteParameter(HostHandles& handles, HostNode* object, const HostParamId* id, int32_t mode) {
   if (HostValue* kept = handles.Mode(mode)) {
     host::SetParameter(object, id, kept);
     return;
@@ -15,20 +15,18 @@ void WriteParameter(EvaluationHandles& handles, HostNode* object, const HostPara
 
 }  // namespace
 
-void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
-                int32_t editor, int32_t render) {
+void WriteModes(HostHandles& handles, HostNode* object, const VisibilitySettings& settings, int32_t editor,
+                int32_t render) {
   if (!object) return;
   if (settings.editor) WriteParameter(handles, object, handles.editor.Handle(), editor);
   if (settings.render) WriteParameter(handles, object, handles.render.Handle(), render);
 }
 
-void WriteMode(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
-               int32_t mode) {
+void WriteMode(HostHandles& handles, HostNode* object, const VisibilitySettings& settings, int32_t mode) {
   WriteModes(handles, object, settings, mode, mode);
 }
 
-HeldModes ReadSwitchedModes(EvaluationHandles& handles, HostNode* object,
-                            const VisibilitySettings& settings) {
+HeldModes ReadWrittenModes(HostHandles& handles, HostNode* object, const VisibilitySettings& settings) {
   host::Value scratch = host::Value::Empty();
   HeldModes held = {settings, 0, 0};
   if (settings.editor) {

@@ -4,27 +4,26 @@
 #define KESTROVE_SOURCE_VISIBILITY_WRITES_H
 
 #include "host/value.h"
-#include "source/evaluation_handles.h"
+#include "source/host_handles.h"
 #include "source/visibility_settings.h"
 
-// The parameters settings switch, editor visibility first; the others are
+// The parameters settings write (the Switch control), editor visibility first; the others are
 // never touched. Nothing for a null object.
-void WriteModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
-                int32_t editor, int32_t render);
+void WriteModes(HostHandles& handles, HostNode* object, const VisibilitySettings& settings, int32_t editor,
+                int32_t render);
 
-// Both parameters settings switch to mode.
-void WriteMode(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings,
-               int32_t mode);
+// Both parameters settings write to mode.
+void WriteMode(HostHandles& handles, HostNode* object, const VisibilitySettings& settings, int32_t mode);
 
 struct HeldModes {
-  // The switched parameters whose mode the host gave: a mode it could not
+  // The written parameters whose mode the host gave: a mode it could not
   // read is passed on to no object, which would get 0 for it.
   VisibilitySettings read;
   int32_t editor;
   int32_t render;
 };
 
-// The modes object holds in the parameters settings switch; 0 for the others.
-HeldModes ReadSwitchedModes(EvaluationHandles& handles, HostNode* object, const VisibilitySettings& settings);
+// The modes object holds in the parameters settings write; 0 for the others.
+HeldModes ReadWrittenModes(HostHandles& handles, HostNode* object, const VisibilitySettings& settings);
 
 #endif

@@ -24,22 +24,22 @@ struct ExpectedKey {
 struct KeysCase {
   const char* name;
   std::vector<int64_t> ascending;
-  int32_t startHidden;
+  int32_t start_hidden;
   int32_t rate;
   std::vector<ExpectedKey> keys;
   // A delayed object's keys: every frame moved by this many.
   int64_t offset = 0;
 };
 
-void PrintTo(const KeysCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const KeysCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class BakeKeysTest : public testing::TestWithParam<KeysCase> {};
 
 TEST_P(BakeKeysTest, KeysTheStartStateAndEveryListedFrame) {
   const KeysCase& c = GetParam();
-  const BakeKeys keys({c.ascending.data(), static_cast<int64_t>(c.ascending.size())}, c.startHidden, c.rate,
+  const BakeKeys keys({c.ascending.data(), static_cast<int64_t>(c.ascending.size())}, c.start_hidden, c.rate,
                       c.offset);
   ASSERT_EQ(keys.Count(), static_cast<int64_t>(c.keys.size()));
   for (size_t i = 0; i < c.keys.size(); ++i) {

@@ -73,8 +73,8 @@ struct StartStateKeys {
   const char* keys;
 };
 
-void PrintTo(const StartStateKeys& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const StartStateKeys& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class StartStateBakeTest : public BakeTest, public testing::WithParamInterface<StartStateKeys> {};
@@ -120,8 +120,8 @@ struct AddingOrder {
   std::vector<std::string> added_at;  // in the order the bake added them
 };
 
-void PrintTo(const AddingOrder& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const AddingOrder& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class AddingOrderBakeTest : public BakeTest, public testing::WithParamInterface<AddingOrder> {};
@@ -175,8 +175,8 @@ struct RefusedStep {
   const char* line;
 };
 
-void PrintTo(const RefusedStep& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const RefusedStep& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class RefusedBakeTest : public BakeTest, public testing::WithParamInterface<RefusedStep> {};
@@ -322,7 +322,7 @@ class ListedObjectsBakeTest : public BakeTest {
     for (const std::string& name : names) list.push_back(objects.at(name));
     host().SetIncludeList(tag, list);
     host().DeleteNode(objects.at("Gone"));
-    host().SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, bake_them ? 1 : 0);
+    host().SetTagParameter(tag, KESTROVE_BAKE_OBJECTS, bake_them ? 1 : 0);
   }
 
   std::vector<std::string> TracksOf(const std::string& name) {
@@ -349,8 +349,8 @@ struct BakeListCase {
   std::vector<std::string> changes;
 };
 
-void PrintTo(const BakeListCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const BakeListCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class ObjectsListBakeTest : public ListedObjectsBakeTest, public testing::WithParamInterface<BakeListCase> {};
@@ -431,8 +431,8 @@ struct EmptyListBake {
   const char* line;
 };
 
-void PrintTo(const EmptyListBake& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const EmptyListBake& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class EmptyListBakeTest : public ListedObjectsBakeTest, public testing::WithParamInterface<EmptyListBake> {};
@@ -449,7 +449,7 @@ TEST_P(EmptyListBakeTest, RemovesTheSwitchedTracksAndSaysHowMany) {
     RemoveSelected(0);
   }
   host().SetTagParameter(tag, KESTROVE_SWITCH, c.switched);
-  host().SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, c.bake_them ? 1 : 0);
+  host().SetTagParameter(tag, KESTROVE_BAKE_OBJECTS, c.bake_them ? 1 : 0);
   host().effects().Clear();
   Bake();
   EXPECT_EQ(ChangesByObject(), c.changes);
@@ -516,8 +516,8 @@ struct UnreadableList {
   const char* line;
 };
 
-void PrintTo(const UnreadableList& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const UnreadableList& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class UnreadableListBakeTest : public ListedObjectsBakeTest,
@@ -548,7 +548,7 @@ TEST_P(UnreadableListBakeTest, EveryListedObjectKeepsItsOldTracksAndTheConsoleSa
 }
 
 constexpr const char* kUnreadable =
-    "Bake left the included objects unchanged: the host could not read the include list";
+    "Bake left the listed and opposite objects unchanged: the host could not read their lists";
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, UnreadableListBakeTest,
@@ -564,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableList{"LastEntryEmptyAtTheSecondRead", FaultPoint::kIncludeList, 6, kUnreadable},
         UnreadableList{
             "NoMemoryForTheList", FaultPoint::kAllocation, 1,
-            "Bake left the included objects unchanged: the host gave no memory for the include list"}),
+            "Bake left the listed and opposite objects unchanged: the host gave no memory for their lists"}),
     [](const testing::TestParamInfo<UnreadableList>& info) { return std::string(info.param.name); });
 
 // A key of a listed object that the host refuses keeps that object's old track, as
@@ -781,7 +781,7 @@ TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
     host().SetTagParameter(played, KESTROVE_DELAY, d);
     host().SetTagParameter(played, KESTROVE_SWITCH, switched);
     host().SetTagParameter(played, KESTROVE_SHOWN_AS, shown);
-    host().SetTagParameter(played, KESTROVE_BAKE_FOLLOWERS, 1);
+    host().SetTagParameter(played, KESTROVE_BAKE_OBJECTS, 1);
 
     const std::vector<std::string> by_tag = PlayAllInOrder(host(), scene, order);
     host().effects().Clear();

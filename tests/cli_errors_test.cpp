@@ -66,8 +66,8 @@ struct CommandLineCase {
   std::string err;  // what standard error holds
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const CommandLineCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -112,8 +112,8 @@ struct StreamCase {
   std::optional<std::string> absent;  // a file the script would save, when it must not run
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const StreamCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class StandardStreamTest : public testing::TestWithParam<StreamCase> {};
@@ -182,8 +182,8 @@ struct BeforeLaunch {
   std::string error;
 };
 
-void PrintTo(const BeforeLaunch& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const BeforeLaunch& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class BeforeLaunchTest : public testing::TestWithParam<BeforeLaunch> {};
@@ -312,7 +312,7 @@ TEST(CliOutputTest, ModesAndKeyFramesAreNamed) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = {
       "write Cube 901 = 1 (hidden) (set_parameter)", "write Lamp 902 = 1 (hidden) (set_parameter)",
-      "  blink on Cube: editor hidden, render hidden\n    follower Lamp: editor hidden, render hidden\n",
+      "  blink on Cube: editor hidden, render hidden\n    listed Lamp: editor hidden, render hidden\n",
       // The keys go on in a line of their own when the first is full.
       "track Cube 901 inserted: 0/1 (frame 0) = 0 (shown),\n" + std::string(40, ' ') +
           "2/5 (frame 10) = 1 (hidden)\n",

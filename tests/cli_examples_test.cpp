@@ -28,7 +28,7 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
 
 // Named by the example's file, with '_' for '-' as test names need.
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
-                         testing::Values("start", "evaluation", "demo", "blinking", "followers",
+                         testing::Values("start", "evaluation", "demo", "blinking", "listed-objects",
                                          "bake-and-replay", "save-load-render", "render-farm", "pattern",
                                          "one-by-one"),
                          [](const testing::TestParamInfo<const char*>& info) {

@@ -16,7 +16,7 @@ namespace kestrove_test {
 namespace {
 
 // By default the Objects list; --list names another, by its symbol or id.
-// state tells the lists apart: the Objects list's objects are followers, the
+// state tells the lists apart: the Objects list's objects are listed, the
 // Opposite list's are opposite, each without the deleted ones.
 using Names = std::vector<std::string>;
 
@@ -26,7 +26,7 @@ struct IncludeListEdit {
   // As the tag's container holds them; none when it holds no such list.
   std::optional<Names> objects_list;
   std::optional<Names> opposite_list;
-  Names followers;
+  Names listed;                   // state's "listed"
   std::optional<Names> opposite;  // state's "opposite", shown when the tag holds the list
 };
 
@@ -63,18 +63,18 @@ TEST_P(IncludeListEditTest, EditsTheListItNamesAndStateShowsEachApart) {
   const nlohmann::json& state = states[0];
   EXPECT_EQ(ContainerList(state, 1020), edit.objects_list);
   EXPECT_EQ(ContainerList(state, 1032), edit.opposite_list);
-  EXPECT_EQ(ObjectsOf(state["followers"]), edit.followers);
+  EXPECT_EQ(ObjectsOf(state["listed"]), edit.listed);
   ASSERT_EQ(state.contains("opposite"), edit.opposite.has_value()) << state;
   if (edit.opposite) {
     EXPECT_EQ(ObjectsOf(state["opposite"]), *edit.opposite);
   }
 
-  // The text form: followers, then opposite objects, under the tag's line.
+  // The text form: listed objects, then opposite objects, under the tag's line.
   const HostRun text = RunHost("-", script);
   ASSERT_EQ(text.status, 0) << text.err;
   std::string expected;
-  for (const std::string& name : edit.followers)
-    expected += "    follower " + name + ": editor default, render default\n";
+  for (const std::string& name : edit.listed)
+    expected += "    listed " + name + ": editor default, render default\n";
   for (const std::string& name : edit.opposite.value_or(Names{}))
     expected += "    opposite " + name + ": editor default, render default\n";
   const size_t state_line = text.out.find("  blink on Cube: editor default, render default\n");

@@ -161,7 +161,7 @@ const std::map<std::string, Schema>& Schemas() {
       {"tag_state",
        {{"tag", Type::kString},
         {"parameters", Type::kArray},
-        {"followers", Type::kArray},
+        {"listed", Type::kArray},
         {"frames", Type::kArray}}},
       {"tag_list", {{"document", Type::kString}, {"tags", Type::kArray}}},
       {"frame_list", {{"tag", Type::kString}, {"frames", Type::kArray}}},

@@ -120,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedLine{"ButtonLabel", "press blink \"Add frames\"", "console: Added 11 frames"},
                     NamedLine{"ButtonLabelInAnyCase", "press blink \"ADD FRAME\"", "dirty blink flags 64"},
                     // A symbol is still a symbol, and a label does not shadow it.
-                    NamedLine{"Symbol", "set blink KESTROVE_PATTERN_STEP 5", "write blink 1023 = 5 (user)"}),
+                    NamedLine{"Symbol", "set blink KESTROVE_PATTERN_STEP 5", "write blink 1023 = 5 (user)"},
+                    // Scripts written before a symbol was renamed still run.
+                    NamedLine{"OldSymbol", "set blink KESTROVE_BAKE_FOLLOWERS 1",
+                              "write blink 1028 = 1 (user)"}),
     [](const testing::TestParamInfo<NamedLine>& info) { return std::string(info.param.name); });
 
 // set writes a number: what holds none is refused, named by its symbol

@@ -269,7 +269,9 @@ TEST(CliTest, NamesReadFromADocumentAreEscapedOnStandardError) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(R"(tag "blink\x1b[2J" of object "Lamp\x1b]0;owned\x07\x00x": )"), std::string::npos)
       << run.err;
-  EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(), [](char c) { return c >= 0 && c < 0x20; }), 1)
+  EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(),
+                          [](char character) { return character >= 0 && character < 0x20; }),
+            1)
       << "only the line end";
 }
 

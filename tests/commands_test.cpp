@@ -114,8 +114,8 @@ struct ButtonCase {
   bool reset_pending;
 };
 
-void PrintTo(const ButtonCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const ButtonCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class ButtonTest : public CommandsTest, public testing::WithParamInterface<ButtonCase> {};
@@ -388,8 +388,8 @@ struct ShortcutCase {
   std::vector<std::string> writes;  // at the next evaluation at the same frame
 };
 
-void PrintTo(const ShortcutCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const ShortcutCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class UnlistedFrameShortcutTest : public CommandsTest, public testing::WithParamInterface<ShortcutCase> {};
@@ -525,8 +525,8 @@ struct ListCase {
   std::vector<int64_t> ascending;  // once 25 is added after them
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const ListCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 std::vector<ListCase> ListCases() {
@@ -632,8 +632,8 @@ struct TimeReadCase {
   std::vector<int64_t> listed;
 };
 
-void PrintTo(const TimeReadCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const TimeReadCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class AddCurrentTest : public CommandsTest, public testing::WithParamInterface<TimeReadCase> {};

@@ -25,8 +25,8 @@ struct TextCase {
   const char* line;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const TextCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class ConsoleTextTest : public testing::TestWithParam<TextCase> {};
@@ -80,10 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Bake left the render visibility unchanged: the host refused a key"},
         TextCase{"BakeWithoutObject", BakeWithoutObject(),
                  "Bake left both visibilities unchanged: the tag is on no object"},
-        TextCase{"BakeCouldNotReadObjectsList", BakeCouldNotReadObjectsList(),
-                 "Bake left the included objects unchanged: the host could not read the include list"},
-        TextCase{"BakeHadNoMemoryForObjectsList", BakeHadNoMemoryForObjectsList(),
-                 "Bake left the included objects unchanged: the host gave no memory for the include list"},
+        TextCase{"BakeCouldNotReadObjectLists", BakeCouldNotReadObjectLists(),
+                 "Bake left the listed and opposite objects unchanged: the host could not read their lists"},
+        TextCase{
+            "BakeHadNoMemoryForObjectLists", BakeHadNoMemoryForObjectLists(),
+            "Bake left the listed and opposite objects unchanged: the host gave no memory for their lists"},
         TextCase{
             "BakeDelayLeavesFrameRange", BakeDelayLeavesFrameRange(3, -6000000000),
             "Bake left listed object 3 unchanged: delayed by -6000000000 frames, its keys would leave the "

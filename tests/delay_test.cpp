@@ -50,8 +50,8 @@ struct DelayCase {
   int32_t shown_as;
 };
 
-void PrintTo(const DelayCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const DelayCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class DelayTest : public VisibilitySceneTest {};
@@ -231,8 +231,8 @@ struct HandChangeCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const HandChangeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const HandChangeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class HandChangeTest : public DelayTest, public testing::WithParamInterface<HandChangeCase> {};
@@ -299,8 +299,8 @@ struct ChangeCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const ChangeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class PlaceChangeTest : public DelayTest, public testing::WithParamInterface<ChangeCase> {};
@@ -375,8 +375,8 @@ struct DelayBakeCase {
   std::vector<std::string> baked;           // in the order the bake reaches them
 };
 
-void PrintTo(const DelayBakeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const DelayBakeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class DelayBakeTest : public DelayTest, public testing::WithParamInterface<DelayBakeCase> {};
@@ -388,7 +388,7 @@ TEST_P(DelayBakeTest, EachListedObjectGetsTheKeysOfItsShiftedFrames) {
   for (int32_t frame : c.frames) AddFrame(frame);
   ListObjects(c.listed);
   DeleteGone();
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   Set(KESTROVE_DELAY, c.delay);
   EvaluateAt(0);
   Forget();
@@ -456,8 +456,8 @@ struct EdgeCase {
   const char* line;
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const EdgeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class RefusedDelayBakeTest : public DelayTest, public testing::WithParamInterface<EdgeCase> {
@@ -481,7 +481,7 @@ TEST_P(RefusedDelayBakeTest, TheObjectWhoseShiftedFramesLeaveTheRangeKeepsItsOld
   for (int32_t frame : c.frames) AddFrame(frame);
   ListObjects({"A", "B"});
   ListOpposites({"Bulb"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   EvaluateAt(0);
   Bake();
   const std::vector<int64_t> listed(c.frames.begin(), c.frames.end());

@@ -100,7 +100,7 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
       {1025, "KESTROVE_SHIFT_BY", ParameterKind::kInteger, "Shift by", 2003},
       {1026, "KESTROVE_SHIFT_FRAMES", ParameterKind::kButton, "Shift frames", 2003},
       {1014, "KESTROVE_CONVERT", ParameterKind::kButton, "Convert to keyframes", 2002},
-      {1028, "KESTROVE_BAKE_FOLLOWERS", ParameterKind::kBoolean, "Bake the objects too", 2002},
+      {1028, "KESTROVE_BAKE_OBJECTS", ParameterKind::kBoolean, "Bake the objects too", 2002},
   };
   ASSERT_EQ(resource.parameters.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -87,8 +87,8 @@ struct OrderCase {
   std::vector<Step> steps;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const OrderCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class EvaluationOrderTest : public PluginHostTest, public testing::WithParamInterface<OrderCase> {

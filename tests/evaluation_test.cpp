@@ -95,8 +95,8 @@ struct StartChangeCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const StartChangeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const StartChangeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class StartChangeTest : public EvaluationTest, public testing::WithParamInterface<StartChangeCase> {};

@@ -354,7 +354,7 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
     host.BuildPanel(tag, KESTROVE_START_HIDDEN);
     host.BuildPanel(tag);
     host.SetIncludeList(tag, {cone, cube, sphere, cone});
-    host.SetTagParameter(tag, KESTROVE_BAKE_FOLLOWERS, 1);
+    host.SetTagParameter(tag, KESTROVE_BAKE_OBJECTS, 1);
     evaluations.Evaluate(document);
     // The listed objects (Cone, Sphere) are baked all or none when the failure
     // is in reading the include list.
@@ -370,9 +370,10 @@ ScenarioResult RunScenario(hostsim::Host& host, const std::filesystem::path& fil
                                             TrackText(host, sphere, HOST_OBJECT_SHOW_IN_RENDER)};
           },
           [&] { host.PressButton(tag, KESTROVE_CONVERT); },
-          {KeptWhole{{FaultPoint::kIncludeList, FaultPoint::kCustomData},
-                     2,
-                     "Bake left the included objects unchanged: the host could not read the include list"}});
+          {KeptWhole{
+              {FaultPoint::kIncludeList, FaultPoint::kCustomData},
+              2,
+              "Bake left the listed and opposite objects unchanged: the host could not read their lists"}});
     }
     if (copy) {
       std::vector<uint8_t> bytes;

@@ -18,8 +18,8 @@ struct PatternCase {
   std::vector<int64_t> out;  // frames that are not
 };
 
-void PrintTo(const PatternCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const PatternCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class FramePatternTest : public testing::TestWithParam<PatternCase> {};

@@ -86,8 +86,8 @@ TEST_P(LimitKeysTest, KeysAtTheLimitsSitAtTheirExactlyReducedTimes) {
   for (size_t position = 0; position < kLimitFrames.size(); ++position) {
     expected.push_back({ReducedTime(kLimitFrames[position], frame_rate), ModeAtPosition(position, 1)});
   }
-  std::sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
-    return a.time.numerator / a.time.denominator < b.time.numerator / b.time.denominator;
+  std::sort(expected.begin(), expected.end(), [](const Key& first, const Key& second) {
+    return first.time.numerator / first.time.denominator < second.time.numerator / second.time.denominator;
   });
   const std::vector<hostsim::TrackView> tracks = host().Tracks(cube);
   ASSERT_EQ(tracks.size(), 2u);
@@ -123,8 +123,9 @@ TEST_F(HostileValuesTest, AMillionFramesAreListedShownEvaluatedAndBaked) {
   const int32_t last = kFirst + 2 * (kCount - 1);
 
   const hostsim::Panel panel = host().BuildPanel(tag);
-  auto list = std::find_if(panel.parameters.begin(), panel.parameters.end(),
-                           [](const hostsim::PanelParameter& p) { return p.id == KESTROVE_FRAME_LIST; });
+  auto list = std::find_if(
+      panel.parameters.begin(), panel.parameters.end(),
+      [](const hostsim::PanelParameter& parameter) { return parameter.id == KESTROVE_FRAME_LIST; });
   ASSERT_NE(list, panel.parameters.end());
   ASSERT_EQ(list->entries.size(), static_cast<size_t>(kCount));
   EXPECT_EQ(list->entries.front().label, "Frame Off - -500000");
@@ -244,8 +245,8 @@ struct HostileTime {
   HostTime time;
 };
 
-void PrintTo(const HostileTime& c, std::ostream* os) {
-  *os << hostsim::TimeText(c.time);
+void PrintTo(const HostileTime& test_case, std::ostream* os) {
+  *os << hostsim::TimeText(test_case.time);
 }
 
 class HostileTimeTest : public HostileValuesTest, public testing::WithParamInterface<HostileTime> {};

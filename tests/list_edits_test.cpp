@@ -79,8 +79,8 @@ std::vector<ListEditCase> EveryListEdit() {
   return cases;
 }
 
-void PrintTo(const ListEditCase& c, std::ostream* os) {
-  *os << c.first.name << " " << c.second.name;
+void PrintTo(const ListEditCase& test_case, std::ostream* os) {
+  *os << test_case.first.name << " " << test_case.second.name;
 }
 
 class ListEditTest : public VisibilitySceneTest, public testing::WithParamInterface<ListEditCase> {

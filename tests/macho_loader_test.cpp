@@ -126,125 +126,133 @@ void PrintTo(const Damage& damage, std::ostream* out) {
 }
 
 const Damage kDamages[] = {
-    {"CutInTheLoadCommands", [](Bytes& b) { b.resize(0x100); }, "run past the end of the file"},
-    {"CutInTheLinkEdit", [](Bytes& b) { b.resize(b.size() - 100); }, "segment __LINKEDIT"},
-    {"BitFlippedInACommandSize", [](Bytes& b) { b[32 + 4] ^= 0x04; }, "which does not fit the load commands"},
-    {"BitFlippedInACommand", [](Bytes& b) { b[CommandAt(b, kSegment64, "__DATA")] ^= 0x01; },
+    {"CutInTheLoadCommands", [](Bytes& bytes) { bytes.resize(0x100); }, "run past the end of the file"},
+    {"CutInTheLinkEdit", [](Bytes& bytes) { bytes.resize(bytes.size() - 100); }, "segment __LINKEDIT"},
+    {"BitFlippedInACommandSize", [](Bytes& bytes) { bytes[32 + 4] ^= 0x04; },
+     "which does not fit the load commands"},
+    {"BitFlippedInACommand", [](Bytes& bytes) { bytes[CommandAt(bytes, kSegment64, "__DATA")] ^= 0x01; },
      "asks for load command 0x18, which the loader does not handle"},
-    {"SegmentMovedPastTheEnd", [](Bytes& b) { PutU64(b, CommandAt(b, kSegment64, "__DATA") + 40, b.size()); },
+    {"SegmentMovedPastTheEnd",
+     [](Bytes& bytes) { PutU64(bytes, CommandAt(bytes, kSegment64, "__DATA") + 40, bytes.size()); },
      "segment __DATA (file 0x"},
     {"UnknownImport",
-     [](Bytes& b) {
-       const auto [offset, size] = StreamOf(b, 3);
-       auto* const stream = reinterpret_cast<char*>(&b[offset]);
+     [](Bytes& bytes) {
+       const auto [offset, size] = StreamOf(bytes, 3);
+       auto* const stream = reinterpret_cast<char*>(&bytes[offset]);
        char* const name = static_cast<char*>(memmem(stream, size, "_fmod", 6));
        ASSERT_NE(name, nullptr);
        name[4] = 'e';
-       SignAgain(b);
+       SignAgain(bytes);
      },
      "imports _fmoe from /usr/lib/libSystem.B.dylib, which the host does not provide", true},
     {"RebaseOutOfRange",
-     [](Bytes& b) {
-       const auto [offset, size] = StreamOf(b, 0);
+     [](Bytes& bytes) {
+       const auto [offset, size] = StreamOf(bytes, 0);
        // Pointer type; segment 1 (__DATA) at 0x2000, past its 0x1000 bytes; one rebase; done.
        const uint8_t stream[] = {0x11, 0x21, 0x80, 0x40, 0x51, 0x00};
        ASSERT_GE(size, sizeof stream);
-       std::memset(&b[offset], 0, size);
-       std::memcpy(&b[offset], stream, sizeof stream);
+       std::memset(&bytes[offset], 0, size);
+       std::memcpy(&bytes[offset], stream, sizeof stream);
      },
      "a rebase at __DATA+0x2000 lies outside the segment"},
-    {"UniversalFile", [](Bytes& b) { PutU32(b, 0, 0xBEBAFECA); }, "a universal (fat) file"},
-    {"AnotherCpu", [](Bytes& b) { PutU32(b, 4, 0x0100000C); }, "built for CPU type 0x100000c, not x86-64"},
-    {"ChainedFixups", [](Bytes& b) { PutU32(b, CommandAt(b, kDyldInfoOnly), 0x80000034); }, "chained fixups"},
-    {"ThreadLocalVariables", [](Bytes& b) { PutU32(b, 24, U32At(b, 24) | 0x800000); },
+    {"UniversalFile", [](Bytes& bytes) { PutU32(bytes, 0, 0xBEBAFECA); }, "a universal (fat) file"},
+    {"AnotherCpu", [](Bytes& bytes) { PutU32(bytes, 4, 0x0100000C); },
+     "built for CPU type 0x100000c, not x86-64"},
+    {"ChainedFixups", [](Bytes& bytes) { PutU32(bytes, CommandAt(bytes, kDyldInfoOnly), 0x80000034); },
+     "chained fixups"},
+    {"ThreadLocalVariables", [](Bytes& bytes) { PutU32(bytes, 24, U32At(bytes, 24) | 0x800000); },
      "thread-local variables"},
     // __TEXT grown a page into __DATA, wherever the two sit in this build.
     {"OverlappingSegments",
-     [](Bytes& b) {
-       const size_t text = CommandAt(b, kSegment64, "__TEXT");
-       const size_t data = CommandAt(b, kSegment64, "__DATA");
-       PutU64(b, text + 32, U64At(b, data + 24) - U64At(b, text + 24) + 0x1000);
+     [](Bytes& bytes) {
+       const size_t text = CommandAt(bytes, kSegment64, "__TEXT");
+       const size_t data = CommandAt(bytes, kSegment64, "__DATA");
+       PutU64(bytes, text + 32, U64At(bytes, data + 24) - U64At(bytes, text + 24) + 0x1000);
      },
      "segments __TEXT and __DATA overlap"},
-    {"WritableCode", [](Bytes& b) { PutU32(b, CommandAt(b, kSegment64, "__TEXT") + 60, 7); },
+    {"WritableCode", [](Bytes& bytes) { PutU32(bytes, CommandAt(bytes, kSegment64, "__TEXT") + 60, 7); },
      "segment __TEXT is writable and executable at once"},
     // What the code signature catches: any changed page, and the signature's own damage.
-    {"BitFlippedInTheCode", [](Bytes& b) { b[SectionAt(b, "__TEXT", "__text") + 0x1234] ^= 0x10; },
+    {"BitFlippedInTheCode",
+     [](Bytes& bytes) { bytes[SectionAt(bytes, "__TEXT", "__text") + 0x1234] ^= 0x10; },
      "does not match its code signature"},
-    {"BitFlippedInTheData", [](Bytes& b) { b[SectionAt(b, "__DATA", "__data") + 4] ^= 0x01; },
+    {"BitFlippedInTheData", [](Bytes& bytes) { bytes[SectionAt(bytes, "__DATA", "__data") + 4] ^= 0x01; },
      "does not match its code signature"},
-    {"BitFlippedInTheCodeDirectory", [](Bytes& b) { b[FirstPageHashAt(b) + 5] ^= 0x40; },
+    {"BitFlippedInTheCodeDirectory", [](Bytes& bytes) { bytes[FirstPageHashAt(bytes) + 5] ^= 0x40; },
      "page 0 does not match its code signature"},
     // Four bytes lie between the SuperBlob's index and its CodeDirectory, held by neither.
-    {"BitFlippedBetweenTheSignaturesBlobs", [](Bytes& b) { b[SignatureOf(b).offset + 22] ^= 0x08; },
+    {"BitFlippedBetweenTheSignaturesBlobs",
+     [](Bytes& bytes) { bytes[SignatureOf(bytes).offset + 22] ^= 0x08; },
      "the code signature holds a byte outside its blobs (at 0x16)"},
     // The offset's lowest set bit flipped moves the signature earlier, wherever it sits in this build.
     {"BitFlippedInTheSignatureOffset",
-     [](Bytes& b) {
-       const size_t offset_at = CommandAt(b, kCodeSignature) + 8;
-       const uint32_t offset = U32At(b, offset_at);
-       PutU32(b, offset_at, offset & (offset - 1));
+     [](Bytes& bytes) {
+       const size_t offset_at = CommandAt(bytes, kCodeSignature) + 8;
+       const uint32_t offset = U32At(bytes, offset_at);
+       PutU32(bytes, offset_at, offset & (offset - 1));
      },
      "past its code signature"},
     // A SuperBlob shorter than its own header once read its slots past the file.
     {"SuperBlobShorterThanItsHeader",
-     [](Bytes& b) {
-       const size_t length_at = SignatureOf(b).offset + 4;
-       b[length_at] = b[length_at + 1] = b[length_at + 2] = 0;
-       b[length_at + 3] = 8;
+     [](Bytes& bytes) {
+       const size_t length_at = SignatureOf(bytes).offset + 4;
+       bytes[length_at] = bytes[length_at + 1] = bytes[length_at + 2] = 0;
+       bytes[length_at + 3] = 8;
      },
      "the code signature's SuperBlob runs past the signature"},
     // The signature command dropped, and the file cut where the signature began.
     {"Unsigned",
-     [](Bytes& b) {
-       const hostsim::macho::SignatureRange signature = SignatureOf(b);
-       ASSERT_EQ(CommandAt(b, kCodeSignature), 32 + U32At(b, 20) - 16)
+     [](Bytes& bytes) {
+       const hostsim::macho::SignatureRange signature = SignatureOf(bytes);
+       ASSERT_EQ(CommandAt(bytes, kCodeSignature), 32 + U32At(bytes, 20) - 16)
            << "LC_CODE_SIGNATURE is not the last command";
-       PutU32(b, 16, U32At(b, 16) - 1);
-       PutU32(b, 20, U32At(b, 20) - 16);
-       const size_t link_edit = CommandAt(b, kSegment64, "__LINKEDIT");
-       PutU64(b, link_edit + 48, signature.offset - U64At(b, link_edit + 40));
-       b.resize(signature.offset);
+       PutU32(bytes, 16, U32At(bytes, 16) - 1);
+       PutU32(bytes, 20, U32At(bytes, 20) - 16);
+       const size_t link_edit = CommandAt(bytes, kSegment64, "__LINKEDIT");
+       PutU64(bytes, link_edit + 48, signature.offset - U64At(bytes, link_edit + 40));
+       bytes.resize(signature.offset);
      },
      "the file is not signed"},
     {"SignedAgainAfterADamage",
-     [](Bytes& b) {
-       b[SectionAt(b, "__TEXT", "__text") + 0x1234] ^= 0x10;
-       SignAgain(b);
+     [](Bytes& bytes) {
+       bytes[SectionAt(bytes, "__TEXT", "__text") + 0x1234] ^= 0x10;
+       SignAgain(bytes);
      },
      "is not the one recorded"},
     // What the structure checks catch in a copy signed again.
     {"InitializerOutsideTheText",
-     [](Bytes& b) {
-       PutU64(b, SectionAt(b, "__DATA", "__mod_init_func"), SectionAddress(b, "__TEXT", "__cstring"));
-       SignAgain(b);
+     [](Bytes& bytes) {
+       PutU64(bytes, SectionAt(bytes, "__DATA", "__mod_init_func"),
+              SectionAddress(bytes, "__TEXT", "__cstring"));
+       SignAgain(bytes);
      },
      "points outside __TEXT,__text", true},
     {"BindSlotInTheText",
-     [](Bytes& b) {
-       const auto [offset, size] = StreamOf(b, 1);
-       auto* const placed = static_cast<uint8_t*>(std::memchr(&b[offset], 0x71, size));
+     [](Bytes& bytes) {
+       const auto [offset, size] = StreamOf(bytes, 1);
+       auto* const placed = static_cast<uint8_t*>(std::memchr(&bytes[offset], 0x71, size));
        ASSERT_NE(placed, nullptr);
        *placed = 0x70;
-       SignAgain(b);
+       SignAgain(bytes);
      },
      "a bind at __TEXT+0x0 is in a segment that is not writable", true},
     {"BindSlotOutsideItsPointers",
-     [](Bytes& b) {
-       const auto [offset, size] = StreamOf(b, 1);
-       auto* const placed = static_cast<uint8_t*>(std::memchr(&b[offset], 0x71, size));
+     [](Bytes& bytes) {
+       const auto [offset, size] = StreamOf(bytes, 1);
+       auto* const placed = static_cast<uint8_t*>(std::memchr(&bytes[offset], 0x71, size));
        ASSERT_NE(placed, nullptr);
        placed[1] = 0x10;
-       SignAgain(b);
+       SignAgain(bytes);
      },
      "the bind of dyld_stub_binder at __DATA+0x10 lies in no non-lazy symbol pointer section", true},
     {"ExecutableLinkEdit",
-     [](Bytes& b) {
-       PutU32(b, CommandAt(b, kSegment64, "__LINKEDIT") + 60, 5);
-       SignAgain(b);
+     [](Bytes& bytes) {
+       PutU32(bytes, CommandAt(bytes, kSegment64, "__LINKEDIT") + 60, 5);
+       SignAgain(bytes);
      },
      "segment __LINKEDIT is executable, and only __TEXT may be", true},
-    {"BigEndian32BitFile", [](Bytes& b) { PutU32(b, 0, 0xCEFAEDFE); }, "a 32-bit big-endian Mach-O file"},
+    {"BigEndian32BitFile", [](Bytes& bytes) { PutU32(bytes, 0, 0xCEFAEDFE); },
+     "a 32-bit big-endian Mach-O file"},
 };
 
 class MachOLoaderTest : public PluginHostTest {};

@@ -88,8 +88,8 @@ struct PlanCase {
   std::vector<Row> rows;
 };
 
-void PrintTo(const PlanCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const PlanCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class PlanTableTest : public ObjectPlanTest, public testing::WithParamInterface<PlanCase> {};

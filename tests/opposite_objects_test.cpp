@@ -34,8 +34,8 @@ struct InverseCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const InverseCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const InverseCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class InverseTest : public OppositeObjectsTest, public testing::WithParamInterface<InverseCase> {};
@@ -71,8 +71,8 @@ struct BothListsCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const BothListsCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const BothListsCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class BothListsTest : public OppositeObjectsTest, public testing::WithParamInterface<BothListsCase> {};
@@ -153,8 +153,8 @@ struct MoveCase {
   std::vector<std::string> writes;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const MoveCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class MovedObjectTest : public OppositeObjectsTest, public testing::WithParamInterface<MoveCase> {};
@@ -308,8 +308,8 @@ struct OppositeBakeCase {
   std::vector<std::string> changes;
 };
 
-void PrintTo(const OppositeBakeCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const OppositeBakeCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class OppositeBakeTest : public OppositeObjectsTest, public testing::WithParamInterface<OppositeBakeCase> {};
@@ -321,7 +321,7 @@ TEST_P(OppositeBakeTest, EachOppositeObjectGetsTheInvertedKeysOnce) {
   for (int32_t frame : c.frames) AddFrame(frame);
   Set(KESTROVE_START_HIDDEN, c.start_hidden);
   Set(KESTROVE_DELAY, c.delay);
-  Set(KESTROVE_BAKE_FOLLOWERS, c.bake_them ? 1 : 0);
+  Set(KESTROVE_BAKE_OBJECTS, c.bake_them ? 1 : 0);
   ListObjects(c.listed);
   ListOpposites(c.opposites);
   DeleteGone();
@@ -415,7 +415,7 @@ TEST_F(OppositeObjectsTest, AnEmptyFrameListRemovesTheOppositeObjectsTracks) {
   StartWithObjects({"Bulb"});
   AddFrame(10);
   ListOpposites({"Bulb"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   Bake();
   ASSERT_EQ(TracksOf("Bulb").size(), 2u);
   ASSERT_EQ(host().PressButton(tag, KESTROVE_REMOVE_ALL), 1);
@@ -431,7 +431,7 @@ TEST_F(OppositeObjectsTest, AnEmptyFrameListRemovesTheOppositeObjectsTracks) {
 class UnreadableOppositesTest : public OppositeObjectsTest, public testing::WithParamInterface<FaultPoint> {};
 
 constexpr const char* kUnreadable =
-    "Bake left the included objects unchanged: the host could not read the include list";
+    "Bake left the listed and opposite objects unchanged: the host could not read their lists";
 
 TEST_P(UnreadableOppositesTest, EveryFailedListReadLeavesEveryListedAndOppositeObjectAsItWas) {
   const FaultPoint point = GetParam();
@@ -439,7 +439,7 @@ TEST_P(UnreadableOppositesTest, EveryFailedListReadLeavesEveryListedAndOppositeO
   AddFrame(10);
   ListObjects({"Lamp"});
   ListOpposites({"Bulb", "Fan"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   Bake();
   AddFrame(25);
   const std::vector<std::string> old_listed = TracksOf("Lamp");
@@ -481,7 +481,7 @@ TEST_F(OppositeObjectsTest, WithoutTheIncludeListLibraryNoOppositeObjectIsBaked)
   StartWithObjects({"Bulb"});
   AddFrame(10);
   ListOpposites({"Bulb"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   host().options().provide_include_list_library = false;
   Forget();
   Bake();

@@ -65,8 +65,8 @@ struct EntriesCase {
   std::vector<int64_t> saved_after;
 };
 
-void PrintTo(const EntriesCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const EntriesCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class FrameEntriesTest : public PanelTest, public testing::WithParamInterface<EntriesCase> {};

@@ -36,8 +36,8 @@ TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
 
 // ---- the parameters added after the first release ---------------------------
 
-constexpr int32_t kLaterParameters[] = {KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO,     KESTROVE_PATTERN_STEP,
-                                        KESTROVE_SHIFT_BY,     KESTROVE_BAKE_FOLLOWERS, KESTROVE_SWITCH,
+constexpr int32_t kLaterParameters[] = {KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO,   KESTROVE_PATTERN_STEP,
+                                        KESTROVE_SHIFT_BY,     KESTROVE_BAKE_OBJECTS, KESTROVE_SWITCH,
                                         KESTROVE_SHOWN_AS,     KESTROVE_DELAY};
 
 struct OlderSceneCase {
@@ -47,8 +47,8 @@ struct OlderSceneCase {
   std::vector<std::string> read_writes;  // what the load writes into the tag's container
 };
 
-void PrintTo(const OlderSceneCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const OlderSceneCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class OlderSceneTest : public PersistenceTest, public testing::WithParamInterface<OlderSceneCase> {};
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "1030 = 0", "1031 = 0"}},
                     OlderSceneCase{
                         "SomeOfThem",
-                        {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_FOLLOWERS, 1}},
+                        {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_OBJECTS, 1}},
                         {7, 100, 10, 0, 1, 0, 0, 0},
                         {"1022 = 100", "1023 = 10", "1025 = 0", "1029 = 0", "1030 = 0", "1031 = 0"}},
                     // Each answers one of the two fallbacks the read tries, and is there.
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {KESTROVE_PATTERN_TO, INT32_MAX},
                                     {KESTROVE_PATTERN_STEP, INT32_MAX},
                                     {KESTROVE_SHIFT_BY, INT32_MIN},
-                                    {KESTROVE_BAKE_FOLLOWERS, INT32_MAX},
+                                    {KESTROVE_BAKE_OBJECTS, INT32_MAX},
                                     {KESTROVE_SWITCH, INT32_MIN},
                                     {KESTROVE_SHOWN_AS, INT32_MAX},
                                     {KESTROVE_DELAY, INT32_MIN}},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {KESTROVE_PATTERN_TO, 9},
                                     {KESTROVE_PATTERN_STEP, 4},
                                     {KESTROVE_SHIFT_BY, 6},
-                                    {KESTROVE_BAKE_FOLLOWERS, 1}},
+                                    {KESTROVE_BAKE_OBJECTS, 1}},
                                    {-3, 9, 4, 6, 1, 0, 0, 0},
                                    {"1029 = 0", "1030 = 0", "1031 = 0"}},
                     OlderSceneCase{"AllOfThem",
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {KESTROVE_PATTERN_TO, 9},
                                     {KESTROVE_PATTERN_STEP, 4},
                                     {KESTROVE_SHIFT_BY, 6},
-                                    {KESTROVE_BAKE_FOLLOWERS, 1},
+                                    {KESTROVE_BAKE_OBJECTS, 1},
                                     {KESTROVE_SWITCH, 2},
                                     {KESTROVE_SHOWN_AS, 1},
                                     {KESTROVE_DELAY, -5}},

@@ -337,13 +337,18 @@ TEST_F(PersistenceTest, NumbersNoHostStoresAreRefusedAtLoad) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"key time NaN", [&](auto& r) { r.objects[0].tracks[0].keys[0].time.numerator = nan; }, "a key: nan/"},
-      {"key time infinite", [&](auto& r) { r.objects[0].tracks[0].keys[1].time.numerator = -infinity; },
+      {"key time NaN", [&](auto& record) { record.objects[0].tracks[0].keys[0].time.numerator = nan; },
+       "a key: nan/"},
+      {"key time infinite",
+       [&](auto& record) { record.objects[0].tracks[0].keys[1].time.numerator = -infinity; },
        "is not a time"},
-      {"key over 0", [&](auto& r) { r.objects[0].tracks[1].keys[0].time.denominator = 0; }, "is not a time"},
-      {"document time infinite", [&](auto& r) { r.time.denominator = infinity; }, "the document's time: "},
-      {"frame rate 0", [&](auto& r) { r.frame_rate = 0; }, "the document's frame rate 0 is below 1"},
-      {"frame rate negative", [&](auto& r) { r.frame_rate = -25; },
+      {"key over 0", [&](auto& record) { record.objects[0].tracks[1].keys[0].time.denominator = 0; },
+       "is not a time"},
+      {"document time infinite", [&](auto& record) { record.time.denominator = infinity; },
+       "the document's time: "},
+      {"frame rate 0", [&](auto& record) { record.frame_rate = 0; },
+       "the document's frame rate 0 is below 1"},
+      {"frame rate negative", [&](auto& record) { record.frame_rate = -25; },
        "the document's frame rate -25 is below 1"},
   };
   const fs::path file = File("numbers.ksdf");
@@ -368,8 +373,8 @@ struct RefusedTrackCase {
   std::string what;
 };
 
-void PrintTo(const RefusedTrackCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const RefusedTrackCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 std::vector<uint8_t> LittleEndian(std::initializer_list<double> reals) {

@@ -101,7 +101,7 @@ TEST_P(ListRoundTripTest, DuplicateKeepsTheList) {
 }
 
 // The render runs on a copy, so it shows the switching that playing the same
-// frames in the editor shows, included objects too, and the document stays as it was.
+// frames in the editor shows, listed objects too, and the document stays as it was.
 TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   StartList(GetParam().frames, GetParam().start_hidden);
   HostNode* sphere = host().CreateObject(document, "Sphere");
@@ -136,8 +136,9 @@ TEST_P(ListRoundTripTest, RenderShowsTheSwitchingOfEditorPlayback) {
   if (!GetParam().frames.empty()) {
     // The listed frames do switch: the render is not a constant.
     const std::vector<hostsim::FrameVisibility> cube_frames = FramesOf((*rendered)[0]);
-    EXPECT_TRUE(std::any_of(cube_frames.begin(), cube_frames.end(),
-                            [](const hostsim::FrameVisibility& f) { return f.render == HOST_SHOW_OFF; }));
+    EXPECT_TRUE(std::any_of(
+        cube_frames.begin(), cube_frames.end(),
+        [](const hostsim::FrameVisibility& visibility) { return visibility.render == HOST_SHOW_OFF; }));
     EXPECT_EQ(FramesOf((*rendered)[1]).back().render, cube_frames.back().render);
   }
 }
@@ -184,7 +185,7 @@ TEST_F(PersistenceTest, ThePatternAndItsFramesGoIntoFilesAndCopies) {
                                           {KESTROVE_PATTERN_TO, 20},
                                           {KESTROVE_PATTERN_STEP, 8},
                                           {KESTROVE_SHIFT_BY, 3},
-                                          {KESTROVE_BAKE_FOLLOWERS, 1}};
+                                          {KESTROVE_BAKE_OBJECTS, 1}};
   for (const auto& [id, value] : set) host().SetTagParameter(tag, id, value);
   ASSERT_EQ(host().PressButton(tag, KESTROVE_ADD_PATTERN), 1);
   ASSERT_EQ(host().PressButton(tag, KESTROVE_SHIFT_FRAMES), 1);

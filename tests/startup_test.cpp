@@ -81,8 +81,8 @@ struct VersionCase {
   int32_t answer;
 };
 
-void PrintTo(const VersionCase& c, std::ostream* os) {
-  *os << c.version;
+void PrintTo(const VersionCase& test_case, std::ostream* os) {
+  *os << test_case.version;
 }
 
 #if defined(HOST_FLAVOUR_WINDOWS)
@@ -215,8 +215,8 @@ struct RefusedStartCase {
   bool refuse_registrations;
 };
 
-void PrintTo(const RefusedStartCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const RefusedStartCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class RefusedStartTest : public StartupTest, public testing::WithParamInterface<RefusedStartCase> {};

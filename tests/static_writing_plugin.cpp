@@ -17,11 +17,11 @@ constexpr int32_t kStaticWriterTagId = 1000003;
 enum WritingHook : int32_t { kAllocate = 1001, kInit = 1002, kExecute = 1003, kNone = 1004 };
 
 const HostTables* tables = nullptr;
-int32_t writingHook = kNone;
-int32_t hookCalls = 0;
+int32_t writing_hook = kNone;
+int32_t hook_calls = 0;
 
 void CountCall(WritingHook hook) {
-  if (hook == writingHook) ++hookCalls;
+  if (hook == writing_hook) ++hook_calls;
 }
 
 void* Allocate() {
@@ -40,7 +40,7 @@ int32_t Init(void*, HostNode*) {
 
 int32_t Execute(void*, HostNode*, HostNode*, HostNode*) {
   CountCall(kExecute);
-  HostString* line = tables->strings->from_int64(hookCalls);
+  HostString* line = tables->strings->from_int64(hook_calls);
   tables->console->print_line(line);
   tables->strings->destroy(line);
   return 0;
@@ -64,7 +64,7 @@ int32_t c4d_main(int32_t action, void* p1, void*, void*) {
       return HOST_ANSWER_TRUE;
     case HOST_ACTION_PLUGIN_MESSAGE: {
       const auto message = static_cast<int32_t>(reinterpret_cast<intptr_t>(p1));
-      if (message >= kAllocate && message <= kNone) writingHook = static_cast<WritingHook>(message);
+      if (message >= kAllocate && message <= kNone) writing_hook = static_cast<WritingHook>(message);
       return HOST_ANSWER_TRUE;
     }
     case HOST_ACTION_START:

@@ -20,13 +20,13 @@ constexpr int32_t kHidden = HOST_SHOW_OFF;
 struct SwitchCase {
   const char* name;
   std::vector<int64_t> ascending;
-  int32_t startHidden;
+  int32_t start_hidden;
   // Frame, then the mode the rule gives there.
   std::vector<std::pair<int64_t, int32_t>> modes;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) {
-  *os << c.name;
+void PrintTo(const SwitchCase& test_case, std::ostream* os) {
+  *os << test_case.name;
 }
 
 class SwitchRuleTest : public testing::TestWithParam<SwitchCase> {};
@@ -35,7 +35,7 @@ TEST_P(SwitchRuleTest, GivesTheModeOfTheLastListedFrameAtOrBelow) {
   const SwitchCase& c = GetParam();
   const AscendingFrames ascending = {c.ascending.data(), static_cast<int64_t>(c.ascending.size())};
   for (const auto& [frame, mode] : c.modes)
-    EXPECT_EQ(ModeAtFrame(ascending, c.startHidden, frame), mode) << "frame " << frame;
+    EXPECT_EQ(ModeAtFrame(ascending, c.start_hidden, frame), mode) << "frame " << frame;
 }
 
 INSTANTIATE_TEST_SUITE_P(

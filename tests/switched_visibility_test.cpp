@@ -127,7 +127,7 @@ TEST_P(SwitchedVisibilityTest, TheBakeBuildsReplacesAndRemovesOnlyTheSwitchedTra
   ASSERT_EQ(rate, 25);
   ListObjects({"Lamp"});
   ListOpposites({"Bulb"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   AddFrame(10);
   EvaluateAt(0);
   Bake();
@@ -178,7 +178,7 @@ TEST_P(SwitchedVisibilityTest, AfterTheBakeAndTheTagsDeletionEveryObjectPlaysAsW
   StartWithObjects({"Lamp", "Bulb"});
   ListObjects({"Lamp"});
   ListOpposites({"Bulb"});
-  Set(KESTROVE_BAKE_FOLLOWERS, 1);
+  Set(KESTROVE_BAKE_OBJECTS, 1);
   AddFrame(10);
   Bake();
   for (int32_t frame : {25, 3, -4}) AddFrame(frame);

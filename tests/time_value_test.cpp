@@ -22,10 +22,10 @@ struct CriticalEntry {
   std::string file;
 };
 
-std::vector<CriticalEntry> criticalEntries;
+std::vector<CriticalEntry> critical_entries;
 
 void RecordCritical(const char* text, const char* file, int32_t) {
-  criticalEntries.push_back({text, file});
+  critical_entries.push_back({text, file});
 }
 
 const HostDiagnosticsTable kDiagnostics = {sizeof(HostDiagnosticsTable), RecordCritical};
@@ -37,7 +37,7 @@ class TimeValueTest : public ::testing::Test {
     tables_.version = HOST_API_VERSION;
     tables_.diagnostics = &kDiagnostics;
     host::KeepTables(&tables_);
-    criticalEntries.clear();
+    critical_entries.clear();
   }
   void TearDown() override { host::KeepTables(nullptr); }
 
@@ -170,13 +170,13 @@ TEST_F(TimeValueTest, NormalizeTimeReducesOrZeroes) {
 
 TEST_F(TimeValueTest, ADenominatorRoundingBelowOneRecordsTheCheck) {
   TimeFromFraction(3, 4);
-  EXPECT_TRUE(criticalEntries.empty());
+  EXPECT_TRUE(critical_entries.empty());
   TimeOfFrame(7, 0);
-  ASSERT_EQ(criticalEntries.size(), 1u);
-  EXPECT_EQ(criticalEntries[0].text, "Stop");
+  ASSERT_EQ(critical_entries.size(), 1u);
+  EXPECT_EQ(critical_entries[0].text, "Stop");
   // The place as the host shows it: a file of the project, none of the build machine's folders.
-  EXPECT_FALSE(criticalEntries[0].file.empty());
-  EXPECT_FALSE(std::filesystem::path(criticalEntries[0].file).is_absolute()) << criticalEntries[0].file;
+  EXPECT_FALSE(critical_entries[0].file.empty());
+  EXPECT_FALSE(std::filesystem::path(critical_entries[0].file).is_absolute()) << critical_entries[0].file;
 }
 
 // Against exact integer arithmetic: the reduced fraction frame/rate, and the
@@ -210,7 +210,7 @@ TEST_F(TimeValueTest, AgreesWithExactArithmetic) {
     ASSERT_EQ(FrameOfTime(pair, fps), expected)
         << "seed " << seed << " time " << n << "/" << d << " fps " << fps;
   }
-  EXPECT_TRUE(criticalEntries.empty());
+  EXPECT_TRUE(critical_entries.empty());
 }
 
 }  // namespace

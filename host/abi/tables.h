@@ -100,7 +100,7 @@ typedef struct HostFilenameTable {
   /* The last component without its suffix, owned by the caller, or null. */
   HostString* (*stem)(const HostFilename* name);
   /* 1 when both name the same path, 0 otherwise or for a null name. */
-  int32_t (*equals)(const HostFilename* a, const HostFilename* b);
+  int32_t (*equals)(const HostFilename* first, const HostFilename* second);
   /* Null is ignored. */
   void (*destroy)(HostFilename* name);
 } HostFilenameTable;

@@ -12,19 +12,19 @@ namespace hostsim {
 namespace {
 
 HostBitmap* BitmapCreate() {
-  HostState& s = Enter("bitmaps.create");
-  if (s.Fails(FaultPoint::kBitmapCreate)) return nullptr;
-  return s.bitmaps.Add(std::make_unique<HostBitmap>());
+  HostState& state = Enter("bitmaps.create");
+  if (state.Fails(FaultPoint::kBitmapCreate)) return nullptr;
+  return state.bitmaps.Add(std::make_unique<HostBitmap>());
 }
 
 int32_t BitmapLoad(HostBitmap* bitmap, const HostFilename* file) {
-  HostState& s = Enter("bitmaps.load");
-  if (!CheckBitmap(s, bitmap, "bitmaps.load") || !CheckFilename(s, file, "bitmaps.load")) return 0;
-  if (s.Fails(FaultPoint::kBitmapLoad)) return 0;
+  HostState& state = Enter("bitmaps.load");
+  if (!CheckBitmap(state, bitmap, "bitmaps.load") || !CheckFilename(state, file, "bitmaps.load")) return 0;
+  if (state.Fails(FaultPoint::kBitmapLoad)) return 0;
   std::string error;
   PngImage image;
   if (!LoadPng(file->path, &image, &error)) {
-    s.Message("bitmap not loaded: " + error);
+    state.Message("bitmap not loaded: " + error);
     return 0;
   }
   bitmap->image = std::move(image);
@@ -33,15 +33,15 @@ int32_t BitmapLoad(HostBitmap* bitmap, const HostFilename* file) {
 }
 
 void BitmapSetReal(HostBitmap* bitmap, int32_t setting, double value) {
-  HostState& s = Enter("bitmaps.set_real");
-  if (!CheckBitmap(s, bitmap, "bitmaps.set_real")) return;
+  HostState& state = Enter("bitmaps.set_real");
+  if (!CheckBitmap(state, bitmap, "bitmaps.set_real")) return;
   bitmap->reals[setting] = value;
 }
 
 void BitmapDestroy(HostBitmap* bitmap) {
-  HostState& s = Enter("bitmaps.destroy");
-  if (bitmap != nullptr && !s.bitmaps.Destroy(bitmap))
-    s.Breach("bitmaps.destroy: destroyed twice, or never made");
+  HostState& state = Enter("bitmaps.destroy");
+  if (bitmap != nullptr && !state.bitmaps.Destroy(bitmap))
+    state.Breach("bitmaps.destroy: destroyed twice, or never made");
 }
 
 }  // namespace

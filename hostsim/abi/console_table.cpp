@@ -9,9 +9,9 @@ namespace hostsim {
 namespace {
 
 void ConsolePrintLine(const HostString* line) {
-  HostState& s = Enter("console.print_line");
-  if (!CheckString(s, line, "console.print_line")) return;
-  s.effects.Record(ConsoleLine{line->utf8});
+  HostState& state = Enter("console.print_line");
+  if (!CheckString(state, line, "console.print_line")) return;
+  state.effects.Record(ConsoleLine{line->utf8});
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace hostsim {
 namespace {
 
 void DiagnosticsCritical(const char* text, const char* file, int32_t line) {
-  HostState& s = Enter("diagnostics.critical");
-  s.effects.Record(Critical{text != nullptr ? text : "", file != nullptr ? file : "", line});
+  HostState& state = Enter("diagnostics.critical");
+  state.effects.Record(Critical{text != nullptr ? text : "", file != nullptr ? file : "", line});
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ namespace {
 // The guards armed now, for the fault handler. One host lives per process,
 // so one slot is in use at a time; the others allow a second library.
 constexpr int kSlots = 4;
-std::atomic<GlobalDataGuard*> armedGuards[kSlots];
+std::atomic<GlobalDataGuard*> armed_guards[kSlots];
 // Set as the process exits: the exit functions of a library still loaded
 // then run, and may write its data.
 std::atomic<bool> exiting{false};
 
 const GlobalDataGuard* GuardLockedAt(uintptr_t address) {
-  for (const std::atomic<GlobalDataGuard*>& slot : armedGuards) {
+  for (const std::atomic<GlobalDataGuard*>& slot : armed_guards) {
     const GlobalDataGuard* guard = slot.load();
     if (guard != nullptr && guard->LockedAt(address)) return guard;
   }
@@ -36,7 +36,7 @@ const GlobalDataGuard* GuardLockedAt(uintptr_t address) {
 
 void UnlockAtExit() {
   exiting = true;
-  for (std::atomic<GlobalDataGuard*>& slot : armedGuards) {
+  for (std::atomic<GlobalDataGuard*>& slot : armed_guards) {
     if (GlobalDataGuard* guard = slot.load()) guard->Unlock();
   }
 }
@@ -115,7 +115,7 @@ void WriteError(const char* text, size_t length) {
   }
 }
 
-struct sigaction previousAction;
+struct sigaction previous_action;
 
 // Any other fault goes to the handler installed before (a sanitizer's, a
 // fuzzer's), or gets the default action.
@@ -123,11 +123,11 @@ void OnSegmentationFault(int signal_number, siginfo_t* info, void* context) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
   if (const GlobalDataGuard* guard = GuardLockedAt(address)) {
     ReportWrite(*guard, address);
-  } else if ((previousAction.sa_flags & SA_SIGINFO) != 0) {
-    previousAction.sa_sigaction(signal_number, info, context);
+  } else if ((previous_action.sa_flags & SA_SIGINFO) != 0) {
+    previous_action.sa_sigaction(signal_number, info, context);
     return;
-  } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
-    previousAction.sa_handler(signal_number);
+  } else if (previous_action.sa_handler != SIG_DFL && previous_action.sa_handler != SIG_IGN) {
+    previous_action.sa_handler(signal_number);
     return;
   }
   // The default action stops the process as the handler returns: the
@@ -144,7 +144,7 @@ void InstallFaultHandler() {
   action.sa_sigaction = OnSegmentationFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGSEGV, &action, &previousAction);
+  sigaction(SIGSEGV, &action, &previous_action);
 }
 
 bool SetProtection(const DataPages& pages, bool writable) {
@@ -196,7 +196,7 @@ bool GlobalDataGuard::Arm(const std::string& library, std::vector<DataPages> pag
   pages_ = std::move(pages);
   for (int slot = 0; slot < kSlots && slot_ < 0; ++slot) {
     GlobalDataGuard* empty = nullptr;
-    if (armedGuards[slot].compare_exchange_strong(empty, this)) slot_ = slot;
+    if (armed_guards[slot].compare_exchange_strong(empty, this)) slot_ = slot;
   }
   if (slot_ < 0) {
     if (error != nullptr)
@@ -223,7 +223,7 @@ void GlobalDataGuard::Disarm() {
 }
 
 void GlobalDataGuard::Forget() {
-  if (slot_ >= 0) armedGuards[slot_] = nullptr;
+  if (slot_ >= 0) armed_guards[slot_] = nullptr;
   slot_ = -1;
   pages_.clear();
   library_.clear();

@@ -9,14 +9,14 @@ namespace hostsim {
 namespace {
 
 const void* LibraryFind(int32_t library_id, int32_t table_size) {
-  HostState& s = Enter("libraries.find");
-  if (s.Fails(FaultPoint::kLibraryFind) || table_size < 0) return nullptr;
+  HostState& state = Enter("libraries.find");
+  if (state.Fails(FaultPoint::kLibraryFind) || table_size < 0) return nullptr;
   const auto size = static_cast<size_t>(table_size);
-  if (library_id == HOST_LIBRARY_DESCRIPTIONS && s.options.provide_description_library &&
+  if (library_id == HOST_LIBRARY_DESCRIPTIONS && state.options.provide_description_library &&
       size <= DescriptionLibraryTable().size) {
     return &DescriptionLibraryTable();
   }
-  if (library_id == HOST_LIBRARY_INCLUDE_LISTS && s.options.provide_include_list_library &&
+  if (library_id == HOST_LIBRARY_INCLUDE_LISTS && state.options.provide_include_list_library &&
       size <= IncludeListLibraryTable().size) {
     return &IncludeListLibraryTable();
   }

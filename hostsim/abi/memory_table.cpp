@@ -13,18 +13,18 @@ void* MemoryAllocClear(size_t size, const char* file, int32_t line) {
 }
 
 void* MemoryResize(void* block, size_t size, const char* file, int32_t line) {
-  HostState& s = Enter("memory.resize");
-  if (block != nullptr && !s.allocator.Holds(block)) {
-    s.Breach("memory.resize: the block is not from the host's allocator");
+  HostState& state = Enter("memory.resize");
+  if (block != nullptr && !state.allocator.Holds(block)) {
+    state.Breach("memory.resize: the block is not from the host's allocator");
     return nullptr;
   }
-  return s.allocator.Resize(block, size, file, line);
+  return state.allocator.Resize(block, size, file, line);
 }
 
 void MemoryFreeBlock(void* block) {
-  HostState& s = Enter("memory.free_block");
-  if (block != nullptr && !s.allocator.Free(block)) {
-    s.Breach("memory.free_block: the block was freed before, or is not from the host's allocator");
+  HostState& state = Enter("memory.free_block");
+  if (block != nullptr && !state.allocator.Free(block)) {
+    state.Breach("memory.free_block: the block was freed before, or is not from the host's allocator");
   }
 }
 

@@ -12,28 +12,28 @@ namespace hostsim {
 namespace {
 
 HostContainer* NodeDataContainer(HostNode* node) {
-  HostState& s = Enter("nodes.data_container");
-  if (!CheckNode(s, node, "nodes.data_container")) return nullptr;
+  HostState& state = Enter("nodes.data_container");
+  if (!CheckNode(state, node, "nodes.data_container")) return nullptr;
   return &node->data;
 }
 
 int32_t NodeTypeId(const HostNode* node) {
-  HostState& s = Enter("nodes.type_id");
-  if (!CheckNode(s, node, "nodes.type_id")) return 0;
+  HostState& state = Enter("nodes.type_id");
+  if (!CheckNode(state, node, "nodes.type_id")) return 0;
   return TypeId(*node);
 }
 
 HostNode* NodeDocument(HostNode* node) {
-  HostState& s = Enter("nodes.document");
-  if (!CheckNode(s, node, "nodes.document")) return nullptr;
+  HostState& state = Enter("nodes.document");
+  if (!CheckNode(state, node, "nodes.document")) return nullptr;
   return node->document;
 }
 
 HostNode* NodeTagObject(HostNode* tag) {
-  HostState& s = Enter("nodes.tag_object");
-  if (!CheckNode(s, tag, "nodes.tag_object")) return nullptr;
+  HostState& state = Enter("nodes.tag_object");
+  if (!CheckNode(state, tag, "nodes.tag_object")) return nullptr;
   // Stands for a tag that sits on no object, as one outside a scene does.
-  if (s.Fails(FaultPoint::kTagObject)) return nullptr;
+  if (state.Fails(FaultPoint::kTagObject)) return nullptr;
   return tag->type == NodeType::kTag ? tag->object : nullptr;
 }
 
@@ -44,17 +44,17 @@ FaultPoint ReadPoint(const HostNode& node, int32_t id) {
 }
 
 int32_t NodeGetParameter(HostNode* node, const HostParamId* id, HostValue* value, int32_t) {
-  HostState& s = Enter("nodes.get_parameter");
+  HostState& state = Enter("nodes.get_parameter");
   // The host's parameter access is a call on the node: without one it crashes.
   if (node == nullptr) {
-    s.Breach("nodes.get_parameter: no node");
+    state.Breach("nodes.get_parameter: no node");
     return 0;
   }
-  if (!CheckNode(s, node, "nodes.get_parameter") || !CheckParamId(s, id, "nodes.get_parameter") ||
-      !CheckValue(s, value, "nodes.get_parameter")) {
+  if (!CheckNode(state, node, "nodes.get_parameter") || !CheckParamId(state, id, "nodes.get_parameter") ||
+      !CheckValue(state, value, "nodes.get_parameter")) {
     return 0;
   }
-  if (s.Fails(ReadPoint(*node, FirstLevelId(*id)))) return 0;
+  if (state.Fails(ReadPoint(*node, FirstLevelId(*id)))) return 0;
   const std::optional<Datum> read = ReadParameter(*node, FirstLevelId(*id));
   if (!read) return 0;
   value->datum = *read;
@@ -62,41 +62,41 @@ int32_t NodeGetParameter(HostNode* node, const HostParamId* id, HostValue* value
 }
 
 int32_t NodeSetParameter(HostNode* node, const HostParamId* id, const HostValue* value, int32_t) {
-  HostState& s = Enter("nodes.set_parameter");
+  HostState& state = Enter("nodes.set_parameter");
   // The host's parameter access is a call on the node: without one it crashes.
   if (node == nullptr) {
-    s.Breach("nodes.set_parameter: no node");
+    state.Breach("nodes.set_parameter: no node");
     return 0;
   }
-  if (!CheckNode(s, node, "nodes.set_parameter") || !CheckParamId(s, id, "nodes.set_parameter") ||
-      !CheckValue(s, value, "nodes.set_parameter")) {
+  if (!CheckNode(state, node, "nodes.set_parameter") || !CheckParamId(state, id, "nodes.set_parameter") ||
+      !CheckValue(state, value, "nodes.set_parameter")) {
     return 0;
   }
-  if (s.Fails(FaultPoint::kParameterSet)) return 0;
+  if (state.Fails(FaultPoint::kParameterSet)) return 0;
   if (!WriteParameter(*node, FirstLevelId(*id), value->datum)) return 0;
-  s.RecordWrite(*node, FirstLevelId(*id), value->datum, WriteRoute::kSetParameter);
+  state.RecordWrite(*node, FirstLevelId(*id), value->datum, WriteRoute::kSetParameter);
   return 1;
 }
 
 void NodeSetDirty(HostNode* node, int32_t flags) {
-  HostState& s = Enter("nodes.set_dirty");
-  if (!CheckNode(s, node, "nodes.set_dirty")) return;
-  s.effects.Record(DirtyMark{node->name, node->document != nullptr ? node->document->name : "", flags});
+  HostState& state = Enter("nodes.set_dirty");
+  if (!CheckNode(state, node, "nodes.set_dirty")) return;
+  state.effects.Record(DirtyMark{node->name, node->document != nullptr ? node->document->name : "", flags});
 }
 
 void NodeReference(HostNode* node, HostNodeRef* ref) {
-  HostState& s = Enter("nodes.reference");
+  HostState& state = Enter("nodes.reference");
   if (ref == nullptr) {
-    s.Breach("nodes.reference: no reference to fill");
+    state.Breach("nodes.reference: no reference to fill");
     return;
   }
-  if (node != nullptr && !CheckNode(s, node, "nodes.reference")) node = nullptr;
+  if (node != nullptr && !CheckNode(state, node, "nodes.reference")) node = nullptr;
   *ref = ReferenceTo(node);
 }
 
 HostNode* NodeResolve(const HostNodeRef* ref) {
-  HostState& s = Enter("nodes.resolve");
-  if (ref == nullptr || s.Fails(FaultPoint::kReferenceResolve)) return nullptr;
+  HostState& state = Enter("nodes.resolve");
+  if (ref == nullptr || state.Fails(FaultPoint::kReferenceResolve)) return nullptr;
   return ResolveReference(*ref);
 }
 

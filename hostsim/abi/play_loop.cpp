@@ -8,22 +8,22 @@
 
 namespace hostsim {
 
-std::vector<ObjectTimeline> EvaluateFrames(HostState& s, HostNode* document, int32_t first, int32_t last,
+std::vector<ObjectTimeline> EvaluateFrames(HostState& state, HostNode* document, int32_t first, int32_t last,
                                            const FrameObserver* observer) {
   std::vector<ObjectTimeline> timelines;
   if (!IsLiveOfType(document, NodeType::kDocument)) {
-    s.Breach("PlayFrames: not a live document");
+    state.Breach("PlayFrames: not a live document");
     return timelines;
   }
   if (document->frame_rate <= 0) {
-    s.Message("cannot play frames at frame rate " + std::to_string(document->frame_rate));
+    state.Message("cannot play frames at frame rate " + std::to_string(document->frame_rate));
     return timelines;
   }
   for (const auto& object : document->objects) timelines.push_back({object->name, {}});
   for (int64_t frame = first; frame <= last; ++frame) {
     document->time = ReducedTime({static_cast<double>(frame), static_cast<double>(document->frame_rate)});
     if (observer != nullptr && observer->before) observer->before(*document, static_cast<int32_t>(frame));
-    Evaluate(s, document);
+    Evaluate(state, document);
     const std::vector<HostNode*> objects = ObjectsOf(document);
     for (size_t index = 0; index < objects.size() && index < timelines.size(); ++index) {
       const FrameVisibility modes{

@@ -14,7 +14,7 @@ namespace hostsim {
 // For each frame f from first to last: time f/rate, Evaluate, then each
 // object's 901 and 902, a new run where either changes; observer, when
 // given, is told of each frame.
-std::vector<ObjectTimeline> EvaluateFrames(HostState& s, HostNode* document, int32_t first, int32_t last,
+std::vector<ObjectTimeline> EvaluateFrames(HostState& state, HostNode* document, int32_t first, int32_t last,
                                            const FrameObserver* observer = nullptr);
 
 }  // namespace hostsim

@@ -8,9 +8,9 @@ namespace {
 
 #if defined(HOST_FLAVOUR_MACOS)
 // The first entry whose second word is not 0, or null.
-const char* NonZeroAdjustment(const HostTagRecord& r) {
+const char* NonZeroAdjustment(const HostTagRecord& record) {
 #define KESTROVE_CHECK_ADJUST(name) \
-  if (r.name##_adjust != 0) return #name;
+  if (record.name##_adjust != 0) return #name;
   KESTROVE_CHECK_ADJUST(init)
   KESTROVE_CHECK_ADJUST(free)
   KESTROVE_CHECK_ADJUST(read)

@@ -12,26 +12,26 @@ namespace hostsim {
 namespace {
 
 HostResource* ResourceLoad(const HostFilename* folder) {
-  HostState& s = Enter("resources.load");
-  if (!CheckFilename(s, folder, "resources.load")) return nullptr;
-  if (s.Fails(FaultPoint::kResourceLoad)) return nullptr;
+  HostState& state = Enter("resources.load");
+  if (!CheckFilename(state, folder, "resources.load")) return nullptr;
+  if (state.Fails(FaultPoint::kResourceLoad)) return nullptr;
   std::error_code error;
   if (!std::filesystem::is_directory(folder->path, error)) {
-    s.Message("resource folder not found: " + folder->path.string());
+    state.Message("resource folder not found: " + folder->path.string());
     return nullptr;
   }
   auto resource = std::make_unique<HostResource>();
   resource->folder = folder->path;
-  return s.resources.Add(std::move(resource));
+  return state.resources.Add(std::move(resource));
 }
 
 void ResourceFree(HostResource* resource, int32_t value) {
-  HostState& s = Enter("resources.free");
-  if (!s.resources.Destroy(resource)) {
-    s.Breach("resources.free: the resource is not live");
+  HostState& state = Enter("resources.free");
+  if (!state.resources.Destroy(resource)) {
+    state.Breach("resources.free: the resource is not live");
     return;
   }
-  s.effects.Record(ResourceFreed{value});
+  state.effects.Record(ResourceFreed{value});
 }
 
 }  // namespace

@@ -8,23 +8,23 @@
 
 namespace hostsim {
 
-HostString* NewString(HostState& s, std::string text) {
-  if (s.Fails(FaultPoint::kStringCreate)) return nullptr;
+HostString* NewString(HostState& state, std::string text) {
+  if (state.Fails(FaultPoint::kStringCreate)) return nullptr;
   auto string = std::make_unique<HostString>();
   string->utf8 = std::move(text);
   string->made_for_plugin = true;
-  return s.strings.Add(std::move(string));
+  return state.strings.Add(std::move(string));
 }
 
 namespace {
 
 HostString* StringCreate(const char* utf8) {
-  HostState& s = Enter("strings.create");
+  HostState& state = Enter("strings.create");
   if (utf8 == nullptr) {
-    s.Breach("strings.create: null text");
+    state.Breach("strings.create: null text");
     return nullptr;
   }
-  return NewString(s, utf8);
+  return NewString(state, utf8);
 }
 
 HostString* StringFromInt64(int64_t value) {
@@ -32,17 +32,17 @@ HostString* StringFromInt64(int64_t value) {
 }
 
 int32_t StringAppend(HostString* string, const HostString* tail) {
-  HostState& s = Enter("strings.append");
-  if (!CheckString(s, string, "strings.append") || !CheckString(s, tail, "strings.append")) return 0;
-  if (s.Fails(FaultPoint::kStringAppend)) return 0;
+  HostState& state = Enter("strings.append");
+  if (!CheckString(state, string, "strings.append") || !CheckString(state, tail, "strings.append")) return 0;
+  if (state.Fails(FaultPoint::kStringAppend)) return 0;
   const std::string appended = tail->utf8;
   string->utf8 += appended;
   return 1;
 }
 
 void StringDestroy(HostString* string) {
-  HostState& s = Enter("strings.destroy");
-  DestroyMadeForPlugin(s, s.strings, string, "strings.destroy");
+  HostState& state = Enter("strings.destroy");
+  DestroyMadeForPlugin(state, state.strings, string, "strings.destroy");
 }
 
 }  // namespace

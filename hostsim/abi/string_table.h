@@ -10,7 +10,7 @@
 namespace hostsim {
 
 // Null when the string fault point fails.
-HostString* NewString(HostState& s, std::string text);
+HostString* NewString(HostState& state, std::string text);
 
 }  // namespace hostsim
 

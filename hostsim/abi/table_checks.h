@@ -14,26 +14,26 @@
 namespace hostsim {
 
 HostState& Enter(const char* function);
-bool CheckString(HostState& s, const HostString* string, const char* function);
-bool CheckFilename(HostState& s, const HostFilename* name, const char* function);
-bool CheckValue(HostState& s, const HostValue* value, const char* function);
-bool CheckParamId(HostState& s, const HostParamId* id, const char* function);
-bool CheckContainer(HostState& s, const HostContainer* container, const char* function);
-bool CheckNode(HostState& s, const HostNode* node, const char* function);
-bool CheckNodeOfType(HostState& s, const HostNode* node, NodeType type, const char* function);
-bool CheckBitmap(HostState& s, const HostBitmap* bitmap, const char* function);
+bool CheckString(HostState& state, const HostString* string, const char* function);
+bool CheckFilename(HostState& state, const HostFilename* name, const char* function);
+bool CheckValue(HostState& state, const HostValue* value, const char* function);
+bool CheckParamId(HostState& state, const HostParamId* id, const char* function);
+bool CheckContainer(HostState& state, const HostContainer* container, const char* function);
+bool CheckNode(HostState& state, const HostNode* node, const char* function);
+bool CheckNodeOfType(HostState& state, const HostNode* node, NodeType type, const char* function);
+bool CheckBitmap(HostState& state, const HostBitmap* bitmap, const char* function);
 
 // Destroys an object the host made for the plug-in; a breach for one it
 // destroyed already, never made, or made for itself.
 template <typename T>
-bool DestroyMadeForPlugin(HostState& s, OwnedHandles<T>& handles, const T* object, const char* function) {
+bool DestroyMadeForPlugin(HostState& state, OwnedHandles<T>& handles, const T* object, const char* function) {
   if (object == nullptr) return false;
   if (!handles.Contains(object)) {
-    s.Breach(std::string(function) + ": destroyed twice, or never made by the host");
+    state.Breach(std::string(function) + ": destroyed twice, or never made by the host");
     return false;
   }
   if (!object->made_for_plugin) {
-    s.Breach(std::string(function) + ": the host's own object");
+    state.Breach(std::string(function) + ": the host's own object");
     return false;
   }
   handles.Destroy(object);

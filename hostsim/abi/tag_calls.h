@@ -22,20 +22,20 @@ std::vector<HostNode*> TagsOf(const HostNode* object);
 // entry. The tag is called name (empty: its plug-in's name) from the start,
 // so that what init does is seen done by it. Null (with a host message)
 // when allocate gives null or init fails.
-HostNode* CreateTag(HostState& s, HostNode* object, int32_t plugin_id, const std::string& name = {});
+HostNode* CreateTag(HostState& state, HostNode* object, int32_t plugin_id, const std::string& name = {});
 // Deletes a document, object, tag or track; tag instances are released first.
-void DeleteNode(HostState& s, HostNode* node);
+void DeleteNode(HostState& state, HostNode* node);
 // The registered plug-in of a tag that may be called; null (with a breach) otherwise.
-const RegisteredPlugin* CallableTag(HostState& s, HostNode* tag, const char* action);
+const RegisteredPlugin* CallableTag(HostState& state, HostNode* tag, const char* action);
 
 // Animates every object's tracks at the current time, then runs, object by
 // object, each tag's execute entry.
-void Evaluate(HostState& s, HostNode* document);
+void Evaluate(HostState& state, HostNode* document);
 
 // The write and read entries on a host stream. read_position, when given,
 // gets the byte of bytes at which the read entry stopped.
-int32_t WriteTag(HostState& s, HostNode* tag, std::vector<uint8_t>* bytes);
-int32_t ReadTag(HostState& s, HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level,
+int32_t WriteTag(HostState& state, HostNode* tag, std::vector<uint8_t>* bytes);
+int32_t ReadTag(HostState& state, HostNode* tag, const std::vector<uint8_t>& bytes, int32_t level,
                 int64_t* read_position);
 
 }  // namespace hostsim

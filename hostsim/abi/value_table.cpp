@@ -8,12 +8,12 @@ namespace hostsim {
 
 namespace {
 
-HostValue* NewValue(HostState& s, Datum datum) {
-  if (s.Fails(FaultPoint::kValueCreate)) return nullptr;
+HostValue* NewValue(HostState& state, Datum datum) {
+  if (state.Fails(FaultPoint::kValueCreate)) return nullptr;
   auto value = std::make_unique<HostValue>();
   value->datum = std::move(datum);
   value->made_for_plugin = true;
-  return s.values.Add(std::move(value));
+  return state.values.Add(std::move(value));
 }
 
 HostValue* ValueCreate() {
@@ -25,23 +25,23 @@ HostValue* ValueCreateInt32(int32_t value) {
 }
 
 int32_t ValueGetInt32(const HostValue* value) {
-  HostState& s = Enter("values.get_int32");
-  if (!CheckValue(s, value, "values.get_int32")) return 0;
+  HostState& state = Enter("values.get_int32");
+  if (!CheckValue(state, value, "values.get_int32")) return 0;
   const auto* held = std::get_if<int32_t>(&value->datum);
   return held != nullptr ? *held : 0;
 }
 
 const HostTime* ValueGetTime(const HostValue* value) {
   static const HostTime kNoTime{0, 1};
-  HostState& s = Enter("values.get_time");
-  if (!CheckValue(s, value, "values.get_time")) return &kNoTime;
+  HostState& state = Enter("values.get_time");
+  if (!CheckValue(state, value, "values.get_time")) return &kNoTime;
   const auto* held = std::get_if<HostTime>(&value->datum);
   return held != nullptr ? held : &kNoTime;
 }
 
 void ValueDestroy(HostValue* value) {
-  HostState& s = Enter("values.destroy");
-  DestroyMadeForPlugin(s, s.values, value, "values.destroy");
+  HostState& state = Enter("values.destroy");
+  DestroyMadeForPlugin(state, state.values, value, "values.destroy");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ namespace kestrove_cli {
 
 namespace {
 
-char Folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+char Folded(char letter) {
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ size_t NameDistance(std::string_view from, std::string_view to, size_t most) {
   return std::min(last[to.size()], over);
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
+bool SameNameIgnoringCase(std::string_view first, std::string_view second) {
+  return first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin(),
+                                                     [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
 std::vector<std::string> ClosestNames(std::string_view typed, const std::vector<std::string>& candidates) {

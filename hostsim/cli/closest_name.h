@@ -21,7 +21,7 @@ constexpr size_t kComparedNameLength = 64;
 size_t NameDistance(std::string_view from, std::string_view to, size_t most = kComparedNameLength);
 
 // The same text, case ignored.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+bool SameNameIgnoringCase(std::string_view first, std::string_view second);
 
 // The candidates nearest typed, in their order, when they are near enough to
 // be what was meant: at most a third of typed's length away (one edit for a

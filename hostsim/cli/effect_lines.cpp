@@ -16,8 +16,8 @@ bool SameTrack(const hostsim::TrackChange& change, const std::string& object, in
   return change.object == object && change.id == id && change.action == action;
 }
 
-bool SameTime(const HostTime& a, const HostTime& b) {
-  return hostsim::TimeText(a) == hostsim::TimeText(b);
+bool SameTime(const HostTime& first, const HostTime& second) {
+  return hostsim::TimeText(first) == hostsim::TimeText(second);
 }
 
 std::string ValueText(int32_t id, const hostsim::Datum& value) {

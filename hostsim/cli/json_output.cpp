@@ -128,17 +128,19 @@ struct EffectRecord {
   json operator()(const hostsim::Breach& breach) const { return {{"kind", "breach"}, {"text", breach.text}}; }
 };
 
-json ParameterJson(const hostsim::PanelParameter& p) {
-  json parameter = {
-      {"id", p.id}, {"symbol", p.symbol}, {"label", p.label}, {"type", hostsim::ParameterKindName(p.kind)}};
-  if (p.kind == hostsim::ParameterKind::kIncludeList) {
-    parameter["objects"] = p.included_objects;
-  } else if (p.kind != hostsim::ParameterKind::kButton) {
-    parameter["value"] = DatumJson(p.value);
+json ParameterJson(const hostsim::PanelParameter& panel_parameter) {
+  json parameter = {{"id", panel_parameter.id},
+                    {"symbol", panel_parameter.symbol},
+                    {"label", panel_parameter.label},
+                    {"type", hostsim::ParameterKindName(panel_parameter.kind)}};
+  if (panel_parameter.kind == hostsim::ParameterKind::kIncludeList) {
+    parameter["objects"] = panel_parameter.included_objects;
+  } else if (panel_parameter.kind != hostsim::ParameterKind::kButton) {
+    parameter["value"] = DatumJson(panel_parameter.value);
   }
-  if (p.kind == hostsim::ParameterKind::kCycle && p.has_entries_container) {
+  if (panel_parameter.kind == hostsim::ParameterKind::kCycle && panel_parameter.has_entries_container) {
     json entries = json::array();
-    for (const hostsim::CycleEntry& entry : p.entries)
+    for (const hostsim::CycleEntry& entry : panel_parameter.entries)
       entries.push_back({{"key", entry.key}, {"label", entry.label}});
     parameter["entries"] = std::move(entries);
   }
@@ -223,7 +225,7 @@ void JsonOutput::State(const TagStateView& state) {
     line["editor"] = state.editor;
     line["render"] = state.render;
   }
-  line["followers"] = ObjectModesJson(state.listed_objects);
+  line["listed"] = ObjectModesJson(state.listed_objects);
   if (state.opposite_objects) line["opposite"] = ObjectModesJson(*state.opposite_objects);
   line["frames"] = state.frames_unread ? json(nullptr) : FramesJson(state.frames);
   out_ << Line(line) << '\n';

@@ -45,7 +45,7 @@ struct TagStateView {
   int32_t editor = HOST_SHOW_DEFAULT;
   int32_t render = HOST_SHOW_DEFAULT;
   // The listed objects: those that still exist of the tag's include lists other
-  // than Opposite objects, in list order (the outputs keep their word "followers").
+  // than Opposite objects, in list order.
   std::vector<ObjectModes> listed_objects;
   // Those of its Opposite objects list that still exist, in list order; none when
   // the tag holds no such list.

@@ -4,8 +4,8 @@ namespace kestrove_cli {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
+bool IsBlank(char character) {
+  return character == ' ' || character == '\t' || character == '\r';
 }
 
 std::string_view Trimmed(std::string_view text) {

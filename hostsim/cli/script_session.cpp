@@ -3,6 +3,7 @@
 #include <new>
 
 #include "hostsim/cli/closest_name.h"
+#include "hostsim/cli/kestrove_tag_view.h"
 #include "hostsim/cli/numbered_names.h"
 #include "hostsim/host.h"
 
@@ -151,7 +152,7 @@ ActionError ScriptSession::ParameterId(std::string_view text, ParameterNames kin
                                    : "no plug-in is loaded to read symbols from (run 'launch' first)";
     return "a parameter number, since " + why + "; got " + Quoted(text);
   }
-  const auto found = description_->symbols.find(std::string(text));
+  const auto found = description_->symbols.find(std::string(tag_view::CurrentSymbol(text)));
   if (found != description_->symbols.end()) {
     *id = found->second;
     return std::nullopt;

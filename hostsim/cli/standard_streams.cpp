@@ -34,13 +34,14 @@ DescriptorBuffer::DescriptorBuffer(int descriptor, int failure, bool line_buffer
   setp(buffer_, buffer_ + sizeof buffer_);
 }
 
-DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type character) {
   if (WriteOut() != 0) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
+  if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
+  *pptr() = traits_type::to_char_type(character);
   pbump(1);
-  if (line_buffered_ && traits_type::to_char_type(c) == '\n' && WriteOut() != 0) return traits_type::eof();
-  return c;
+  if (line_buffered_ && traits_type::to_char_type(character) == '\n' && WriteOut() != 0)
+    return traits_type::eof();
+  return character;
 }
 
 std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize count) {

@@ -30,7 +30,7 @@ class DescriptorBuffer : public std::streambuf {
   void WriteHeldBytes() const;
 
  protected:
-  int_type overflow(int_type c) override;
+  int_type overflow(int_type character) override;
   std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 

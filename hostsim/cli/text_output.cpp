@@ -28,12 +28,12 @@ std::string Plural(size_t count, const std::string& noun, const std::string& nou
                           : nouns);
 }
 
-std::string ValueText(const PanelParameter& p) {
-  if (p.kind == ParameterKind::kButton) return "";
-  if (p.kind != ParameterKind::kIncludeList) return "= " + hostsim::DatumText(p.value);
+std::string ValueText(const PanelParameter& parameter) {
+  if (parameter.kind == ParameterKind::kButton) return "";
+  if (parameter.kind != ParameterKind::kIncludeList) return "= " + hostsim::DatumText(parameter.value);
   std::string names = "[";
-  for (size_t index = 0; index < p.included_objects.size(); ++index)
-    names += (index == 0 ? "" : ", ") + p.included_objects[index];
+  for (size_t index = 0; index < parameter.included_objects.size(); ++index)
+    names += (index == 0 ? "" : ", ") + parameter.included_objects[index];
   return names + "]";
 }
 
@@ -114,7 +114,7 @@ void TextOutput::State(const TagStateView& state) {
   } else {
     Line(state.tag + " on " + ModesText({state.object, state.editor, state.render}));
   }
-  for (const ObjectModes& listed : state.listed_objects) Line("follower " + ModesText(listed), 2);
+  for (const ObjectModes& listed : state.listed_objects) Line("listed " + ModesText(listed), 2);
   if (state.opposite_objects) {
     for (const ObjectModes& opposite : *state.opposite_objects) Line("opposite " + ModesText(opposite), 2);
   }

@@ -134,9 +134,10 @@ std::string Unhandled(uint32_t command) {
   }
 }
 
-bool Overlap(const Segment& a, const Segment& b) {
-  return a.memory_size > 0 && b.memory_size > 0 && a.address < b.address + b.memory_size &&
-         b.address < a.address + a.memory_size;
+bool Overlap(const Segment& first, const Segment& second) {
+  return first.memory_size > 0 && second.memory_size > 0 &&
+         first.address < second.address + second.memory_size &&
+         second.address < first.address + first.memory_size;
 }
 
 // A range of the file that a load command names.

@@ -5,19 +5,19 @@
 namespace hostsim {
 namespace {
 
-bool IsIdentifierStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+bool IsIdentifierStart(char character) {
+  return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') || character == '_';
 }
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+bool IsDigit(char character) {
+  return character >= '0' && character <= '9';
 }
-bool IsIdentifierPart(char c) {
-  return IsIdentifierStart(c) || IsDigit(c);
+bool IsIdentifierPart(char character) {
+  return IsIdentifierStart(character) || IsDigit(character);
 }
 
-std::string DescribeCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x21 && byte <= 0x7e) return std::string("'") + c + "'";
+std::string DescribeCharacter(char character) {
+  const auto byte = static_cast<unsigned char>(character);
+  if (byte >= 0x21 && byte <= 0x7e) return std::string("'") + character + "'";
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02x", byte);
   return std::string("byte ") + hex;

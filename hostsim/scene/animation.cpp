@@ -44,7 +44,7 @@ std::optional<int32_t> AnimatedValueAt(const HostCurve& curve, const HostTime& t
   // No key at or before time has a value: the earliest keys with one count,
   // the last added of them.
   auto first =
-      std::find_if(after, keys.end(), [](const std::unique_ptr<HostKey>& k) { return k->has_value; });
+      std::find_if(after, keys.end(), [](const std::unique_ptr<HostKey>& key) { return key->has_value; });
   if (first == keys.end()) return std::nullopt;
   int32_t value = (*first)->value;
   for (auto key = first + 1; key != keys.end() && CompareTimes((*key)->time, (*first)->time) == 0; ++key) {

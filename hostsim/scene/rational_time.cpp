@@ -15,9 +15,9 @@ struct ExactMagnitude {
   int exponent;
 };
 
-ExactMagnitude Decompose(double x) {
+ExactMagnitude Decompose(double value) {
   int exponent = 0;
-  const double fraction = std::frexp(std::fabs(x), &exponent);
+  const double fraction = std::frexp(std::fabs(value), &exponent);
   return {static_cast<uint64_t>(std::ldexp(fraction, 53)), exponent - 53};
 }
 
@@ -47,16 +47,16 @@ int CompareProductMagnitudes(double x1, double y1, double x2, double y2) {
   return left < right ? -1 : (left > right ? 1 : 0);
 }
 
-int Sign(double x) {
-  return x < 0 ? -1 : (x > 0 ? 1 : 0);
+int Sign(double value) {
+  return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
 // x as an integer when it is a whole number below 2^62 in magnitude, where
 // the product of two fits a 128-bit integer.
-bool AsInteger(double x, int64_t* integer) {
-  if (!(x > -0x1p62 && x < 0x1p62)) return false;
-  *integer = static_cast<int64_t>(x);
-  return static_cast<double>(*integer) == x;
+bool AsInteger(double value, int64_t* integer) {
+  if (!(value > -0x1p62 && value < 0x1p62)) return false;
+  *integer = static_cast<int64_t>(value);
+  return static_cast<double>(*integer) == value;
 }
 
 template <typename T>

@@ -2,8 +2,8 @@
 
 namespace hostsim {
 
-bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return a.lexically_normal() == b.lexically_normal();
+bool SamePath(const std::filesystem::path& first, const std::filesystem::path& second) {
+  return first.lexically_normal() == second.lexically_normal();
 }
 
 }  // namespace hostsim

@@ -21,7 +21,7 @@ struct HostFilename {
 namespace hostsim {
 
 // Whether two names denote the same path once "." and ".." are resolved lexically.
-bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b);
+bool SamePath(const std::filesystem::path& first, const std::filesystem::path& second);
 
 }  // namespace hostsim
 
