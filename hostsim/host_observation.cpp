@@ -25,15 +25,14 @@ const TaggedAllocator& HostObservation::allocator() const {
 }
 
 PluginObjectCounts HostObservation::LivePluginObjects() const {
-  const HostState& s = state_;
   const auto made = [](const auto& object) { return object.made_for_plugin; };
   PluginObjectCounts counts;
-  counts.strings = s.strings.CountIf(made);
-  counts.filenames = s.filenames.CountIf(made);
-  counts.values = s.values.CountIf(made);
-  counts.param_ids = s.param_ids.CountIf(made);
-  counts.bitmaps = s.bitmaps.CountIf([](const HostBitmap&) { return true; });
-  counts.resources = s.resources.CountIf([](const HostResource&) { return true; });
+  counts.strings = state_.strings.CountIf(made);
+  counts.filenames = state_.filenames.CountIf(made);
+  counts.values = state_.values.CountIf(made);
+  counts.param_ids = state_.param_ids.CountIf(made);
+  counts.bitmaps = state_.bitmaps.CountIf([](const HostBitmap&) { return true; });
+  counts.resources = state_.resources.CountIf([](const HostResource&) { return true; });
   return counts;
 }
 

@@ -140,13 +140,12 @@ void HostScene::SetObjectParameter(HostNode* object, int32_t id, int32_t value) 
 }
 
 int32_t HostScene::PressButton(HostNode* tag, int32_t button_id) {
-  HostState& s = state_;
   const RegisteredPlugin* plugin = CallableTag(state_, tag, "PressButton");
   if (plugin == nullptr || plugin->record.message == nullptr) return HOST_ANSWER_FALSE;
-  const HostParamId* id = s.param_ids.Add(std::make_unique<HostParamId>(OneLevelId(button_id)));
+  const HostParamId* id = state_.param_ids.Add(std::make_unique<HostParamId>(OneLevelId(button_id)));
   HostButtonMessage message{id};
   const int32_t answer = plugin->record.message(tag->instance, tag, HOST_MESSAGE_BUTTON_COMMAND, &message);
-  s.param_ids.Destroy(id);
+  state_.param_ids.Destroy(id);
   return answer;
 }
 
@@ -211,34 +210,32 @@ void HostScene::DropIncludeList(HostNode* tag, std::optional<int32_t> parameter_
 
 Panel HostScene::BuildPanel(HostNode* tag, std::optional<int32_t> requested_id, int32_t requested_data_type,
                             int32_t requested_creator) {
-  HostState& s = state_;
   Panel panel;
   const RegisteredPlugin* plugin = CallableTag(state_, tag, "BuildPanel");
   if (plugin == nullptr || plugin->record.get_description == nullptr) return panel;
   HostDescription description;
   if (requested_id)
-    description.requested = s.param_ids.Add(
+    description.requested = state_.param_ids.Add(
         std::make_unique<HostParamId>(OneLevelId(*requested_id, requested_data_type, requested_creator)));
-  s.building_description = &description;
+  state_.building_description = &description;
   panel.built = true;
   panel.hook_answer = plugin->record.get_description(tag->instance, tag, &description, &panel.flags);
-  s.building_description = nullptr;
+  state_.building_description = nullptr;
   if (description.loaded) {
-    if (const DescriptionResource* resource = s.descriptions.Find(description.type_id)) {
+    if (const DescriptionResource* resource = state_.descriptions.Find(description.type_id)) {
       panel.parameters = ReadPanelParameters(description, *resource, *tag);
     }
   }
-  if (description.requested != nullptr) s.param_ids.Destroy(description.requested);
+  if (description.requested != nullptr) state_.param_ids.Destroy(description.requested);
   return panel;
 }
 
 Panel HostScene::BuildPanelOnCopy(HostNode* tag, std::optional<int32_t> requested_id, std::string* error) {
-  HostState& s = state_;
-  if (CallableTag(s, tag, "BuildPanelOnCopy") == nullptr) return {};
+  if (CallableTag(state_, tag, "BuildPanelOnCopy") == nullptr) return {};
   std::string reason = "tag \"" + tag->name + "\" is on no object, so no copy of a document holds it";
   HostNode* copy = nullptr;
   if (tag->object != nullptr)
-    copy = CopyDocument(s, *tag->document, tag->document->name + " (panel)", &reason);
+    copy = CopyDocument(state_, *tag->document, tag->document->name + " (panel)", &reason);
   if (copy == nullptr) {
     if (error != nullptr) *error = reason;
     return {};
@@ -251,9 +248,9 @@ Panel HostScene::BuildPanelOnCopy(HostNode* tag, std::optional<int32_t> requeste
                                    [tag](const auto& candidate) { return candidate.get() == tag; });
   HostNode& copied_object = *copy->objects[static_cast<size_t>(object_at - document.objects.begin())];
   HostNode* copied_tag = copied_object.tags[static_cast<size_t>(tag_at - tag->object->tags.begin())].get();
-  hostsim::Evaluate(s, copy);
+  hostsim::Evaluate(state_, copy);
   Panel panel = BuildPanel(copied_tag, requested_id);
-  hostsim::DeleteNode(s, copy);
+  hostsim::DeleteNode(state_, copy);
   return panel;
 }
 
