@@ -25,6 +25,7 @@ awk -v root="$root" '
     test = $0
     sub(/^.* Test +#[0-9]+: /, "", test)
     sub(/ \.+.*$/, "", test)
+    sub(/ +#.*$/, "", test)
     failed[test] = ($0 ~ /\*\*\*|Failed|Exception|Timeout/)
     if (failed[test]) order[++count] = test
     next
