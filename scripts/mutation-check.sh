@@ -255,6 +255,26 @@ for entry in "${all[@]}"; do
   copy_add_file "$file"
 done
 
+# Before anything is built: a fault whose original text the source no longer
+# holds exactly once (the code moved or was reworded) is named with the line of
+# this script to change, and the run stops.
+stale=0
+for index in "${!all[@]}"; do
+  if [ -f "${files[$index]}" ]; then
+    found="$(python3 -c 'import sys; print(open(sys.argv[1]).read().count(sys.argv[2].replace("\\n", "\n")))' \
+      "${files[$index]}" "${originals[$index]}")"
+    [ "$found" = 1 ] && continue
+    why="${files[$index]} holds its original text $found times, not once"
+  else
+    why="there is no file ${files[$index]}"
+  fi
+  line="$(grep -nF -- "|${descriptions[$index]}'" scripts/mutation-check.sh | head -n 1 | cut -d: -f1)"
+  echo "mutation check: the fault '${descriptions[$index]}' no longer applies: $why;" \
+    "change its entry at scripts/mutation-check.sh:$line to the source as it is now" >&2
+  stale=$(( stale + 1 ))
+done
+[ "$stale" -eq 0 ] || exit 1
+
 # The tests that cover each file of the windows faults, as labels, from the
 # build: with the file touched, a dry run (ninja -n) lists what ninja would
 # link again, the test programs that hold the file and the plug-in (then the
