@@ -97,6 +97,21 @@ for index in "${!fuzzers[@]}"; do
   if [ "$run_status" -ne 0 ]; then
     echo "$fuzzer: FAILED (exit $run_status); the report:" >&2
     grep -v -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 60 >&2
+    # What was found, where the input is and how to run it again. The fuzzer's
+    # own check prints "*** WHAT" (the differential fuzzer: the first effect in
+    # which the tag and its model differ); else the sanitizer's line.
+    kind="$(grep -m 1 -E '^\*\*\* ' "$work/log" ||
+      grep -m 1 -o -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+|runtime error: .*' "$work/log" ||
+      echo "exit $run_status without a report line")"
+    artifact="$(grep -m 1 -o -E 'Test unit written to [^ ]+' "$work/log" | sed 's/^Test unit written to //' || true)"
+    echo "$fuzzer: found: $kind" >&2
+    if [ -n "$artifact" ]; then
+      echo "$fuzzer: the input: $artifact" >&2
+      echo "$fuzzer: replay: build/fuzz/fuzz/$fuzzer $artifact" >&2
+    fi
+    checks="fuzz/$fuzzer.cpp"
+    [ "$fuzzer" = tag_differential_fuzzer ] && checks="$checks, the tag's reference model fuzz/tag_model.cpp"
+    echo "$fuzzer: its checks: $checks; the whole log: $work/log" >&2
     status=$run_status
     continue
   fi
