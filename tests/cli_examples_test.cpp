@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUpdateExpected =
-    "after an intended change of the output, 'bash scripts/update-expected.sh' rewrites it and shows the diff";
+    "after an intended change of the output, 'bash scripts/update-expected.sh' rewrites it and shows the "
+    "diff";
 
 class ExampleTest : public testing::TestWithParam<const char*> {};
 

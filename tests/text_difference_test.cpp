@@ -23,7 +23,8 @@ TEST(TextDifferenceTest, NamesTheFirstDifferingLineOnly) {
       {"second line", "a\nb\nc\n", "a\nB\nc\n",
        "actual differs from expected first at line 2, column 1:\n  actual:   b\n  expected: B"},
       {"actual shorter", "a\n", "a\nb\n",
-       "actual differs from expected first at line 2, column 1:\n  actual:   (the text ends before this line)\n"
+       "actual differs from expected first at line 2, column 1:\n  actual:   (the text ends before this "
+       "line)\n"
        "  expected: b"},
       {"long line cut around the difference", long_line + "y", long_line + "z",
        "actual differs from expected first at line 1, column 1001:\n  actual:   ..." + std::string(40, 'x') +
