@@ -92,8 +92,9 @@ for index in "${!fuzzers[@]}"; do
   echo
   echo "== $fuzzer: a budget of ${budgets[$index]} s"
   # libFuzzer's last status line carries the coverage: cov (edges) and ft (features).
-  grep -E 'cov: ' "$work/log" | tail -n 1
-  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log"
+  # A run that fails on its first input has neither: the report below says why.
+  grep -E 'cov: ' "$work/log" | tail -n 1 || true
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log" || true
   if [ "$run_status" -ne 0 ]; then
     echo "$fuzzer: FAILED (exit $run_status); the report:" >&2
     grep -v -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 60 >&2
