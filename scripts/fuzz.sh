@@ -13,6 +13,9 @@
 # or a finding of the fuzzer's own checks; the input is left in
 # build/fuzz/artifacts/ and replays with build/fuzz/fuzz/FUZZER FILE (the Mach-O
 # loader fuzzer's with KESTROVE_FUZZ_DYLIB and KESTROVE_FUZZ_CDHASH set as below).
+# A failure ends with what was found (the fuzzer's own "*** ..." line, for the
+# differential fuzzer the first effect in which tag and model differ, or the
+# sanitizer's), the input's path, the replay command and the fuzzer's files.
 # --grow merges into the seeds only the inputs that reach new code; commit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
