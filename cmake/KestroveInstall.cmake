@@ -5,7 +5,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The note for the person who installs it, beside the folder.
-configure_file(${PROJECT_SOURCE_DIR}/docs/INSTALL.txt.in ${PROJECT_BINARY_DIR}/INSTALL.txt @ONLY)
+# CRLF: older Notepad shows a note of LF line endings as one line.
+configure_file(${PROJECT_SOURCE_DIR}/docs/INSTALL.txt.in ${PROJECT_BINARY_DIR}/INSTALL.txt @ONLY NEWLINE_STYLE CRLF)
 
 function(kestrove_install_plugin target)
   set(file_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -127,6 +127,18 @@ HostRun& TheHost() {
   return run;
 }
 
+// The first line at which the host's effects and the model's part, for the
+// report's first line: the lists in full can run to hundreds of lines.
+std::string FirstDifference(const std::vector<std::string>& host, const std::vector<std::string>& model) {
+  size_t at = 0;
+  while (at < host.size() && at < model.size() && host[at] == model[at]) ++at;
+  const auto side = [at](const std::vector<std::string>& lines) {
+    return at < lines.size() ? "\"" + lines[at] + "\"" : std::string("nothing more");
+  };
+  return "first difference at effect " + std::to_string(at + 1) + ": host " + side(host) + ", model " +
+         side(model);
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::vector<std::string>& trail) {
   std::fprintf(stderr, "\n*** tag differential: %s\n--- actions:\n", what.c_str());
   for (const std::string& step : trail) std::fprintf(stderr, "  %s\n", step.c_str());
@@ -558,7 +570,7 @@ class Session {
     host_.effects().Clear();
     std::vector<std::string>& expected = model_.effects();
     if (seen != expected) {
-      std::string both = "effects differ after the last action:";
+      std::string both = "effects differ after the last action, " + FirstDifference(seen, expected) + ":";
       for (const std::string& line : seen) both += "\n    host  " + line;
       for (const std::string& line : expected) both += "\n    model " + line;
       Fail(both, trail_);

@@ -13,6 +13,9 @@
 # or a finding of the fuzzer's own checks; the input is left in
 # build/fuzz/artifacts/ and replays with build/fuzz/fuzz/FUZZER FILE (the Mach-O
 # loader fuzzer's with KESTROVE_FUZZ_DYLIB and KESTROVE_FUZZ_CDHASH set as below).
+# A failure ends with what was found (the fuzzer's own "*** ..." line, for the
+# differential fuzzer the first effect in which tag and model differ, or the
+# sanitizer's), the input's path, the replay command and the fuzzer's files.
 # --grow merges into the seeds only the inputs that reach new code; commit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -92,22 +95,27 @@ for index in "${!fuzzers[@]}"; do
   echo
   echo "== $fuzzer: a budget of ${budgets[$index]} s"
   # libFuzzer's last status line carries the coverage: cov (edges) and ft (features).
-  grep -E 'cov: ' "$work/log" | tail -n 1
-  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log"
+  # A run that fails on its first input has neither: the report below says why.
+  grep -E 'cov: ' "$work/log" | tail -n 1 || true
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$work/log" || true
   if [ "$run_status" -ne 0 ]; then
     echo "$fuzzer: FAILED (exit $run_status); the report:" >&2
     grep -v -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 60 >&2
-    # What was found, where the input is, and how to run it again.
-    kind="$(grep -m 1 -o -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+|runtime error: .*|==[0-9]+== ?ERROR: [^:]+: [a-z-]+' "$work/log" ||
-      grep -m 1 -E 'Assertion|differ|mismatch|FAIL' "$work/log" || echo "exit $run_status without a report line")"
+    # What was found, where the input is and how to run it again. The fuzzer's
+    # own check prints "*** WHAT" (the differential fuzzer: the first effect in
+    # which the tag and its model differ); else the sanitizer's line.
+    kind="$(grep -m 1 -E '^\*\*\* ' "$work/log" ||
+      grep -m 1 -o -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+|runtime error: .*' "$work/log" ||
+      echo "exit $run_status without a report line")"
     artifact="$(grep -m 1 -o -E 'Test unit written to [^ ]+' "$work/log" | sed 's/^Test unit written to //' || true)"
     echo "$fuzzer: found: $kind" >&2
     if [ -n "$artifact" ]; then
       echo "$fuzzer: the input: $artifact" >&2
-      echo "$fuzzer: replay: build/fuzz/fuzz/$fuzzer $artifact   (its checks are in fuzz/, see fuzz/CMakeLists.txt)" >&2
-    else
-      echo "$fuzzer: no input was written (the whole log: $work/log)" >&2
+      echo "$fuzzer: replay: build/fuzz/fuzz/$fuzzer $artifact" >&2
     fi
+    checks="fuzz/$fuzzer.cpp"
+    [ "$fuzzer" = tag_differential_fuzzer ] && checks="$checks, the tag's reference model fuzz/tag_model.cpp"
+    echo "$fuzzer: its checks: $checks; the whole log: $work/log" >&2
     status=$run_status
     continue
   fi

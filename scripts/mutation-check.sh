@@ -255,6 +255,36 @@ for entry in "${all[@]}"; do
   copy_add_file "$file"
 done
 
+# Before anything is built: a fault whose original text the source no longer
+# holds exactly once (the code moved or was reworded) is named with the line of
+# this script to change, and the run stops.
+# One python for all of them: a start of python per fault costs seconds.
+stale_program='
+import sys
+args = sys.argv[1:]
+script = open("scripts/mutation-check.sh").read().splitlines()
+stale = 0
+for path, original, description in zip(args[0::3], args[1::3], args[2::3]):
+    try:
+        found = open(path).read().count(original.replace("\\n", "\n"))
+    except FileNotFoundError:
+        why = f"there is no file {path}"
+    else:
+        if found == 1:
+            continue
+        why = f"{path} holds its original text {found} times, not once"
+    line = next(n for n, text in enumerate(script, 1) if f"|{description}\x27" in text)
+    print(f"mutation check: the fault \x27{description}\x27 no longer applies: {why};"
+          f" change its entry at scripts/mutation-check.sh:{line} to the source as it is now", file=sys.stderr)
+    stale += 1
+sys.exit(1 if stale else 0)
+'
+triples=()
+for index in "${!all[@]}"; do
+  triples+=("${files[$index]}" "${originals[$index]}" "${descriptions[$index]}")
+done
+python3 -c "$stale_program" "${triples[@]}" || exit 1
+
 # The tests that cover each file of the windows faults, as labels, from the
 # build: with the file touched, a dry run (ninja -n) lists what ninja would
 # link again, the test programs that hold the file and the plug-in (then the

@@ -3,7 +3,8 @@
 # current build, the way tests/cli_examples_test.cpp and
 # tests/cli_timeline_test.cpp make what they compare them with:
 # the stand-in host run in an empty folder of its own, the example's path as
-# its argument, nothing on standard input. Then shows what changed. Run it
+# its argument, nothing on standard input; and the counts that
+# scripts/doc-facts.sh takes from the source. Then shows what changed. Run it
 # after an intended change of the output; review the diff and commit it with
 # the change.
 set -euo pipefail
@@ -59,9 +60,13 @@ if ! cmp -s "$scratch/demo.out" examples/demo.expected; then
 fi
 
 echo
+echo "== rewrite the counts the texts take from the source"
+bash scripts/doc-facts.sh || failed=$((failed + 1))
+
+echo
 echo "== what changed (review it, then commit it with the change that made it)"
-git --no-pager diff --stat -- examples docs/demo-timeline.svg
-git --no-pager diff -- examples docs/demo-timeline.svg
+git --no-pager diff --stat -- examples docs/demo-timeline.svg docs/reliability.md
+git --no-pager diff -- examples docs/demo-timeline.svg docs/reliability.md
 
 if [ "$failed" -ne 0 ]; then
   echo "!! $failed run(s) failed as the tests would; see above" >&2

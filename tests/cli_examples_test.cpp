@@ -8,11 +8,16 @@
 #include <string>
 
 #include "tests/support/host_program.h"
+#include "tests/support/text_difference.h"
 
 namespace kestrove_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kUpdateExpected =
+    "after an intended change of the output, 'bash scripts/update-expected.sh' rewrites it and shows the "
+    "diff";
 
 class ExampleTest : public testing::TestWithParam<const char*> {};
 
@@ -21,9 +26,8 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
   const HostRun run = RunHost("'" + script.string() + "'");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")))
-      << "after an intended change of the output, 'bash scripts/update-expected.sh' rewrites it and shows "
-         "the diff";
+  EXPECT_PRED_FORMAT2(SameText, run.out, ReadFile(Examples() / (std::string(GetParam()) + ".expected")))
+      << kUpdateExpected;
 }
 
 // Named by the example's file, with '_' for '-' as test names need.
@@ -43,9 +47,9 @@ TEST(CliTest, StandardInputRunsLikeAScript) {
   const std::string expected = ReadFile(Examples() / "start.expected");
   const HostRun without_argument = RunHost("", script);
   EXPECT_EQ(without_argument.status, 0) << without_argument.err;
-  EXPECT_EQ(without_argument.out, expected);
+  EXPECT_PRED_FORMAT2(SameText, without_argument.out, expected) << kUpdateExpected;
   const HostRun with_dash = RunHost("-", script);
-  EXPECT_EQ(with_dash.out, expected);
+  EXPECT_PRED_FORMAT2(SameText, with_dash.out, expected) << kUpdateExpected;
 }
 
 struct BadLine {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/host_program.h"
+#include "tests/support/text_difference.h"
 
 namespace kestrove_test {
 namespace {
@@ -243,8 +244,10 @@ TEST(CliTest, SvgOfTheDemoIsAWellFormedSelfContainedPicture) {
   const std::string bytes = ReadFile(svg);
   fs::remove(svg);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, ReadFile(Examples() / "demo.expected"));  // the text output is unchanged
-  EXPECT_EQ(bytes, ReadFile(Examples().parent_path() / "docs" / "demo-timeline.svg"))
+  // The text output is unchanged.
+  EXPECT_PRED_FORMAT2(SameText, run.out, ReadFile(Examples() / "demo.expected"))
+      << "after an intended change, 'bash scripts/update-expected.sh' rewrites examples/demo.expected";
+  EXPECT_PRED_FORMAT2(SameText, bytes, ReadFile(Examples().parent_path() / "docs" / "demo-timeline.svg"))
       << "the README's picture is out of date: after an intended change, 'bash scripts/update-expected.sh' "
          "makes it again and shows the diff";
   const SvgPicture picture = ParseSvg(bytes);
