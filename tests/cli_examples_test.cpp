@@ -323,17 +323,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{
             "RemoveOfAnUnlistedFrame",
             std::string(kStarted) + "set blink To 20\npress blink \"Add frames\"\nremove-frame blink 15\n",
-            "line 9: remove-frame: expected a listed frame for FRAME (blink lists 0, 10 and 20), got 15"},
+            "line 9: remove-frame: expected a listed frame for FRAME (blink lists frames 0, 10 and 20), got "
+            "15"},
+        BadLine{"RemoveOfAFrameBesideTheOnlyListed",
+                std::string(kStarted) +
+                    "set blink KESTROVE_FRAME 5\npress blink KESTROVE_ADD_FRAME\nremove-frame blink 15\n",
+                "line 9: remove-frame: expected a listed frame for FRAME (blink lists only frame 5), got 15"},
         BadLine{
             "RemoveOfAnUnlistedFrameOfALongList",
             std::string(kStarted) + "press blink \"Add frames\"\nremove-frame blink 15\n",
             "line 8: remove-frame: expected a listed frame for FRAME ('frames blink' lists them), got 15; "
-            "the nearest listed are 10 and 20"},
+            "the nearest listed frames are 10 and 20"},
         BadLine{
             "RemoveBeyondALongList",
             std::string(kStarted) + "press blink \"Add frames\"\nremove-frame blink 101\n",
             "line 8: remove-frame: expected a listed frame for FRAME ('frames blink' lists them), got 101; "
-            "the nearest listed are 100"},
+            "the nearest listed frame is 100"},
         BadLine{"RemoveOfAFrameThatIsNoNumber", std::string(kStarted) + "remove-frame blink ten\n",
                 "line 7: remove-frame: expected a whole number for FRAME, got 'ten'"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
