@@ -80,10 +80,8 @@ std::string KindText(const hostsim::DescriptionParameter& parameter) {
   } else if (parameter.maximum) {
     text += " of at most " + std::to_string(*parameter.maximum);
   }
-  std::string entries;
-  for (const auto& [value, label] : parameter.entries)
-    entries += (entries.empty() ? ": " : ", ") + std::to_string(value) + " " + label;
-  return text + entries;
+  if (!parameter.entries.empty()) text += ": " + EntriesText(parameter);
+  return text;
 }
 
 }  // namespace
