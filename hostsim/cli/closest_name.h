@@ -39,15 +39,15 @@ constexpr size_t kFartherCandidates = 2;
 // order, at most kMostCandidates and at most kFartherCandidates edits
 // farther than the nearest. A candidate is as near as the nearest of
 // its names; a name is near when ClosestNames would take it. Blanks, '_' and
-// '-' count as the same letter, so "ADD_FRAMES" is a spelling of "Add
-// frames". When every candidate's first name starts with a prefix up to a
+// '-' count as the same letter, so "NEW_ITEMS" is a spelling of "New
+// items". When every candidate's first name starts with a prefix up to a
 // '_' (a family's "NAME_"), the names are compared without it too, and a
 // typed name with it is compared to the other names (labels) without it.
 std::vector<size_t> ClosestCandidates(std::string_view typed,
                                       const std::vector<std::vector<std::string>>& candidates);
 
 // A name as a line would give it: 'play', or in double quotes when it holds
-// a blank: "Add frames".
+// a blank: "Lamp 2".
 std::string QuotedName(std::string_view name);
 
 // "; did you mean 'play'?", "; did you mean 'A' or 'B'?" or, for a name

@@ -34,8 +34,7 @@ ActionError ParseFraction(std::string_view text, std::string_view what, HostTime
 // press". None for a kind set writes.
 std::optional<std::string_view> KindSetRefuses(hostsim::ParameterKind kind);
 
-// A drop-down's fixed entries as help and errors list them: "0 Editor and
-// render, 1 Editor only, 2 Render only".
+// A drop-down's fixed entries as help and errors list them: "0 Off, 1 On".
 std::string EntriesText(const hostsim::DescriptionParameter& drop_down);
 
 // VALUE for a drop-down with fixed entries: an entry's label (case ignored)
