@@ -132,7 +132,8 @@ std::vector<size_t> ClosestCandidates(std::string_view typed,
     }
     if (nearest) near.emplace_back(*nearest, index);
   }
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By distance, ties by index: in the candidates' order.
+  std::sort(near.begin(), near.end());
   std::vector<size_t> closest;
   for (const auto& [distance, index] : near) {
     if (closest.size() == kMostCandidates || distance > near.front().first + kFartherCandidates) break;
