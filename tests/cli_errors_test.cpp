@@ -98,7 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
                         "> quit\nend of run: clean", ""},
         CommandLineCase{"SvgWithAnEqualsSignAndNoFile",
                         [](const fs::path&) { return std::string("--svg= -"); }, 2, "",
-                        "kestrove-host: --svg= needs the FILE to write the timelines to (see --help)\n"}),
+                        "kestrove-host: --svg= needs the FILE to write the timelines to (see --help)\n"},
+        // help from the shell answers as the line does, without a run around it.
+        CommandLineCase{"HelpOfAnAction", [](const fs::path&) { return std::string("help set"); }, 0,
+                        "  set TAG PARAMETER VALUE  example: set blink KESTROVE_FRAME 10\n", ""},
+        CommandLineCase{"HelpOfEveryAction", [](const fs::path&) { return std::string("help"); }, 0,
+                        "Actions:\n  load [PATH] ", ""},
+        CommandLineCase{"HelpAsJson", [](const fs::path&) { return std::string("--json help bake"); }, 0,
+                        "{\"kind\":\"help\",\"text\":\"  bake TAG ", ""},
+        CommandLineCase{
+            "HelpOfAMistypedAction", [](const fs::path&) { return std::string("help plya"); }, 2, "",
+            "kestrove-host: help: expected an action for ACTION, got 'plya'; did you mean 'play'? "
+            "(see --help)\n"},
+        CommandLineCase{"HelpOfTwoActions", [](const fs::path&) { return std::string("help play set"); }, 2,
+                        "",
+                        "kestrove-host: help takes one ACTION at most, got 'play' and 'set' (see --help)\n"},
+        // A script a user called help is theirs to run.
+        CommandLineCase{"AScriptCalledHelp",
+                        [](const fs::path& folder) {
+                          fs::create_directories(folder);
+                          std::ofstream(folder / "help") << "quit\n";
+                          return std::string("help");
+                        },
+                        0, "> quit\nend of run: clean", ""}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 // Standard input that holds no script, and standard streams that are closed

@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: render: expected FIRST LAST [CHUNK], got one too many: '3'"},
         BadLine{"SetUnknownSymbol", std::string(kStarted) + "set blink KESTROVE_FRAMES 3\n",
                 "line 7: set: expected a symbol or label of the description ('help set' lists them) or a "
-                "number, got 'KESTROVE_FRAMES'; did you mean 'KESTROVE_FRAME'?"},
+                "number, got 'KESTROVE_FRAMES'; did you mean 'KESTROVE_FRAME_LIST' (\"Frames\") or "
+                "'KESTROVE_FRAME' "
+                "(\"Frame\")?"},
         BadLine{
             "PressOnAnUnknownTag", std::string(kStarted) + "press lamp KESTROVE_ADD_FRAME\n",
             "line 7: press: expected a tag of document Scene ('tags' lists them), but there is none called "
@@ -298,9 +300,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{
             "HelpOfAnActionTypo", "help remove-frames\n",
             "line 1: help: expected an action for ACTION, got 'remove-frames'; did you mean 'remove-frame'?"},
+        // Symbols and labels weigh together: ADD_FRAMES spells the label "Add frames".
         BadLine{"SymbolOfAButtonTypo", std::string(kStarted) + "set blink KESTROVE_ADD_FRAMES 1\n",
                 "line 7: set: expected a symbol or label of the description ('help set' lists them) or a "
-                "number, got 'KESTROVE_ADD_FRAMES'; did you mean 'KESTROVE_ADD_FRAME'?"},
+                "number, got 'KESTROVE_ADD_FRAMES'; did you mean 'KESTROVE_ADD_PATTERN' (\"Add frames\") or "
+                "'KESTROVE_ADD_FRAME' (\"Add frame\")?"},
+        BadLine{"SymbolWithoutItsPrefix", std::string(kStarted) + "press blink ADD_FRAMES\n",
+                "line 7: press: expected a symbol or label of the description ('help press' lists them) or a "
+                "number, got 'ADD_FRAMES'; did you mean 'KESTROVE_ADD_PATTERN' (\"Add frames\") or "
+                "'KESTROVE_ADD_FRAME' (\"Add frame\")?"},
+        BadLine{"LabelWithoutItsWords", std::string(kStarted) + "press blink Convert\n",
+                "line 7: press: expected a symbol or label of the description ('help press' lists them) or a "
+                "number, got 'Convert'; did you mean \"Convert to keyframes\"?"},
+        // An action typed where a parameter goes, with the button it presses.
+        BadLine{
+            "AnActionForAButton", std::string(kStarted) + "press blink Bake\n",
+            "line 7: press: expected a symbol or label of the description ('help press' lists them) or a "
+            "number, got 'Bake'; did you mean the action 'bake', which presses \"Convert to keyframes\"?"},
+        BadLine{"AnActionForAParameter", std::string(kStarted) + "set blink plya 1\n",
+                "line 7: set: expected a symbol or label of the description ('help set' lists them) or a "
+                "number, got 'plya'; did you mean the action 'play'?"},
         BadLine{"LabelTypo", std::string(kStarted) + "set blink Evry 4\n",
                 "line 7: set: expected a symbol or label of the description ('help set' lists them) or a "
                 "number, got 'Evry'; did you mean 'Every'?"},
@@ -310,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         // press suggests only buttons: KESTROVE_FRAME is nearer but no button.
         BadLine{"PressSuggestsButtons", std::string(kStarted) + "press blink KESTROVE_FRAMEE\n",
                 "line 7: press: expected a symbol or label of the description ('help press' lists them) or a "
-                "number, got 'KESTROVE_FRAMEE'; did you mean 'KESTROVE_ADD_FRAME'?"},
+                "number, got 'KESTROVE_FRAMEE'; did you mean 'KESTROVE_ADD_FRAME' (\"Add frame\")?"},
         BadLine{"ObjectTypo", std::string(kStarted) + "object Lamp\ninclude-add blink Lamb\n",
                 "line 8: include-add: expected an object of document Scene, but there is none called 'Lamb'; "
                 "did you mean 'Lamp'?"},
@@ -327,17 +346,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{
             "RemoveOfAnUnlistedFrame",
             std::string(kStarted) + "set blink To 20\npress blink \"Add frames\"\nremove-frame blink 15\n",
-            "line 9: remove-frame: expected a listed frame for FRAME (blink lists 0, 10 and 20), got 15"},
+            "line 9: remove-frame: expected a listed frame for FRAME (blink lists frames 0, 10 and 20), got "
+            "15"},
+        BadLine{"RemoveOfAFrameBesideTheOnlyListed",
+                std::string(kStarted) +
+                    "set blink KESTROVE_FRAME 5\npress blink KESTROVE_ADD_FRAME\nremove-frame blink 15\n",
+                "line 9: remove-frame: expected a listed frame for FRAME (blink lists only frame 5), got 15"},
         BadLine{
             "RemoveOfAnUnlistedFrameOfALongList",
             std::string(kStarted) + "press blink \"Add frames\"\nremove-frame blink 15\n",
             "line 8: remove-frame: expected a listed frame for FRAME ('frames blink' lists them), got 15; "
-            "the nearest listed are 10 and 20"},
+            "the nearest listed frames are 10 and 20"},
         BadLine{
             "RemoveBeyondALongList",
             std::string(kStarted) + "press blink \"Add frames\"\nremove-frame blink 101\n",
             "line 8: remove-frame: expected a listed frame for FRAME ('frames blink' lists them), got 101; "
-            "the nearest listed are 100"},
+            "the nearest listed frame is 100"},
         BadLine{"RemoveOfAFrameThatIsNoNumber", std::string(kStarted) + "remove-frame blink ten\n",
                 "line 7: remove-frame: expected a whole number for FRAME, got 'ten'"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });

@@ -187,6 +187,7 @@ const std::map<std::string, Schema>& Schemas() {
         {"has_curve", Type::kBoolean},
         {"keys", Type::kArray}}},
       {"help", {{"text", Type::kString}}},
+      {"note", {{"text", Type::kString}}},
       {"error", {{"line", Type::kInteger}, {"action", Type::kString}, {"message", Type::kString}}},
       {"end", {{"exit_status", Type::kInteger}, {"stopped_at_line", Type::kIntegerOrNull}}},
       // The host's effects.
@@ -242,7 +243,7 @@ const char* const kEveryKind[] = {
     ("load\nmessage 1\nstart\ndocument Scene\nrate 25\nobject Cube\nobject Lamp\ntag blink Cube\n"
      "include-set blink Lamp\nset blink KESTROVE_FRAME 10\npress blink KESTROVE_ADD_FRAME\n"
      "tags\nstate blink\nframes blink\npanel blink\nplay 0 12\nrender 0 12 5\nfault track_allocate 1\n"
-     "bake blink\nbake blink\ntracks Cube\n"
+     "bake blink\nbake blink\ntracks Cube\nset blink KESTROVE_SWITCH 7\n"
      "help play\nopen /nonexistent/kestrove.ksdf Missing\n"),
     // An allocation that fails and breaches of the lifecycle.
     ("load\nmessage 1\nstart\ndocument Scene\nobject Cube\ntag blink Cube\nfault allocation 1\n"

@@ -91,6 +91,35 @@ TEST(CliNamesTest, ClosestNamesAreTheNearestWithinAThirdOfTheName) {
     EXPECT_EQ(kestrove_cli::ClosestNames(row.typed, row.candidates), row.closest) << row.typed;
 }
 
+struct ClosestOfSeveral {
+  const char* typed;
+  std::vector<std::vector<std::string>> candidates;
+  std::vector<size_t> closest;
+};
+
+TEST(CliNamesTest, ClosestCandidatesWeighEveryNameOfEach) {
+  const std::vector<std::vector<std::string>> buttons = {
+      {"K_ADD_FRAME", "Add frame"}, {"K_ADD_PATTERN", "Add frames"}, {"K_SHIFT_FRAMES", "Shift frames"}};
+  const ClosestOfSeveral table[] = {
+      // A label spelt as a symbol is nearer than a symbol one letter off.
+      {"K_ADD_FRAMES", buttons, {1, 0}},
+      {"ADD_FRAMES", buttons, {1, 0}},
+      {"add-frames", buttons, {1, 0}},
+      // The family's prefix alone is no name of any.
+      {"K_", buttons, {}},
+      {"K_SHIFT_FRAME", buttons, {2}},
+      // Ties keep their order; farther than two edits past the nearest is left out.
+      {"Add framez", buttons, {0, 1}},
+      {"abcdefghijkl", {{"abcdefghijkX"}, {"abcdefghXYZW"}, {"abcdefghijXY"}}, {0, 2}},
+      // At most three.
+      {"name", {{"nameA"}, {"nameB"}, {"nameC"}, {"nameD"}}, {0, 1, 2}},
+      // No shared prefix: names compare as they are.
+      {"Lamb", {{"Lamp"}, {"Cube"}}, {0}},
+  };
+  for (const ClosestOfSeveral& row : table)
+    EXPECT_EQ(kestrove_cli::ClosestCandidates(row.typed, row.candidates), row.closest) << row.typed;
+}
+
 struct NamedLine {
   const char* name;
   std::string line;

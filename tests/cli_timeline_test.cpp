@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, WrappedTimelineTest, testing::Values(101, 1000)
 struct SvgPicture {
   std::vector<std::string> texts;          // every <text>, as a reader sees it
   std::vector<std::string> switch_titles;  // the tooltips of the switch marks
+  std::vector<std::string> slice_titles;   // the tooltips of the slice marks
   std::vector<std::string> outside_refs;   // references a browser would fetch
   std::string root;
 };
@@ -176,6 +177,9 @@ void Collect(xmlNode* node, SvgPicture* picture) {
     if (name == "title" && node->parent != nullptr &&
         std::string("path") == reinterpret_cast<const char*>(node->parent->name))
       picture->switch_titles.push_back(Content(node));
+    if (name == "title" && node->parent != nullptr &&
+        std::string("line") == reinterpret_cast<const char*>(node->parent->name))
+      picture->slice_titles.push_back(Content(node));
     if (name == "image" || name == "script" || name == "foreignObject" || name == "style")
       picture->outside_refs.push_back("<" + name + ">");
     for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
@@ -234,6 +238,40 @@ TEST(CliTest, AListedFirstFrameIsMarkedInTheTimelineAndThePicture) {
       << run.out;
   const SvgPicture picture = ParseSvg(bytes);
   EXPECT_TRUE(HasText(picture, "switches at frames 0 and 5")) << bytes;
+}
+
+// A farm render's slices are in the picture where the text timeline marks
+// them, each with its frames; a play has none, and no legend for them.
+TEST(CliTest, TheSlicesOfARenderAreMarkedInThePictureAsInTheText) {
+  struct Case {
+    std::string playback;
+    std::string slice_row;                  // the text timeline's, empty for none
+    std::vector<std::string> slice_titles;  // the picture's, the legend's first
+  };
+  const Case cases[] = {
+      {"render 0 9 4\n",
+       "  slices       |   |   |",
+       {"slice", "slice of frames 0 to 3", "slice of frames 4 to 7", "slice of frames 8 to 9"}},
+      {"render 3 5 1\n",
+       "  slices       |||",
+       {"slice", "slice of frames 3 to 3", "slice of frames 4 to 4", "slice of frames 5 to 5"}},
+      {"play 0 9\n", "", {}},
+  };
+  for (const Case& row : cases) {
+    const fs::path svg = fs::temp_directory_path() / ("kestrove-slices-" + std::to_string(getpid()) + ".svg");
+    const HostRun run = RunHost("--svg '" + svg.string() + "' -", std::string(kTwoFrames) + row.playback);
+    const std::string bytes = ReadFile(svg);
+    fs::remove(svg);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string slice_row;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("  slices")) slice_row = line;
+    EXPECT_EQ(slice_row, row.slice_row) << run.out;
+    const SvgPicture picture = ParseSvg(bytes);
+    EXPECT_EQ(picture.slice_titles, row.slice_titles) << row.playback;
+    EXPECT_EQ(HasText(picture, "slices"), !row.slice_titles.empty()) << row.playback;
+  }
 }
 
 // One block per playback, titled with its line; marks at the listed frames.

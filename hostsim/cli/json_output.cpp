@@ -296,6 +296,10 @@ void JsonOutput::Text(std::string_view text) {
   out_ << Line(json{{"kind", "help"}, {"text", text}}) << '\n';
 }
 
+void JsonOutput::Note(std::string_view text) {
+  out_ << Line(json{{"kind", "note"}, {"text", text}}) << '\n';
+}
+
 void JsonOutput::Error(int line, std::string_view action, std::string_view message) {
   out_ << Line(json{{"kind", "error"}, {"line", line}, {"action", action}, {"message", message}}) << '\n';
 }

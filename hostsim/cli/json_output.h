@@ -1,7 +1,7 @@
 // The run for machines: one JSON object per line. Effects keep the host's
 // JSON form; what the CLI adds carries its own "kind" ("action", "frame",
 // "answer", "tag_state", "tag_list", "frame_list", "panel", "panel_parameter",
-// "timeline_row", "object_track", "help", "error", "end"). docs/scripts.md has
+// "timeline_row", "object_track", "help", "note", "error", "end"). docs/scripts.md has
 // the fields of each.
 #ifndef KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
 #define KESTROVE_HOSTSIM_CLI_JSON_OUTPUT_H
@@ -37,6 +37,7 @@ class JsonOutput : public ScriptOutput {
   void Tags(const TagListView& tags) override;
   void Frames(const FrameListView& frames) override;
   void Text(std::string_view text) override;
+  void Note(std::string_view text) override;
   void Error(int line, std::string_view action, std::string_view message) override;
   void Report(const EndReport& report) override;
   void Stopped(int line) override;

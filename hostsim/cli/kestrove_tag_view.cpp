@@ -99,15 +99,19 @@ ActionError UnlistedFrame(const std::string& tag, const std::vector<ListedFrame>
   std::vector<int32_t> named;
   if (listed.size() <= kMostFramesNamed) {
     for (const ListedFrame& entry : listed) named.push_back(entry.frame);
-    return "a listed frame for FRAME (" + tag + " lists " + FramesText(named) + ")" + got;
+    // "lists 5" alone would read as a count.
+    const std::string listing =
+        named.size() == 1 ? "only frame " + FramesText(named) : "frames " + FramesText(named);
+    return "a listed frame for FRAME (" + tag + " lists " + listing + ")" + got;
   }
   // The drop-down is ascending: the nearest are the neighbours of where frame would go.
-  const auto after = std::lower_bound(listed.begin(), listed.end(), frame,
-                                      [](const ListedFrame& entry, int32_t f) { return entry.frame < f; });
+  const auto after =
+      std::lower_bound(listed.begin(), listed.end(), frame,
+                       [](const ListedFrame& entry, int32_t wanted) { return entry.frame < wanted; });
   if (after != listed.begin()) named.push_back(std::prev(after)->frame);
   if (after != listed.end()) named.push_back(after->frame);
-  return "a listed frame for FRAME ('frames " + tag + "' lists them)" + got + "; the nearest listed are " +
-         FramesText(named);
+  return "a listed frame for FRAME ('frames " + tag + "' lists them)" + got + "; the nearest listed " +
+         (named.size() == 1 ? "frame is " : "frames are ") + FramesText(named);
 }
 
 // ---- the state ----

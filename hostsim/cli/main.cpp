@@ -13,11 +13,13 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "hostsim/abi/crash_report.h"
 #include "hostsim/cli/json_output.h"
 #include "hostsim/cli/line_source.h"
 #include "hostsim/cli/printable_text.h"
+#include "hostsim/cli/script_actions.h"
 #include "hostsim/cli/script_help.h"
 #include "hostsim/cli/script_runner.h"
 #include "hostsim/cli/standard_streams.h"
@@ -70,10 +72,36 @@ size_t OutputColumns() {
   return kTerminalColumns;
 }
 
+// "kestrove-host help [ACTION]" answers as the line "help [ACTION]" would,
+// unless a script of that name is there to run.
+bool IsHelpCall(const std::string& script, const std::vector<std::string>& help_words) {
+  if (script != "help") return false;
+  if (!help_words.empty()) return true;
+  std::error_code ignored;
+  return !std::filesystem::exists(script, ignored);
+}
+
+int ShowHelp(bool json, const std::vector<std::string>& words) {
+  std::unique_ptr<kestrove_cli::ScriptOutput> output;
+  if (json) {
+    output = std::make_unique<kestrove_cli::JsonOutput>(std::cout);
+  } else {
+    output = std::make_unique<kestrove_cli::TextOutput>(std::cout, kestrove_cli::TimelineGlyphs::kAscii,
+                                                        /*echo_actions=*/false, OutputColumns());
+  }
+  kestrove_cli::ScriptSession session(*output, KESTROVE_DEFAULT_PLUGIN);
+  const kestrove_cli::ActionArguments arguments(words.begin(), words.end());
+  if (const kestrove_cli::ActionError error =
+          kestrove_cli::FindScriptAction("help")->handler(session, arguments))
+    return UsageError("help: expected " + *error);
+  return 0;
+}
+
 // The program as main runs it, exceptions and the output's failures aside.
 int Run(int argc, char** argv, const kestrove_cli::StandardStreams& streams) {
   bool json = false;
   std::string script;
+  std::vector<std::string> help_words;
   std::string svg_path;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
@@ -95,6 +123,8 @@ int Run(int argc, char** argv, const kestrove_cli::StandardStreams& streams) {
       if (svg_path.empty()) return UsageError("--svg= needs the FILE to write the timelines to");
     } else if (argument.starts_with("-") && argument != "-") {
       return UsageError("unknown option '" + std::string(argument) + "'");
+    } else if (IsHelpCall(script, help_words)) {
+      help_words.emplace_back(argument);
     } else if (!script.empty()) {
       return UsageError("one script at a time, got '" + script + "' and '" + std::string(argument) + "'");
     } else {
@@ -105,6 +135,13 @@ int Run(int argc, char** argv, const kestrove_cli::StandardStreams& streams) {
   // Every run prints its end report: one that nobody can see does not start
   // (main says why, as for any output that cannot be written).
   if (streams.output_closed()) return kUsageError;
+  if (IsHelpCall(script, help_words)) {
+    if (help_words.size() > 1)
+      return UsageError("help takes one ACTION at most, got '" + help_words[0] + "' and '" + help_words[1] +
+                        "'");
+    if (!svg_path.empty()) return UsageError("help draws no timeline: --svg goes with a script");
+    return ShowHelp(json, help_words);
+  }
   std::ifstream file;
   const bool from_stdin = script.empty() || script == "-";
   if (from_stdin && streams.input_closed()) return UsageError("no script: standard input is closed");

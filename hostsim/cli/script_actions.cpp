@@ -87,8 +87,9 @@ constexpr ScriptAction kActions[] = {
     {"set", "TAG PARAMETER VALUE", tag_view::kSetExample,
      "Writes VALUE into the tag's PARAMETER (a symbol of the description, its panel label in any case, "
      "in double quotes when it holds a blank, or a number); an integer parameter takes only values within "
-     "its description's MIN and MAX. What holds no value is refused: a button (use press), an include "
-     "list (use include-set), a group.",
+     "its description's MIN and MAX. A drop-down takes an entry's label or its number; a number that is no "
+     "entry is written, with a line that says how it is read. What holds no value is refused: a button "
+     "(use press), an include list (use include-set), a group.",
      SetParameter},
     {"state", "TAG", "state blink", tag_view::kStateSummary, ShowState},
     {"press", "TAG BUTTON", tag_view::kPressExample,

@@ -80,10 +80,8 @@ std::string KindText(const hostsim::DescriptionParameter& parameter) {
   } else if (parameter.maximum) {
     text += " of at most " + std::to_string(*parameter.maximum);
   }
-  std::string entries;
-  for (const auto& [value, label] : parameter.entries)
-    entries += (entries.empty() ? ": " : ", ") + std::to_string(value) + " " + label;
-  return text + entries;
+  if (!parameter.entries.empty()) text += ": " + EntriesText(parameter);
+  return text;
 }
 
 }  // namespace
@@ -126,6 +124,7 @@ std::string ParameterNamesHelp(const ScriptAction& action, const hostsim::Descri
 
 std::string UsageHelp() {
   return "usage: kestrove-host [--json] [--svg FILE] [SCRIPT | -]\n"
+         "       kestrove-host [--json] help [ACTION]\n"
          "       kestrove-host --help | --version\n"
          "\n"
          "Runs a script of host actions against the plug-in and prints every effect the\n"
@@ -143,6 +142,9 @@ std::string UsageHelp() {
          "           line. FILE is replaced only when it is an SVG picture, empty or\n"
          "           not there, and never when the run reads it; a FIFO, a device or\n"
          "           /dev/stdout is written into.\n"
+         "  help [ACTION]  the action list, or ACTION explained with the names it\n"
+         "           takes, as the line 'help ACTION' gives them (unless a file called\n"
+         "           help is there: that is run as the script).\n"
          "  -h, --help   this text.\n"
          "  -V, --version  the program's version.\n"
          "\n"

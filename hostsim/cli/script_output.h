@@ -111,6 +111,8 @@ class ScriptOutput {
   virtual void Frames(const FrameListView& frames) = 0;
   // Free text an action shows (help).
   virtual void Text(std::string_view text) = 0;
+  // What an action that ran wants the user to know of what it did.
+  virtual void Note(std::string_view text) = 0;
   // A bad line; message says what was expected ("expected ...").
   virtual void Error(int line, std::string_view action, std::string_view message) = 0;
   virtual void Report(const EndReport& report) = 0;

@@ -5,6 +5,7 @@
 #include "hostsim/cli/closest_name.h"
 #include "hostsim/cli/kestrove_tag_view.h"
 #include "hostsim/cli/numbered_names.h"
+#include "hostsim/cli/parameter_suggestions.h"
 #include "hostsim/host.h"
 
 namespace kestrove_cli {
@@ -168,15 +169,10 @@ ActionError ScriptSession::ParameterId(std::string_view text, ParameterNames kin
   if (labelled.size() > 1)
     return "a label that names one parameter, but " + Quoted(text) + " is the label of " +
            labelled[0]->symbol + " and " + labelled[1]->symbol + ": give the symbol";
-  std::vector<std::string> names;
-  for (const hostsim::DescriptionParameter& parameter : description_->parameters) {
-    if (kind == ParameterNames::kButtons && parameter.kind != hostsim::ParameterKind::kButton) continue;
-    names.push_back(parameter.symbol);
-    names.push_back(parameter.label);
-  }
   const char* listed_by = kind == ParameterNames::kButtons ? "press" : "set";
   return std::string("a symbol or label of the description ('help ") + listed_by +
-         "' lists them) or a number, got " + Quoted(text) + DidYouMean(ClosestNames(text, names));
+         "' lists them) or a number, got " + Quoted(text) +
+         ParameterSuggestions(text, *description_, kind == ParameterNames::kButtons);
 }
 
 std::optional<hostsim::DescriptionResource> ScriptSession::NamesDescription(std::string* why) const {

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
+#include "hostsim/cli/closest_name.h"
 #include "hostsim/host_scene.h"
 
 namespace kestrove_cli {
@@ -75,6 +77,37 @@ std::string ReducedTimeText(const HostTime& time) {
   }
   const int64_t divisor = std::gcd(numerator, denominator);
   return hostsim::IntegerText(numerator / divisor) + "/" + hostsim::IntegerText(denominator / divisor);
+}
+
+std::string EntriesText(const hostsim::DescriptionParameter& drop_down) {
+  std::string text;
+  for (const auto& [value, label] : drop_down.entries)
+    text += (text.empty() ? "" : ", ") + std::to_string(value) + " " + label;
+  return text;
+}
+
+ActionError ParseEntry(std::string_view text, const hostsim::DescriptionParameter& drop_down,
+                       int32_t* value) {
+  if (!text.empty() && (text.front() == '-' || (text.front() >= '0' && text.front() <= '9')))
+    return ParseWholeNumber(text, "VALUE", value);
+  std::vector<std::string> labels;
+  for (const auto& [entry, label] : drop_down.entries) {
+    if (SameNameIgnoringCase(label, text)) {
+      *value = entry;
+      return std::nullopt;
+    }
+    labels.push_back(label);
+  }
+  return "an entry of " + drop_down.label + " for VALUE, by its label or number (" + EntriesText(drop_down) +
+         "), got " + Quoted(text) + DidYouMean(ClosestNames(text, labels));
+}
+
+// A drop-down shows a value outside its entries as its first entry, and the
+// tag reads it so: stored values of another version stay readable.
+std::optional<std::string> OutsideEntries(const hostsim::DescriptionParameter& drop_down, int32_t value) {
+  if (drop_down.entries.empty() || drop_down.entries.contains(value)) return std::nullopt;
+  return std::to_string(value) + " is not an entry of " + drop_down.label + " (" + EntriesText(drop_down) +
+         "); the tag reads it as " + drop_down.entries.begin()->second;
 }
 
 std::optional<std::string_view> KindSetRefuses(hostsim::ParameterKind kind) {

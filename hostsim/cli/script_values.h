@@ -34,6 +34,17 @@ ActionError ParseFraction(std::string_view text, std::string_view what, HostTime
 // press". None for a kind set writes.
 std::optional<std::string_view> KindSetRefuses(hostsim::ParameterKind kind);
 
+// A drop-down's fixed entries as help and errors list them: "0 Off, 1 On".
+std::string EntriesText(const hostsim::DescriptionParameter& drop_down);
+
+// VALUE for a drop-down with fixed entries: an entry's label (case ignored)
+// or any whole number.
+ActionError ParseEntry(std::string_view text, const hostsim::DescriptionParameter& drop_down, int32_t* value);
+
+// For a number that is none of the drop-down's entries: the line that says
+// so and how it is read. None for an entry.
+std::optional<std::string> OutsideEntries(const hostsim::DescriptionParameter& drop_down, int32_t value);
+
 // A time as a reduced fraction "N/D" with the sign on the numerator, when both
 // parts are whole numbers; otherwise the pair as stored.
 std::string ReducedTimeText(const HostTime& time);

@@ -66,9 +66,21 @@ ActionError SetParameter(ScriptSession& session, const ActionArguments& argument
   if (ActionError error = session.Tag(arguments[0], &tag)) return error;
   if (ActionError error = session.ParameterId(arguments[1], ParameterNames::kAny, &id)) return error;
   if (ActionError error = CheckHoldsAValue(session, id)) return error;
-  if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
-  if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
+  const hostsim::DescriptionParameter* declared = session.DeclaredParameter(id);
+  // A drop-down of fixed entries is set as its panel shows them: by label.
+  if (declared != nullptr && declared->kind == hostsim::ParameterKind::kCycle && !declared->entries.empty()) {
+    if (ActionError error = ParseEntry(arguments[2], *declared, &value)) return error;
+  } else {
+    if (ActionError error = ParseWholeNumber(arguments[2], "VALUE", &value)) return error;
+    if (ActionError error = CheckDeclaredRange(session, id, arguments[2], value)) return error;
+  }
   session.scene().SetTagParameter(tag, id, value);
+  if (declared != nullptr) {
+    if (const std::optional<std::string> outside = OutsideEntries(*declared, value)) {
+      session.ShowNewEffects();
+      session.output().Note(*outside);
+    }
+  }
   return std::nullopt;
 }
 

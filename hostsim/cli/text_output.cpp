@@ -231,6 +231,11 @@ void TextOutput::Text(std::string_view text) {
   if (!text.empty() && text.back() != '\n') out_ << '\n';
 }
 
+// Beside the action's line, as its effects are.
+void TextOutput::Note(std::string_view text) {
+  EffectLine(text);
+}
+
 // Standard error says what went wrong; the echo shows the line it went wrong on.
 void TextOutput::Error(int, std::string_view, std::string_view) {
   FlushEcho();

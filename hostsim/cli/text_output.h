@@ -44,6 +44,7 @@ class TextOutput : public ScriptOutput {
   void Tags(const TagListView& tags) override;
   void Frames(const FrameListView& frames) override;
   void Text(std::string_view text) override;
+  void Note(std::string_view text) override;
   void Error(int line, std::string_view action, std::string_view message) override;
   void Report(const EndReport& report) override;
   void Stopped(int line) override;

@@ -56,6 +56,10 @@ void TimelineRecorder::Text(std::string_view text) {
   shown_.Text(text);
 }
 
+void TimelineRecorder::Note(std::string_view text) {
+  shown_.Note(text);
+}
+
 void TimelineRecorder::Error(int line, std::string_view action, std::string_view message) {
   shown_.Error(line, action, message);
 }

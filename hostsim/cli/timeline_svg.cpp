@@ -22,6 +22,7 @@ constexpr double kMaxCellWidth = 14;
 constexpr double kMaxDrawingWidth = 720;
 constexpr size_t kListedSwitches = 20;
 constexpr double kBlockGap = 18;
+constexpr const char* kSlicesLabel = "slices";
 
 // Light on dark, light, and a mid-tone hatch: apart in grey as in colour.
 constexpr const char* kShownFill = "#1e4f91";
@@ -33,6 +34,7 @@ constexpr const char* kOtherFill = "#d62828";
 constexpr const char* kSwitchFill = "#b3261e";
 constexpr const char* kTextColour = "#1a1a1a";
 constexpr const char* kQuietColour = "#555b63";
+constexpr const char* kSliceColour = "#2b7a3d";
 
 // A text estimate by letter shape, wide enough for the sans-serif fonts
 // browsers fall back on; labels are laid out by it, so it errs wide.
@@ -213,7 +215,9 @@ class SvgPicture {
         parameter_width_ = std::max(parameter_width_, TextWidth(row.parameter, kLabelSize));
         for (const ModeRun& run : row.runs) other_modes_ = other_modes_ || !IsKnownMode(run.mode);
       }
+      slices_ = slices_ || !titled.timeline.slice_starts.empty();
     }
+    if (slices_) parameter_width_ = std::max(parameter_width_, TextWidth(kSlicesLabel, kLabelSize));
     cells_x_ = kMargin + object_width_ + 12 + parameter_width_ + 14;
     width_ = cells_x_ + widest_drawing + kMargin;
     width_ = std::max(width_, 2 * kMargin + TextWidth(PictureTitle(), kTitleSize, /*bold=*/true));
@@ -258,23 +262,33 @@ class SvgPicture {
              kSwitchFill + "\"><title>" + Escaped(tooltip) + "</title></path>\n";
   }
 
+  // A render's slice starts at the left edge of its first frame's cell.
+  void SliceMark(double x, double top, double height, std::string_view tooltip) {
+    body_ += "<line x1=\"" + Number(x) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(x) + "\" y2=\"" +
+             Number(top + height) + "\" stroke=\"" + kSliceColour + "\" stroke-width=\"2\"><title>" +
+             Escaped(tooltip) + "</title></line>\n";
+  }
+
   void Line(double x1, double y1, double x2, double y2, const char* colour) {
     body_ += "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) + "\" y2=\"" +
              Number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"1\"/>\n";
   }
 
+  enum class Swatch { kCell, kSwitch, kSlice };
+
   struct LegendItem {
     CellStyle style;
-    bool triangle;
+    Swatch swatch;
     const char* label;
   };
 
   std::vector<LegendItem> LegendItems() const {
-    std::vector<LegendItem> items = {{StyleOf(HOST_SHOW_ON), false, "shown"},
-                                     {StyleOf(HOST_SHOW_OFF), false, "hidden"},
-                                     {StyleOf(HOST_SHOW_DEFAULT), false, "default (the host's own)"}};
-    if (other_modes_) items.push_back({{kOtherFill, nullptr}, false, "another value"});
-    items.push_back({{kSwitchFill, nullptr}, true, "switch: a mode changes at this frame"});
+    std::vector<LegendItem> items = {{StyleOf(HOST_SHOW_ON), Swatch::kCell, "shown"},
+                                     {StyleOf(HOST_SHOW_OFF), Swatch::kCell, "hidden"},
+                                     {StyleOf(HOST_SHOW_DEFAULT), Swatch::kCell, "default (the host's own)"}};
+    if (other_modes_) items.push_back({{kOtherFill, nullptr}, Swatch::kCell, "another value"});
+    items.push_back({{kSwitchFill, nullptr}, Swatch::kSwitch, "switch: a mode changes at this frame"});
+    if (slices_) items.push_back({{kSliceColour, nullptr}, Swatch::kSlice, "a slice's first frame"});
     return items;
   }
 
@@ -293,8 +307,10 @@ class SvgPicture {
     *y += kTitleSize + 12;
     double x = kMargin;
     for (const LegendItem& item : LegendItems()) {
-      if (item.triangle) {
+      if (item.swatch == Swatch::kSwitch) {
         Triangle(x + kSwatch / 2, *y + 2, 5, "switch");
+      } else if (item.swatch == Swatch::kSlice) {
+        SliceMark(x + kSwatch / 2, *y, kSwatch, "slice");
       } else {
         Rect(x, *y, kSwatch, kSwatch, item.style);
       }
@@ -366,6 +382,24 @@ class SvgPicture {
     *y += 14;
   }
 
+  // As the text timeline has them: a row under the switches marking where
+  // each slice of a farm render begins.
+  void DrawSlices(const Timeline& timeline, double* y) {
+    if (timeline.slice_starts.empty()) return;
+    Text(kMargin + object_width_ + 12, *y + 11, kSmallSize, kSlicesLabel, kQuietColour);
+    for (size_t index = 0; index < timeline.slice_starts.size(); ++index) {
+      const int64_t start = timeline.slice_starts[index];
+      const int64_t end = index + 1 < timeline.slice_starts.size()
+                              ? static_cast<int64_t>(timeline.slice_starts[index + 1]) - 1
+                              : static_cast<int64_t>(timeline.first_frame) + timeline.frame_count - 1;
+      const int64_t column = start - timeline.first_frame;
+      if (column < 0 || column >= timeline.frame_count) continue;
+      SliceMark(CellX(static_cast<int32_t>(column)), *y, 14,
+                "slice of frames " + FrameText(start) + " to " + FrameText(end));
+    }
+    *y += 16;
+  }
+
   void DrawRow(const TimelineRow& row, int32_t frame_count, bool first_of_object, double y) {
     if (first_of_object) Text(kMargin, y + 14.5, kLabelSize, row.object, kTextColour, "font-weight=\"bold\"");
     Text(kMargin + object_width_ + 12, y + 14.5, kLabelSize, row.parameter, kQuietColour);
@@ -388,6 +422,7 @@ class SvgPicture {
     const std::vector<int32_t> switches = SwitchFrames(timeline);
     DrawRuler(timeline, y);
     DrawSwitches(timeline, switches, y);
+    DrawSlices(timeline, y);
     for (size_t index = 0; index < timeline.rows.size(); ++index) {
       const bool first_of_object =
           index == 0 || timeline.rows[index - 1].object != timeline.rows[index].object;
@@ -407,6 +442,7 @@ class SvgPicture {
   double cells_x_ = 0;
   double width_ = 0;
   bool other_modes_ = false;
+  bool slices_ = false;
   std::string body_;
 };
 
