@@ -25,7 +25,8 @@ for arg in "$@"; do
   esac
 done
 mkdir -p build/demo
-echo
-echo "== the demo scene in the stand-in host (examples/demo.kscript, run in build/demo/)"
-cd build/demo
-"$repo/build/windows/hostsim/kestrove-host" "${args[@]}" "$repo/examples/demo.kscript"
+run_demo() (
+  cd build/demo
+  "$repo/build/windows/hostsim/kestrove-host" "${args[@]}" "$repo/examples/demo.kscript"
+)
+timed_step "the demo scene in the stand-in host (examples/demo.kscript, run in build/demo/)" run_demo
