@@ -2,8 +2,8 @@
 # Facts that texts state and the source decides, so that they cannot drift:
 # - the number of faults of scripts/mutation-check.sh, written into
 #   docs/reliability.md between its "fault count" markers;
-# - every file of the repository that README.md, res/README.md,
-#   docs/INSTALL.txt.in or docs/reliability.md names in backquotes exists.
+# - every file of the repository that README.md, docs/INSTALL.txt.in, a
+#   page of docs/ or the README of a folder names in backquotes exists.
 # Without an argument it writes the count (scripts/update-expected.sh runs
 # it); with --check (a test) it changes nothing and reports each stale fact
 # as FILE:LINE, the way a failed assertion of the test programs reads.
@@ -47,7 +47,7 @@ fi
 
 # Files named in backquotes: a path from the repository's root, without
 # wildcards or placeholders.
-for text in README.md res/README.md docs/INSTALL.txt.in docs/reliability.md; do
+for text in README.md docs/INSTALL.txt.in docs/*.md $(git ls-files "*/README.md"); do
   while IFS=: read -r at name; do
     [ -e "$name" ] || report "$text:$at" "names \`$name\`, which does not exist"
   done < <(grep -noE '`(source|host|hostsim|tests|scripts|docs|res|examples|fuzz|bench|cmake|tools)/[A-Za-z0-9_./-]*[A-Za-z0-9]`' "$text" |
