@@ -18,21 +18,12 @@
 namespace {
 
 kestrove_test::TestMemory& memory = kestrove_test::test_memory;
-const HostMemoryTable& kMemory = kestrove_test::kTestMemoryTable;
 
-class FrameListTest : public ::testing::Test {
+class FrameListTest : public kestrove_test::TestMemoryHostTest {
  protected:
-  void SetUp() override {
-    memory = kestrove_test::TestMemory{};
-    tables_.version = HOST_API_VERSION;
-    tables_.memory = &kMemory;
-    host::KeepTables(&tables_);
-  }
-  void TearDown() override {
+  void ReleaseBlocks() override {
     list.Release();
     copy.Release();
-    EXPECT_TRUE(memory.live.empty()) << "blocks not returned";
-    host::KeepTables(nullptr);
   }
 
   // The frames as the only live block holds them: the stored order of the
@@ -54,9 +45,6 @@ class FrameListTest : public ::testing::Test {
 
   FrameList list;
   FrameList copy;
-
- private:
-  HostTables tables_ = {};
 };
 
 enum class Op { kAdd, kAddAbove, kRemoveAt, kClear, kRead };

@@ -15,7 +15,6 @@
 namespace {
 
 kestrove_test::TestMemory& memory = kestrove_test::test_memory;
-const HostMemoryTable& kMemory = kestrove_test::kTestMemoryTable;
 
 // Objects by name: "Tag" is the tag's object, "-" an empty or deleted entry.
 alignas(16) char kObjects[8][16];
@@ -60,24 +59,11 @@ std::vector<Row> RowsOf(const ObjectPlan& plan) {
   return rows;
 }
 
-class ObjectPlanTest : public ::testing::Test {
+class ObjectPlanTest : public kestrove_test::TestMemoryHostTest {
  protected:
-  void SetUp() override {
-    memory = kestrove_test::TestMemory{};
-    tables_.version = HOST_API_VERSION;
-    tables_.memory = &kMemory;
-    host::KeepTables(&tables_);
-  }
-  void TearDown() override {
-    plan.Release();
-    EXPECT_TRUE(memory.live.empty()) << "blocks not returned";
-    host::KeepTables(nullptr);
-  }
+  void ReleaseBlocks() override { plan.Release(); }
 
   ObjectPlan plan;
-
- private:
-  HostTables tables_{};
 };
 
 struct PlanCase {

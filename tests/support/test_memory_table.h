@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <set>
 
+#include <gtest/gtest.h>
+
+#include "host/abi/tables.h"
 #include "host/host_api.h"
 
 namespace kestrove_test {
@@ -45,6 +48,28 @@ inline void TestFreeBlock(void* block) {
 
 inline const HostMemoryTable kTestMemoryTable = {sizeof(HostMemoryTable), TestAllocClear, TestResize,
                                                  TestFreeBlock};
+
+// A test of code that reaches the host only for memory: the table is the
+// code's only host, fresh for each test, and every block must be back at the
+// end. A test returns its own blocks in ReleaseBlocks.
+class TestMemoryHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_memory = TestMemory{};
+    tables_.version = HOST_API_VERSION;
+    tables_.memory = &kTestMemoryTable;
+    host::KeepTables(&tables_);
+  }
+  void TearDown() override {
+    ReleaseBlocks();
+    EXPECT_TRUE(test_memory.live.empty()) << "blocks not returned";
+    host::KeepTables(nullptr);
+  }
+  virtual void ReleaseBlocks() = 0;
+
+ private:
+  HostTables tables_ = {};
+};
 
 }  // namespace kestrove_test
 
