@@ -301,18 +301,28 @@ void TagModel::AddPattern(int tag) {
     return frame >= from && frame <= to && (frame - from) % step == 0;
   };
   const bool random = t.pattern_kind == 1;
-  // Each frame of the pattern in turn; a random one is drawn again each time.
+  // Each frame of the pattern in turn while take answers true; a random one
+  // is drawn again each time.
   const auto for_each_frame = [&](const auto& take) {
     SeededNumbers numbers(t.pattern_seed);
-    for (int64_t frame = from; frame <= to; frame += random ? RandomGap(numbers, step, t.shortest_gap) : step)
-      take(frame);
+    for (int64_t frame = from; frame <= to && take(frame);
+         frame += random ? RandomGap(numbers, step, t.shortest_gap) : step) {
+    }
   };
   int64_t defined = 0;
   int64_t added = 0;
   if (random) {
+    // Drawn only until the limit is passed.
     for_each_frame([&](int64_t frame) {
       (std::binary_search(listed.begin(), listed.end(), frame) ? defined : added) += 1;
+      return added <= kMostPatternFrames;
     });
+    if (added > kMostPatternFrames) {
+      effects_.push_back(
+          ConsoleLine("Pattern would add more than 100000 frames; at most 100000 can be added at once"));
+      Mark(tag);
+      return;
+    }
   } else {
     defined = std::count_if(listed.begin(), listed.end(), on_pattern);
     added = (to - from) / step + 1 - defined;
@@ -325,6 +335,7 @@ void TagModel::AddPattern(int tag) {
   }
   for_each_frame([&](int64_t frame) {
     if (!std::binary_search(listed.begin(), listed.end(), frame)) t.frames.push_back(frame);
+    return true;
   });
   if (added > 0) t.last_frame_skippable = false;
   std::string line = "Added " + Counted(added, "frame");

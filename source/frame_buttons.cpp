@@ -51,11 +51,11 @@ void AddPatternFrames(HostNode* tag, FrameList& frames) {
                                 data.GetInt32(KESTROVE_PATTERN_KIND, kNewTagPatternKind) == kPatternRandom,
                                 data.GetInt32(KESTROVE_PATTERN_SEED, kNewTagPatternSeed),
                                 data.GetInt32(KESTROVE_PATTERN_MIN_GAP, kNewTagPatternShortestGap)};
-  const int64_t unlisted = pattern.IsValid() ? frames.CountUnlisted(pattern) : 0;
+  const int64_t unlisted = pattern.IsValid() ? frames.CountUnlisted(pattern, kMostPatternFrames) : 0;
   if (!pattern.IsValid()) {
     PrintConsoleText(PatternNeedsOrder());
   } else if (unlisted > kMostPatternFrames) {
-    PrintConsoleText(PatternTooLarge(unlisted));
+    PrintConsoleText(pattern.random ? RandomPatternTooLarge() : PatternTooLarge(unlisted));
   } else if (!frames.AddUnlisted(pattern)) {
     PrintConsoleText(NoMemoryForPattern(unlisted));
   } else {

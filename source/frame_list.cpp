@@ -24,8 +24,10 @@ int64_t FrameList::LastAtOrBelowNear(int64_t frame, int64_t hint) {
 }
 
 // A regular pattern is counted from the listed frames in its range alone; a
-// random one is walked through beside the listed frames, both ascending.
-int64_t FrameList::CountUnlisted(const FramePattern& pattern) {
+// random one is walked through beside the listed frames, both ascending,
+// only so far: the walk from one end of the 32-bit range to the other would
+// take seconds.
+int64_t FrameList::CountUnlisted(const FramePattern& pattern, int64_t most) {
   Sort();
   int64_t next = LowerBound(storage_.items, storage_.count, pattern.from);
   if (!pattern.random) {
@@ -37,7 +39,7 @@ int64_t FrameList::CountUnlisted(const FramePattern& pattern) {
   }
   int64_t unlisted = 0;
   FramePattern::Walk walk(pattern);
-  for (int64_t frame; walk.Next(&frame);) {
+  for (int64_t frame; unlisted <= most && walk.Next(&frame);) {
     while (next < storage_.count && storage_.items[next] < frame) ++next;
     if (next >= storage_.count || storage_.items[next] != frame) ++unlisted;
   }
@@ -75,7 +77,7 @@ bool FrameList::AddAbove(int64_t frame) {
 
 bool FrameList::AddUnlisted(const FramePattern& pattern) {
   const int64_t listed = storage_.count;
-  if (!storage_.Reserve(listed + CountUnlisted(pattern), __FILE__, __LINE__)) return false;
+  if (!storage_.Reserve(listed + CountUnlisted(pattern, INT64_MAX), __FILE__, __LINE__)) return false;
   // The listed frames are ascending now and the pattern is: one walk through
   // both finds those listed already.
   int64_t next = LowerBound(storage_.items, listed, pattern.from);
