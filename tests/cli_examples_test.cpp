@@ -34,7 +34,7 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values("start", "evaluation", "demo", "blinking", "listed-objects",
                                          "bake-and-replay", "save-load-render", "render-farm", "pattern",
-                                         "one-by-one"),
+                                         "one-by-one", "neon"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
