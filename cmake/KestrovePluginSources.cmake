@@ -25,6 +25,7 @@ set(KESTROVE_PLUGIN_SOURCES
   ${KESTROVE_PLUGIN_ROOT}/source/kestrove_tag.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/listed_object_delay.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/listed_objects_snapshot.cpp
+  ${KESTROVE_PLUGIN_ROOT}/source/object_order.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/object_set.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/planned_object_modes.cpp
   ${KESTROVE_PLUGIN_ROOT}/source/remembered_list.cpp

@@ -28,7 +28,7 @@ constexpr uint8_t kActions = 24;
 // offset and the later action by the next byte; the codes below keep their
 // meaning, and with it the seeds theirs.
 constexpr uint8_t kFirstLaterCode = 240;
-constexpr uint8_t kLaterActions = 12;
+constexpr uint8_t kLaterActions = 16;
 constexpr int32_t kObjectsList = 1020, kOppositeList = 1032;
 // A pattern may list up to 100000 frames; baking that many (for each listed object)
 // takes seconds, so longer lists are not baked here.
@@ -319,8 +319,8 @@ class Session {
     return members;
   }
 
-  // Switch, Shown as and Delay with any value, the Opposite list's edits, and
-  // objects in both lists.
+  // Switch, Shown as, Delay, Pattern, Seed, Shortest gap and Order with any
+  // value, the Opposite list's edits, and objects in both lists.
   void ActLater(int tag, InputReader& input, const std::vector<int>& objects) {
     const auto pick_object = [&] { return objects[input.Byte() % objects.size()]; };
     switch (input.Byte() % kLaterActions) {
@@ -374,6 +374,18 @@ class Session {
       }
       case 11:
         Press(tag, 1029 + input.Byte() % 4);
+        break;
+      case 12:
+        SetParameter(tag, 1033, input.Choice(2));
+        break;
+      case 13:
+        SetParameter(tag, 1034, input.Byte() < 192 ? input.Byte() % 8 : input.Word());
+        break;
+      case 14:
+        SetParameter(tag, 1035, input.PatternStep());
+        break;
+      case 15:
+        SetParameter(tag, 1036, input.Choice(3));
         break;
     }
   }

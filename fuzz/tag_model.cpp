@@ -15,9 +15,35 @@ constexpr int32_t kStartHidden = 1008, kFrame = 1009, kAddFrame = 1010, kRemoveF
 constexpr int32_t kPatternFrom = 1021, kPatternTo = 1022, kPatternStep = 1023, kAddPattern = 1024,
                   kShiftBy = 1025, kShiftFrames = 1026, kRemoveAll = 1027, kBakeObjects = 1028;
 constexpr int32_t kSwitch = 1029, kShownAs = 1030, kDelay = 1031, kOpposite = 1032;
+constexpr int32_t kPatternKind = 1033, kPatternSeed = 1034, kShortestGap = 1035, kOrder = 1036;
 // One press of Add frames adds at most this many frames.
 constexpr int64_t kMostPatternFrames = 100000;
 constexpr int32_t kEditor = 901, kRender = 902;
+
+// The random pattern's and the random order's numbers: SplitMix64, the
+// sequence from the seed sign-extended to 64 bits.
+class SeededNumbers {
+ public:
+  explicit SeededNumbers(int32_t seed) : state_(static_cast<uint64_t>(static_cast<int64_t>(seed))) {}
+  uint64_t Next() {
+    state_ += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// The gap after a random pattern's frame: at least the shortest gap (1 when
+// it is below 1), evenly up to twice Every less it, so Every on average.
+int64_t RandomGap(SeededNumbers& numbers, int64_t every, int32_t shortest_gap) {
+  const int64_t shortest = std::max<int64_t>(shortest_gap, 1);
+  if (every <= shortest) return shortest;
+  return shortest + static_cast<int64_t>(numbers.Next() % static_cast<uint64_t>(2 * (every - shortest) + 1));
+}
 constexpr int32_t kShown = 0, kHidden = 1, kDefault = 2;
 
 int Compare(const Fraction& first, const Fraction& second) {
@@ -151,6 +177,10 @@ int TagModel::CreateTag(int object) {
   effects_.push_back(WriteLine(kTagName, kSwitch, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kShownAs, 0, hostsim::WriteRoute::kContainer));
   effects_.push_back(WriteLine(kTagName, kDelay, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kPatternKind, 0, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kPatternSeed, 1, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kShortestGap, 1, hostsim::WriteRoute::kContainer));
+  effects_.push_back(WriteLine(kTagName, kOrder, 0, hostsim::WriteRoute::kContainer));
   return static_cast<int>(tags_.size()) - 1;
 }
 
@@ -180,6 +210,10 @@ void TagModel::SetTagParameter(int tag, int32_t id, int32_t value) {
   if (id == kSwitch) t.switch_entry = value;
   if (id == kShownAs) t.shown_as = value;
   if (id == kDelay) t.delay = value;
+  if (id == kPatternKind) t.pattern_kind = value;
+  if (id == kPatternSeed) t.pattern_seed = value;
+  if (id == kShortestGap) t.shortest_gap = value;
+  if (id == kOrder) t.order = value;
   effects_.push_back(WriteLine(kTagName, id, value, hostsim::WriteRoute::kUser));
 }
 
@@ -251,8 +285,8 @@ void TagModel::AddOrRefuse(int tag, int32_t frame) {
   Mark(tag);
 }
 
-// From, From+Every, ... up to To, less the frames listed already; all of them
-// or none.
+// From, From+Every, ... up to To, or from From by random gaps, less the
+// frames listed already; all of them or none.
 void TagModel::AddPattern(int tag) {
   ModelTag& t = tags_[tag];
   const int64_t from = t.pattern_from, to = t.pattern_to, step = t.pattern_every;
@@ -266,17 +300,43 @@ void TagModel::AddPattern(int tag) {
   const auto on_pattern = [&](int64_t frame) {
     return frame >= from && frame <= to && (frame - from) % step == 0;
   };
-  const int64_t defined = std::count_if(listed.begin(), listed.end(), on_pattern);
-  const int64_t added = (to - from) / step + 1 - defined;
+  const bool random = t.pattern_kind == 1;
+  // Each frame of the pattern in turn while take answers true; a random one
+  // is drawn again each time.
+  const auto for_each_frame = [&](const auto& take) {
+    SeededNumbers numbers(t.pattern_seed);
+    for (int64_t frame = from; frame <= to && take(frame);
+         frame += random ? RandomGap(numbers, step, t.shortest_gap) : step) {
+    }
+  };
+  int64_t defined = 0;
+  int64_t added = 0;
+  if (random) {
+    // Drawn only until the limit is passed.
+    for_each_frame([&](int64_t frame) {
+      (std::binary_search(listed.begin(), listed.end(), frame) ? defined : added) += 1;
+      return added <= kMostPatternFrames;
+    });
+    if (added > kMostPatternFrames) {
+      effects_.push_back(
+          ConsoleLine("Pattern would add more than 100000 frames; at most 100000 can be added at once"));
+      Mark(tag);
+      return;
+    }
+  } else {
+    defined = std::count_if(listed.begin(), listed.end(), on_pattern);
+    added = (to - from) / step + 1 - defined;
+  }
   if (added > kMostPatternFrames) {
     effects_.push_back(ConsoleLine("Pattern would add " + Counted(added, "frame") +
                                    "; at most 100000 can be added at once"));
     Mark(tag);
     return;
   }
-  for (int64_t frame = from; frame <= to; frame += step) {
+  for_each_frame([&](int64_t frame) {
     if (!std::binary_search(listed.begin(), listed.end(), frame)) t.frames.push_back(frame);
-  }
+    return true;
+  });
   if (added > 0) t.last_frame_skippable = false;
   std::string line = "Added " + Counted(added, "frame");
   if (defined > 0) line += ", " + std::to_string(defined) + " already defined";
@@ -491,6 +551,21 @@ std::vector<ModelPlanRow> TagModel::PlanRows(const ModelTag& tag) const {
       distinct.push_back(*object);
       const int64_t place = opposite ? 0 : static_cast<int64_t>(distinct.size());
       rows.push_back({*object, place, place * tag.delay, opposite});
+    }
+    if (!opposite) {
+      // The places 1..n in list order, then reversed or shuffled Fisher-Yates.
+      const size_t n = rows.size();
+      std::vector<int64_t> places(n);
+      for (size_t i = 0; i < n; ++i) places[i] = static_cast<int64_t>(i) + 1;
+      if (tag.order == 1) std::reverse(places.begin(), places.end());
+      if (tag.order == 2) {
+        SeededNumbers numbers(tag.pattern_seed);
+        for (size_t i = n; i-- > 1;) std::swap(places[i], places[numbers.Next() % (i + 1)]);
+      }
+      for (size_t i = 0; i < n; ++i) {
+        rows[i].place = places[i];
+        rows[i].shift = places[i] * tag.delay;
+      }
     }
   }
   return rows;

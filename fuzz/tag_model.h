@@ -59,6 +59,10 @@ struct ModelTag {
   int32_t switch_entry = 0;    // 1029, any value
   int32_t shown_as = 0;        // 1030, any value
   int32_t delay = 0;           // 1031, any value
+  int32_t pattern_kind = 0;    // 1033, any value: 1 is Random
+  int32_t pattern_seed = 1;    // 1034, any value
+  int32_t shortest_gap = 1;    // 1035, any value
+  int32_t order = 0;           // 1036, any value: 1 Reverse, 2 Random
   ModelIncludeList listed;     // 1020
   ModelIncludeList opposite;   // 1032
   // The instance.
@@ -147,7 +151,8 @@ class TagModel {
   void ResetLeavers(ModelIncludeList& list, const std::vector<int32_t>& parameters,
                     std::optional<int> unwritten);
   // Each existing object of the Objects list once, in list order, never the
-  // tag's own, placed among those only; then those of Opposite objects.
+  // tag's own, placed among those only in the tag's Order; then those of
+  // Opposite objects.
   std::vector<ModelPlanRow> PlanRows(const ModelTag& tag) const;
   void AnimateTracks();
   static ModelIncludeList& List(ModelTag& tag, int32_t list);

@@ -152,7 +152,7 @@ void BakeListedAndOppositeObjects(HostNode* document, host::Container data, Host
   }
   const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kNewTagDelay) : 0;
   ObjectPlan plan;
-  if (!plan.Make(listed, opposite, object, delay)) {
+  if (!plan.Make(listed, opposite, object, delay, ReadObjectOrder(data))) {
     PrintConsoleText(BakeHadNoMemoryForObjectLists());
     return;
   }

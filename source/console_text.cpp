@@ -50,6 +50,10 @@ ConsoleText PatternTooLarge(int64_t frames) {
           4};
 }
 
+ConsoleText RandomPatternTooLarge() {
+  return {{Text("Pattern would add more than 100000 frames; at most 100000 can be added at once")}, 1};
+}
+
 ConsoleText NoMemoryForPattern(int64_t frames) {
   return {{Text("Not enough memory to add "), Number(frames), Frames(frames), Text("; nothing was added")},
           4};

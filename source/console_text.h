@@ -29,6 +29,8 @@ ConsoleText CurrentFrameUnreadable();
 // Add frames.
 ConsoleText PatternNeedsOrder();
 ConsoleText PatternTooLarge(int64_t frames);
+// A random pattern is drawn only as far as the limit: its full count is not known.
+ConsoleText RandomPatternTooLarge();
 ConsoleText NoMemoryForPattern(int64_t frames);
 // Counts the frames added and those of the pattern listed already.
 ConsoleText FramesAdded(int64_t added, int64_t already_listed);

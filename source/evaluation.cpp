@@ -29,10 +29,12 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
   const ListEntries opposite = rememberedOpposites.Update(data, document, handles_, settings, object);
   // Without listed objects the delay has nothing to delay.
   const int32_t delay = listed.Count() > 0 ? data.GetInt32(KESTROVE_DELAY, kNewTagDelay) : 0;
-  if (!PlanUpToDate(object, delay)) {
-    planned_ = plan_.Make(listed, opposite, object, delay);
+  const ObjectOrder order = ReadObjectOrder(data);
+  if (!PlanUpToDate(object, delay, order)) {
+    planned_ = plan_.Make(listed, opposite, object, delay, order);
     plan_object_ = object;
     plan_delay_ = delay;
+    plan_order_ = order;
     plan_listed_revision_ = rememberedObjects.Revision();
     plan_opposite_revision_ = rememberedOpposites.Revision();
   }
@@ -41,8 +43,8 @@ void Evaluation::Run(HostNode* tag, HostNode* document, HostNode* object, FrameL
 }
 
 // A plan the host had no memory for is asked for again at every evaluation.
-bool Evaluation::PlanUpToDate(const HostNode* object, int32_t delay) const {
-  return planned_ && object == plan_object_ && delay == plan_delay_ &&
+bool Evaluation::PlanUpToDate(const HostNode* object, int32_t delay, const ObjectOrder& order) const {
+  return planned_ && object == plan_object_ && delay == plan_delay_ && order == plan_order_ &&
          rememberedObjects.Revision() == plan_listed_revision_ &&
          rememberedOpposites.Revision() == plan_opposite_revision_;
 }

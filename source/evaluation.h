@@ -31,7 +31,7 @@ class Evaluation {
  private:
   bool ApplyStartState(host::Container data, HostNode* object, const VisibilitySettings& settings);
   void ApplyFrameRule(HostNode* object, FrameList& frames, int32_t frame, const VisibilitySettings& settings);
-  bool PlanUpToDate(const HostNode* object, int32_t delay) const;
+  bool PlanUpToDate(const HostNode* object, int32_t delay, const ObjectOrder& order) const;
 
   // The fields the tag's description names keep its names.
   int32_t cachedStartHidden = 0;
@@ -48,11 +48,12 @@ class Evaluation {
   // The Objects list and the Opposite objects list as the last evaluation found them.
   RememberedList rememberedObjects{KESTROVE_OBJECTS};
   RememberedList rememberedOpposites{KESTROVE_OPPOSITE};
-  // Made again only when a list, the delay or the tag's object changed.
+  // Made again only when a list, the delay, the order or the tag's object changed.
   ObjectPlan plan_;
   bool planned_ = false;
   const HostNode* plan_object_ = nullptr;
   int32_t plan_delay_ = 0;
+  ObjectOrder plan_order_ = {kOrderListOrder, 0};
   uint64_t plan_listed_revision_ = 0;
   uint64_t plan_opposite_revision_ = 0;
   HostHandles handles_;

@@ -47,12 +47,15 @@ void AddPatternFrames(HostNode* tag, FrameList& frames) {
   host::Container data = host::DataContainer(tag);
   const FramePattern pattern = {data.GetInt32(KESTROVE_PATTERN_FROM, kNewTagPatternFrom),
                                 data.GetInt32(KESTROVE_PATTERN_TO, kNewTagPatternTo),
-                                data.GetInt32(KESTROVE_PATTERN_STEP, kNewTagPatternEvery)};
-  const int64_t unlisted = pattern.IsValid() ? frames.CountUnlisted(pattern) : 0;
+                                data.GetInt32(KESTROVE_PATTERN_STEP, kNewTagPatternEvery),
+                                data.GetInt32(KESTROVE_PATTERN_KIND, kNewTagPatternKind) == kPatternRandom,
+                                data.GetInt32(KESTROVE_PATTERN_SEED, kNewTagPatternSeed),
+                                data.GetInt32(KESTROVE_PATTERN_MIN_GAP, kNewTagPatternShortestGap)};
+  const int64_t unlisted = pattern.IsValid() ? frames.CountUnlisted(pattern, kMostPatternFrames) : 0;
   if (!pattern.IsValid()) {
     PrintConsoleText(PatternNeedsOrder());
   } else if (unlisted > kMostPatternFrames) {
-    PrintConsoleText(PatternTooLarge(unlisted));
+    PrintConsoleText(pattern.random ? RandomPatternTooLarge() : PatternTooLarge(unlisted));
   } else if (!frames.AddUnlisted(pattern)) {
     PrintConsoleText(NoMemoryForPattern(unlisted));
   } else {

@@ -23,14 +23,27 @@ int64_t FrameList::LastAtOrBelowNear(int64_t frame, int64_t hint) {
   return ::LastAtOrBelowNear(storage_.items, storage_.count, frame, hint);
 }
 
-int64_t FrameList::CountUnlisted(const FramePattern& pattern) {
+// A regular pattern is counted from the listed frames in its range alone; a
+// random one is walked through beside the listed frames, both ascending,
+// only so far: the walk from one end of the 32-bit range to the other would
+// take seconds.
+int64_t FrameList::CountUnlisted(const FramePattern& pattern, int64_t most) {
   Sort();
-  int64_t listed = 0;
-  for (int64_t i = LowerBound(storage_.items, storage_.count, pattern.from);
-       i < storage_.count && storage_.items[i] <= pattern.to; ++i) {
-    if (pattern.Contains(storage_.items[i])) ++listed;
+  int64_t next = LowerBound(storage_.items, storage_.count, pattern.from);
+  if (!pattern.random) {
+    int64_t listed = 0;
+    for (; next < storage_.count && storage_.items[next] <= pattern.to; ++next) {
+      if (pattern.Contains(storage_.items[next])) ++listed;
+    }
+    return pattern.Count() - listed;
   }
-  return pattern.Count() - listed;
+  int64_t unlisted = 0;
+  FramePattern::Walk walk(pattern);
+  for (int64_t frame; unlisted <= most && walk.Next(&frame);) {
+    while (next < storage_.count && storage_.items[next] < frame) ++next;
+    if (next >= storage_.count || storage_.items[next] != frame) ++unlisted;
+  }
+  return unlisted;
 }
 
 int64_t FrameList::Lowest() const {
@@ -64,12 +77,12 @@ bool FrameList::AddAbove(int64_t frame) {
 
 bool FrameList::AddUnlisted(const FramePattern& pattern) {
   const int64_t listed = storage_.count;
-  if (!storage_.Reserve(listed + CountUnlisted(pattern), __FILE__, __LINE__)) return false;
+  if (!storage_.Reserve(listed + CountUnlisted(pattern, INT64_MAX), __FILE__, __LINE__)) return false;
   // The listed frames are ascending now and the pattern is: one walk through
   // both finds those listed already.
   int64_t next = LowerBound(storage_.items, listed, pattern.from);
-  for (int64_t i = 0; i < pattern.Count(); ++i) {
-    const int64_t frame = pattern.At(i);
+  FramePattern::Walk walk(pattern);
+  for (int64_t frame; walk.Next(&frame);) {
     while (next < listed && storage_.items[next] < frame) ++next;
     if (next < listed && storage_.items[next] == frame) continue;
     storage_.items[storage_.count++] = frame;

@@ -30,8 +30,9 @@ class FrameList {
   int64_t LastAtOrBelow(int64_t frame);
   // The same, tried first at hint (a position found before) and the next.
   int64_t LastAtOrBelowNear(int64_t frame, int64_t hint);
-  // How many frames of pattern are not listed.
-  int64_t CountUnlisted(const FramePattern& pattern);
+  // How many frames of pattern are not listed; of a random pattern, drawn
+  // only until more than most are found, at most most + 1.
+  int64_t CountUnlisted(const FramePattern& pattern, int64_t most);
   // The lowest and the highest listed frame, read without sorting; the list
   // must not be empty.
   int64_t Lowest() const;

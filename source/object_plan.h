@@ -1,12 +1,13 @@
 // The object plan: the objects the evaluation and the bake give modes to
 // besides the tag's object, and how each follows it. The place rule lives
-// here alone: each object that exists, once, in list order, never the tag's
-// own; a listed object's place counts only those.
+// here alone: each object that exists, once, never the tag's own; a listed
+// object's place counts only those, in the order Order gives them.
 #ifndef KESTROVE_SOURCE_OBJECT_PLAN_H
 #define KESTROVE_SOURCE_OBJECT_PLAN_H
 
 #include "host/host_array.h"
 #include "source/listed_object_delay.h"
+#include "source/object_order.h"
 #include "source/object_set.h"
 
 struct PlanRow {
@@ -23,14 +24,22 @@ class ObjectPlan {
  public:
   ~ObjectPlan() { Release(); }
 
-  // The rows of listed, then those of opposite, for the tag's object and
-  // delay. Entries has Count() and ObjectAt(index), null for an empty or
-  // deleted entry. False, with no rows, when the host has no memory.
+  // The rows of listed in list order, then those of opposite, for the tag's
+  // object, delay and order. Entries has Count() and ObjectAt(index), null
+  // for an empty or deleted entry. False, with no rows, when the host has no
+  // memory.
   template <class Listed, class Opposite>
-  bool Make(const Listed& listed, const Opposite& opposite, const HostNode* object, int32_t delay) {
+  bool Make(const Listed& listed, const Opposite& opposite, const HostNode* object, int32_t delay,
+            const ObjectOrder& order) {
     rows_.Clear();
     ObjectSet seen;
-    if (AddRows(listed, object, delay, false, seen) && AddRows(opposite, object, 0, true, seen)) return true;
+    if (AddRows(listed, object, delay, false, seen)) {
+      const int64_t listed_rows = rows_.count;
+      order.Apply(listed_rows, [this](int64_t i) -> int64_t& { return rows_.items[i].place; });
+      for (int64_t i = 0; i < listed_rows; ++i)
+        rows_.items[i].offset = DelayOffset(rows_.items[i].place, delay);
+      if (AddRows(opposite, object, 0, true, seen)) return true;
+    }
     rows_.Clear();
     return false;
   }

@@ -125,8 +125,9 @@ std::string NamesText(const std::vector<std::string>& names) {
 // The same with the objects baked too: listed objects with a delay (which
 // the tag's own object, second entries and a deleted object do not count
 // towards), opposite objects, objects in both lists, every Switch and Shown
-// as value. After the tag is deleted every object plays from its tracks as
-// it did with the tag.
+// as value, every Order, and frames typed or drawn by a random pattern. After
+// the tag is deleted every object plays from its tracks as it did with the
+// tag.
 TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
   const uint32_t seed = PropertySeed();
   std::cout << "bake property with the objects: seed " << seed << "\n";
@@ -140,6 +141,11 @@ TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
   std::uniform_int_distribution<int> listed_count(0, 5);
   std::uniform_int_distribution<int> opposite_count(0, 4);
   std::uniform_int_distribution<int> coin(0, 1);
+  std::uniform_int_distribution<int32_t> order_value(-1, 3);
+  std::uniform_int_distribution<int32_t> seed_value(0, 1000);
+  std::uniform_int_distribution<int32_t> span(0, 80);
+  std::uniform_int_distribution<int32_t> every(1, 8);
+  std::uniform_int_distribution<int32_t> shortest_gap(1, 3);
   const std::vector<std::string> pool = {"Cube", "A", "B", "C", "D", "Gone"};
   std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
   const int32_t rates[] = {24, 25, 30, 60};
@@ -152,10 +158,21 @@ TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
     const int32_t switched = switch_value(random);
     const int32_t shown = shown_as(random);
     const int32_t start_hidden = coin(random);
+    const int32_t object_order = order_value(random);
+    const int32_t seed_of_tag = seed_value(random);
+    const bool drawn = coin(random) != 0;
+    const int32_t pattern_from = frames.front();
+    const int32_t pattern_to = pattern_from + span(random);
+    const int32_t pattern_every = every(random);
+    const int32_t pattern_gap = shortest_gap(random);
     std::vector<std::string> listed(static_cast<size_t>(listed_count(random)));
     for (std::string& name : listed) name = pool[pick(random)];
     std::vector<std::string> opposites(static_cast<size_t>(opposite_count(random)));
     for (std::string& name : opposites) name = pool[pick(random)];
+    if (drawn) {
+      frames.clear();
+      for (int64_t f = pattern_from; f <= pattern_to; ++f) frames.push_back(static_cast<int32_t>(f));
+    }
     // Far enough either side for the last listed object's shifted frames.
     const int32_t margin = 5 + 4 * std::abs(d);
     std::vector<int32_t> order;
@@ -171,7 +188,18 @@ TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
     for (const std::string& name : pool) objects[name] = host().CreateObject(scene, name);
     HostNode* played = host().CreateTag(objects.at("Cube"), KESTROVE_PLUGIN_ID);
     ASSERT_NE(played, nullptr);
-    for (int32_t f : frames) AddFrame(f, played);
+    host().SetTagParameter(played, KESTROVE_PATTERN_SEED, seed_of_tag);
+    if (drawn) {
+      host().SetTagParameter(played, KESTROVE_PATTERN_KIND, 1);
+      host().SetTagParameter(played, KESTROVE_PATTERN_FROM, pattern_from);
+      host().SetTagParameter(played, KESTROVE_PATTERN_TO, pattern_to);
+      host().SetTagParameter(played, KESTROVE_PATTERN_STEP, pattern_every);
+      host().SetTagParameter(played, KESTROVE_PATTERN_MIN_GAP, pattern_gap);
+      EXPECT_EQ(host().PressButton(played, KESTROVE_ADD_PATTERN), 1);
+    } else {
+      for (int32_t f : frames) AddFrame(f, played);
+    }
+    host().SetTagParameter(played, KESTROVE_ORDER, object_order);
     for (const auto& [list, names] :
          {std::pair{KESTROVE_OBJECTS, listed}, std::pair{KESTROVE_OPPOSITE, opposites}}) {
       std::vector<HostNode*> entries;
@@ -193,11 +221,15 @@ TEST_F(BakeTest, BakedTracksReplayTheListedAndOppositeObjectsToo) {
     const std::vector<std::string> by_tracks = PlayAllInOrder(host(), scene, order);
     host().DeleteNode(scene);
     host().effects().Clear();
-    const std::string where = "frames " + FramesText(frames) + " at " + std::to_string(frame_rate) +
-                              " fps, starting " + (start_hidden != 0 ? "hidden" : "shown") + ", delay " +
-                              std::to_string(d) + ", switch " + std::to_string(switched) + ", shown as " +
-                              std::to_string(shown) + ", objects " + NamesText(listed) + ", opposite " +
-                              NamesText(opposites);
+    const std::string where =
+        "frames " + FramesText(frames) + " at " + std::to_string(frame_rate) + " fps, starting " +
+        (start_hidden != 0 ? "hidden" : "shown") + ", delay " + std::to_string(d) + ", switch " +
+        std::to_string(switched) + ", shown as " + std::to_string(shown) + ", objects " + NamesText(listed) +
+        ", opposite " + NamesText(opposites) + ", order " + std::to_string(object_order) + " seed " +
+        std::to_string(seed_of_tag) +
+        (drawn ? ", drawn from " + std::to_string(pattern_from) + " to " + std::to_string(pattern_to) +
+                     " every " + std::to_string(pattern_every) + " gap " + std::to_string(pattern_gap)
+               : "");
     ASSERT_EQ(console, std::vector<std::string>{"ConvertToKeyframes."}) << where;
     const auto mismatch = std::mismatch(by_tag.begin(), by_tag.end(), by_tracks.begin(), by_tracks.end());
     ASSERT_TRUE(mismatch.first == by_tag.end())

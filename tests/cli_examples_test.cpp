@@ -34,7 +34,7 @@ TEST_P(ExampleTest, OutputIsTheExpectedOne) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values("start", "evaluation", "demo", "blinking", "listed-objects",
                                          "bake-and-replay", "save-load-render", "render-farm", "pattern",
-                                         "one-by-one"),
+                                         "one-by-one", "neon"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
             "include list of the description), got 'OPPOSITE'"},
         BadLine{
             "IncludeListOfAnIdNotInTheDescription",
-            std::string(kStarted) + "include-drop --list 1033 blink\n",
+            std::string(kStarted) + "include-drop --list 1037 blink\n",
             "line 7: include-drop: expected KESTROVE_OBJECTS, KESTROVE_OPPOSITE, 1020 or 1032 for SYMBOL (an "
-            "include list of the description), got '1033'"},
+            "include list of the description), got '1037'"},
         BadLine{
             "IncludeListThatIsAnotherKind",
             std::string(kStarted) + "include-set --list KESTROVE_FRAME blink\n",

@@ -53,13 +53,13 @@ TEST(CliTest, JsonLinesAreJsonObjects) {
   EXPECT_EQ(console_lines, 3u);  // initialized, the refusal, the bake
   // The tag's writes in two runs of frames 0 to 40 (play and render) over Cube
   // and Lamp, editor and render; the baked tracks' in the last play, Cube's
-  // only; the tag's ten parameters set at each of its three inits (the new
+  // only; the tag's fourteen parameters set at each of its three inits (the new
   // tag, its copy opened, the render's copy) and the selection reset after
   // the removal; the script's four sets.
   EXPECT_EQ(
       writes_by_route,
       (std::map<std::string, size_t>{
-          {"set_parameter", 2 * 41 * 2 * 2}, {"animation", 41 * 2}, {"container", 3 * 10 + 1}, {"user", 4}}));
+          {"set_parameter", 2 * 41 * 2 * 2}, {"animation", 41 * 2}, {"container", 3 * 14 + 1}, {"user", 4}}));
   ASSERT_EQ(cube_editor_rows.size(), 2u);
   EXPECT_EQ(cube_editor_rows[0], cube_editor_rows[1]);
   EXPECT_EQ(cube_editor_rows[0][9], 0);
@@ -462,12 +462,12 @@ TEST_P(RunMemoryTest, HostKeepsNoEffectOfTheLinesBefore) {
   std::istringstream script(std::string(kTwoFrames) + "include-set blink Lamp\nplay 0 99\nplay 0 99\n");
   CountingLines lines(script, session.host());
   ASSERT_EQ(kestrove_cli::RunActions(lines, session, shown, errors), 0) << errors.str();
-  // Two plays of 100 frames, Cube and Lamp, editor and render; the tag's ten
+  // Two plays of 100 frames, Cube and Lamp, editor and render; the tag's fourteen
   // parameters set at its init, and the script's one set. Each play also
   // plays the frame before it on a copy, unshown: the copied tag's init and
   // that frame's four writes.
   EXPECT_EQ(session.host().effects().Count<hostsim::ParameterWrite>(),
-            2 * 100 * 2 * 2 + 10 + 1u + 2 * (10 + 4u));
+            2 * 100 * 2 * 2 + 14 + 1u + 2 * (14 + 4u));
   EXPECT_NE(shown.str().find(GetParam().shown_write), std::string::npos) << shown.str();
   ASSERT_FALSE(lines.kept().empty());
   EXPECT_EQ(lines.kept(), std::vector<size_t>(lines.kept().size(), 0));

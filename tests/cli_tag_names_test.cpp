@@ -228,8 +228,8 @@ TEST(CliTagNamesTest, EffectsTellTwoTagsAndARenderCopyApart) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("dirty wink flags 64\n> press blink"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("dirty blink flags 64\n> render"), std::string::npos) << text.out;
-  // Four per frame, and the ten each copied tag's init writes.
-  EXPECT_NE(text.out.find("36 parameter writes in Scene (render), drawn in the timeline"), std::string::npos)
+  // Four per frame, and the fourteen each copied tag's init writes.
+  EXPECT_NE(text.out.find("44 parameter writes in Scene (render), drawn in the timeline"), std::string::npos)
       << text.out;
 
   const HostRun json = RunHost("--json -", script);
@@ -247,7 +247,7 @@ TEST(CliTagNamesTest, EffectsTellTwoTagsAndARenderCopyApart) {
     }
   }
   EXPECT_EQ(writers, (std::vector<std::string>{"blink", "wink", "blink"}));
-  EXPECT_EQ(render_writes, 36u);
+  EXPECT_EQ(render_writes, 44u);
 }
 
 // Names a file holds reach standard error escaped, as they reach standard output.

@@ -59,7 +59,8 @@ TEST(CliTest, ThePatternButtonGivesTheTimelineOfEveryFrameTyped) {
                                 "                                      dirty blink flags 64\n"),
             std::string::npos)
       << by_pattern.out;
-  EXPECT_NE(by_pattern.out.find("    Pattern\n      1021 KESTROVE_PATTERN_FROM \"From\""), std::string::npos)
+  EXPECT_NE(by_pattern.out.find("    Pattern\n      1033 KESTROVE_PATTERN_KIND    \"Pattern\""),
+            std::string::npos)
       << by_pattern.out;
   EXPECT_EQ(FromFirstPlay(by_pattern.out), FromFirstPlay(by_hand.out));
   EXPECT_NE(by_hand.out.find("  Cube editor  ....####....####....####"), std::string::npos) << by_hand.out;

@@ -30,6 +30,9 @@ struct Step {
   int32_t from = 0;  // the pattern's From, To and Every
   int32_t to = 0;
   int32_t every = 0;
+  int32_t kind = 0;  // the Pattern drop-down's entry: 1 is Random, with its Shortest gap and Seed
+  int32_t shortest_gap = 1;
+  int32_t seed = 1;
 };
 
 Step Typed(int32_t frame) {
@@ -43,6 +46,9 @@ Step Remove(int32_t selection) {
 }
 Step Pattern(int32_t from, int32_t to, int32_t every) {
   return {Press::kPattern, 0, {0, 1}, 25, from, to, every};
+}
+Step RandomPattern(int32_t from, int32_t to, int32_t every, int32_t shortest_gap, int32_t seed) {
+  return {Press::kPattern, 0, {0, 1}, 25, from, to, every, 1, shortest_gap, seed};
 }
 Step Shift(int32_t by) {
   return {Press::kShift, by};
@@ -88,6 +94,9 @@ class CommandsTest : public PluginHostTest {
         host().SetTagParameter(tag, KESTROVE_PATTERN_FROM, step.from);
         host().SetTagParameter(tag, KESTROVE_PATTERN_TO, step.to);
         host().SetTagParameter(tag, KESTROVE_PATTERN_STEP, step.every);
+        host().SetTagParameter(tag, KESTROVE_PATTERN_KIND, step.kind);
+        host().SetTagParameter(tag, KESTROVE_PATTERN_MIN_GAP, step.shortest_gap);
+        host().SetTagParameter(tag, KESTROVE_PATTERN_SEED, step.seed);
         EXPECT_EQ(host().PressButton(tag, KESTROVE_ADD_PATTERN), 1);
         break;
       case Press::kShift:
@@ -275,6 +284,66 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Pattern needs From <= To and Every >= 1"},
                    1,
                    false},
+        // Random patterns: the frames worked out from the generator's
+        // definition by a script apart from the plug-in.
+        ButtonCase{"RandomFromSeed7",
+                   {},
+                   RandomPattern(0, 30, 4, 2, 7),
+                   {0, 4, 10, 13, 18, 24, 26},
+                   {"Added 7 frames"},
+                   1,
+                   false},
+        ButtonCase{"RandomFromSeed123",
+                   {},
+                   RandomPattern(-20, 20, 6, 3, 123),
+                   {-20, -14, -6, 3, 7, 16, 19},
+                   {"Added 7 frames"},
+                   1,
+                   false},
+        ButtonCase{"RandomSkipsListedFrames",
+                   TypedFrames({4, 5, 26}),
+                   RandomPattern(0, 30, 4, 2, 7),
+                   {0, 4, 5, 10, 13, 18, 24, 26},
+                   {"Added 5 frames, 2 already defined"},
+                   1,
+                   false},
+        ButtonCase{"RandomTheSameSeedTwice",
+                   {RandomPattern(0, 30, 4, 2, 7)},
+                   RandomPattern(0, 30, 4, 2, 7),
+                   {0, 4, 10, 13, 18, 24, 26},
+                   {"Added 0 frames, 7 already defined"},
+                   1,
+                   false},
+        ButtonCase{"RandomShortestGapAboveEvery",
+                   {},
+                   RandomPattern(0, 20, 3, 8, 9),
+                   {0, 8, 16},
+                   {"Added 3 frames"},
+                   1,
+                   false},
+        ButtonCase{"RandomNeedsOrderToo",
+                   {},
+                   RandomPattern(10, 9, 4, 2, 7),
+                   {},
+                   {"Pattern needs From <= To and Every >= 1"},
+                   1,
+                   false},
+        // Its 100001st frame is 400393.
+        ButtonCase{"RandomOneTooMany",
+                   {},
+                   RandomPattern(0, 400393, 4, 2, 7),
+                   {},
+                   {"Pattern would add more than 100000 frames; at most 100000 can be added at once"},
+                   1,
+                   false},
+        // Drawn only as far as the limit, though it spans the 32-bit range.
+        ButtonCase{"RandomOverThe32BitRange",
+                   TypedFrames({5}),
+                   RandomPattern(INT32_MIN, INT32_MAX, 1, 1, 1),
+                   {5},
+                   {"Pattern would add more than 100000 frames; at most 100000 can be added at once"},
+                   1,
+                   false},
         ButtonCase{"AtMostAHundredThousand",
                    {},
                    Pattern(0, 99999, 1),
@@ -455,6 +524,25 @@ TEST_F(CommandsTest, AddFramesLeavesTheUnionOfTheListAndThePattern) {
     ASSERT_EQ(ConsoleLines(), std::vector<std::string>{line}) << "case " << cases;
   }
   std::cout << "pattern property: seed " << seed << ", " << cases << " cases\n";
+}
+
+// The limit of a press counts a random pattern's frames as they are drawn:
+// from seed 7 with gaps of 2 to 6, the 100000th frame is 400387 and the next
+// 400393 (worked out by a script apart from the plug-in).
+TEST_F(CommandsTest, ARandomPatternAddsAtMostAHundredThousandFrames) {
+  host().effects().Clear();
+  Run(RandomPattern(0, 400392, 4, 2, 7));
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"Added 100000 frames"});
+  const std::vector<int64_t> frames = SavedFrames(tag);
+  ASSERT_EQ(frames.size(), 100000u);
+  EXPECT_EQ(frames.front(), 0);
+  EXPECT_EQ(frames.back(), 400387);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    const int64_t gap = frames[i] - frames[i - 1];
+    ASSERT_TRUE(gap >= 2 && gap <= 6) << "gap " << gap << " before " << frames[i];
+  }
+  // On average Every, give or take the draw.
+  EXPECT_NEAR(static_cast<double>(frames.back()) / static_cast<double>(frames.size() - 1), 4.0, 0.02);
 }
 
 TEST_F(CommandsTest, TheTypedFrameStaysForTheNextPress) {

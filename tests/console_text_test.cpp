@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"PatternNeedsOrder", PatternNeedsOrder(), "Pattern needs From <= To and Every >= 1"},
         TextCase{"PatternTooLarge", PatternTooLarge(100001),
                  "Pattern would add 100001 frames; at most 100000 can be added at once"},
+        TextCase{"RandomPatternTooLarge", RandomPatternTooLarge(),
+                 "Pattern would add more than 100000 frames; at most 100000 can be added at once"},
         TextCase{"NoMemoryForPattern", NoMemoryForPattern(11),
                  "Not enough memory to add 11 frames; nothing was added"},
         TextCase{"FramesAddedNoneListed", FramesAdded(11, 0), "Added 11 frames"},

@@ -291,7 +291,7 @@ TEST_F(DelayTest, ADeletedListedObjectMovesTheLaterOnesUpAPlace) {
 
 // The places follow a change of the delay or of either list at the next
 // evaluation, at the same frame: nothing of the last evaluation's places stays.
-enum class Change { kDelay, kOrder, kEntry, kOpposite };
+enum class Change { kDelay, kOrder, kEntry, kOpposite, kOrderControl, kSeed };
 
 struct ChangeCase {
   const char* name;
@@ -325,6 +325,16 @@ TEST_P(PlaceChangeTest, TheNextEvaluationTakesThePlacesOfTheChangedTag) {
     case Change::kOpposite:
       ListOpposites({"B"});
       break;
+    case Change::kOrderControl:
+      Set(KESTROVE_ORDER, 1);
+      break;
+    case Change::kSeed:
+      // Seed 3 shuffles two places into list order, seed 4 swaps them.
+      Set(KESTROVE_ORDER, 2);
+      Set(KESTROVE_PATTERN_SEED, 3);
+      EvaluateAt(30);
+      Set(KESTROVE_PATTERN_SEED, 4);
+      break;
   }
   Forget();
   EvaluateAt(30);
@@ -341,8 +351,60 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"Entry", Change::kEntry,
                    Concat({WritesOf("Cube", 1), WritesOf("B", 2), WritesOf("A", 0), WritesOf("C", 1)})},
         ChangeCase{"Opposite", Change::kOpposite,
-                   Concat({WritesOf("Cube", 1), WritesOf("A", 0), WritesOf("B", 1), WritesOf("B", 0)})}),
+                   Concat({WritesOf("Cube", 1), WritesOf("A", 0), WritesOf("B", 1), WritesOf("B", 0)})},
+        ChangeCase{"OrderControl", Change::kOrderControl,
+                   Concat({WritesOf("Cube", 1), WritesOf("A", 1), WritesOf("B", 0)})},
+        ChangeCase{"Seed", Change::kSeed, Concat({WritesOf("Cube", 1), WritesOf("A", 1), WritesOf("B", 0)})}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// Order against the places of a list with a deleted entry, a repeated one and
+// the tag's own: with one listed frame at 10 and a delay of d, the object at
+// place k hides from frame 10 + k d. The shuffled places were worked out from
+// the generator's definition by a script apart from the plug-in.
+struct OrderCase {
+  const char* name;
+  int32_t order;
+  int32_t seed;
+  int32_t delay;
+  std::map<std::string, int32_t> hidden_from;
+};
+
+void PrintTo(const OrderCase& test_case, std::ostream* os) {
+  *os << test_case.name;
+}
+
+class OrderTest : public DelayTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(OrderTest, OrderGivesThePlacesOfTheObjectsThatCount) {
+  const OrderCase& c = GetParam();
+  StartWithObjects({"A", "B", "C", "Gone"});
+  AddFrame(10);
+  ListObjects({"Gone", "A", "A", "Cube", "B", "C", "B"});
+  DeleteGone();
+  Set(KESTROVE_DELAY, c.delay);
+  Set(KESTROVE_ORDER, c.order);
+  Set(KESTROVE_PATTERN_SEED, c.seed);
+  std::map<std::string, int32_t> hidden_from;
+  for (int32_t frame = 6; frame <= 14; ++frame) {
+    EvaluateAt(frame);
+    for (const char* name : {"A", "B", "C"}) {
+      if (!hidden_from.contains(name) && Mode(Named(name), HOST_OBJECT_SHOW_IN_EDITOR) == HOST_SHOW_OFF)
+        hidden_from[name] = frame;
+    }
+  }
+  EXPECT_EQ(hidden_from, c.hidden_from);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, OrderTest,
+    testing::Values(OrderCase{"ListOrder", 0, 7, 1, {{"A", 11}, {"B", 12}, {"C", 13}}},
+                    OrderCase{"Reverse", 1, 7, 1, {{"A", 13}, {"B", 12}, {"C", 11}}},
+                    OrderCase{"RandomFromSeed7", 2, 7, 1, {{"A", 12}, {"B", 13}, {"C", 11}}},
+                    OrderCase{"RandomFromSeed1", 2, 1, 1, {{"A", 11}, {"B", 12}, {"C", 13}}},
+                    OrderCase{"AnUnknownEntryIsListOrder", 5, 7, 1, {{"A", 11}, {"B", 12}, {"C", 13}}},
+                    OrderCase{"ReverseWithANegativeDelay", 1, 7, -1, {{"A", 7}, {"B", 8}, {"C", 9}}},
+                    OrderCase{"NoDelayNoOrder", 2, 7, 0, {{"A", 10}, {"B", 10}, {"C", 10}}}),
+    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 // With a delay the tag's own object is never written as a listed object, so
 // it has nothing to be reset from when it leaves the list: it keeps its own

@@ -86,6 +86,7 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
       {1030, "KESTROVE_SHOWN_AS", ParameterKind::kCycle, "Shown as", 2000},
       {1020, "KESTROVE_OBJECTS", ParameterKind::kIncludeList, "Objects", 2000},
       {1031, "KESTROVE_DELAY", ParameterKind::kInteger, "Delay per object", 2000},
+      {1036, "KESTROVE_ORDER", ParameterKind::kCycle, "Order", 2000},
       {1032, "KESTROVE_OPPOSITE", ParameterKind::kIncludeList, "Opposite objects", 2000},
       {1009, "KESTROVE_FRAME", ParameterKind::kInteger, "Frame", 2001},
       {1010, "KESTROVE_ADD_FRAME", ParameterKind::kButton, "Add frame", 2001},
@@ -93,9 +94,12 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
       {1013, "KESTROVE_FRAME_LIST", ParameterKind::kCycle, "Frames", 2001},
       {1011, "KESTROVE_REMOVE_FRAME", ParameterKind::kButton, "Remove frame", 2001},
       {1027, "KESTROVE_REMOVE_ALL", ParameterKind::kButton, "Remove all frames", 2001},
+      {1033, "KESTROVE_PATTERN_KIND", ParameterKind::kCycle, "Pattern", 2003},
       {1021, "KESTROVE_PATTERN_FROM", ParameterKind::kInteger, "From", 2003},
       {1022, "KESTROVE_PATTERN_TO", ParameterKind::kInteger, "To", 2003},
       {1023, "KESTROVE_PATTERN_STEP", ParameterKind::kInteger, "Every", 2003},
+      {1034, "KESTROVE_PATTERN_SEED", ParameterKind::kInteger, "Seed", 2003},
+      {1035, "KESTROVE_PATTERN_MIN_GAP", ParameterKind::kInteger, "Shortest gap", 2003},
       {1024, "KESTROVE_ADD_PATTERN", ParameterKind::kButton, "Add frames", 2003},
       {1025, "KESTROVE_SHIFT_BY", ParameterKind::kInteger, "Shift by", 2003},
       {1026, "KESTROVE_SHIFT_FRAMES", ParameterKind::kButton, "Shift frames", 2003},
@@ -114,9 +118,9 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
     EXPECT_EQ(resource.symbols.at(parameter.symbol), parameter.id);
   }
   // The limits of each integer, in the order above.
-  const std::vector<std::pair<int32_t, int32_t>> limits = {{-10000, 10000},     {-1000000, 1000000},
-                                                           {-1000000, 1000000}, {-1000000, 1000000},
-                                                           {1, 1000000},        {-1000000, 1000000}};
+  const std::vector<std::pair<int32_t, int32_t>> limits = {
+      {-10000, 10000}, {-1000000, 1000000}, {-1000000, 1000000}, {-1000000, 1000000},
+      {1, 1000000},    {0, 2147483647},     {1, 100000},         {-1000000, 1000000}};
   std::vector<std::pair<int32_t, int32_t>> declared;
   for (const hostsim::DescriptionParameter& parameter : resource.parameters) {
     if (parameter.kind == ParameterKind::kInteger) {
@@ -126,7 +130,7 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
     }
   }
   EXPECT_EQ(declared, limits);
-  // The fixed entries of the two drop-downs; the frame list has none: the tag writes them.
+  // The fixed entries of the four drop-downs; the frame list has none: the tag writes them.
   std::map<std::string, std::map<int32_t, std::string>> entries;
   for (const hostsim::DescriptionParameter& parameter : resource.parameters) {
     if (parameter.kind == ParameterKind::kCycle) entries[parameter.symbol] = parameter.entries;
@@ -135,8 +139,10 @@ TEST(RepositoryResources, DescriptionDeclaresEveryTagParameterWithKindLabelAndGr
             (std::map<std::string, std::map<int32_t, std::string>>{
                 {"KESTROVE_SWITCH", {{0, "Editor and render"}, {1, "Editor only"}, {2, "Render only"}}},
                 {"KESTROVE_SHOWN_AS", {{0, "On"}, {1, "Default"}}},
+                {"KESTROVE_ORDER", {{0, "List order"}, {1, "Reverse"}, {2, "Random"}}},
+                {"KESTROVE_PATTERN_KIND", {{0, "Every"}, {1, "Random"}}},
                 {"KESTROVE_FRAME_LIST", {}}}));
-  EXPECT_EQ(resource.symbols.size(), 25u);
+  EXPECT_EQ(resource.symbols.size(), 29u);
 }
 
 TEST(RepositoryResources, IconDecodesToA32By32ImageWithClearCorners) {

@@ -278,12 +278,12 @@ TEST_F(FrameListTest, APatternAppendsItsUnlistedFramesAscending) {
     SCOPED_TRACE(c.what);
     list.Release();
     for (int64_t frame : c.added) list.Add(frame);
-    EXPECT_EQ(list.CountUnlisted(c.pattern), c.unlisted);
+    EXPECT_EQ(list.CountUnlisted(c.pattern, INT64_MAX), c.unlisted);
     const int64_t requests = memory.requests;
     EXPECT_TRUE(list.AddUnlisted(c.pattern));
     EXPECT_LE(memory.requests - requests, 1);
     EXPECT_EQ(Stored(list), c.stored);
-    EXPECT_EQ(list.CountUnlisted(c.pattern), 0);
+    EXPECT_EQ(list.CountUnlisted(c.pattern, INT64_MAX), 0);
     EXPECT_EQ(Ascending(list), c.ascending);
   }
 }

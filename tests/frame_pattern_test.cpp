@@ -1,5 +1,6 @@
 // The pattern arithmetic of Add frames, tested directly: which frames From,
-// To and Every make, up to the ends of the 32-bit range.
+// To and Every make, up to the ends of the 32-bit range, and the random
+// pattern's generator and gaps.
 #include "source/frame_pattern.h"
 
 #include <gtest/gtest.h>
@@ -60,5 +61,60 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"EveryZero", {0, 10, 0}, 0, {}, {0, 10}},
                     PatternCase{"EveryNegative", {0, 10, -2}, 0, {}, {0, 2}}),
     [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+
+// The generator's first outputs, worked out from its definition by a short
+// script apart from this code: every build must give these forever.
+struct GeneratorCase {
+  int64_t seed;
+  uint64_t first[3];
+};
+
+class SplitMixTest : public testing::TestWithParam<GeneratorCase> {};
+
+TEST_P(SplitMixTest, GivesTheOutputsItsDefinitionFixes) {
+  SplitMix generator(GetParam().seed);
+  for (uint64_t expected : GetParam().first) EXPECT_EQ(generator.Next(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, SplitMixTest,
+    testing::Values(GeneratorCase{0, {0xe220a8397b1dcdafu, 0x6e789e6aa1b965f4u, 0x06c45d188009454fu}},
+                    GeneratorCase{1, {0x910a2dec89025cc1u, 0xbeeb8da1658eec67u, 0xf893a2eefb32555eu}},
+                    GeneratorCase{7, {0x63cbe1e459320dd7u, 0x044c3cd7f43c661cu, 0xe6984080bab12a02u}},
+                    GeneratorCase{-1, {0xe4d971771b652c20u, 0xe99ff867dbf682c9u, 0x382ff84cb27281e9u}}));
+
+// Random patterns' frames, worked out by the same script.
+struct RandomPatternCase {
+  const char* name;
+  FramePattern pattern;
+  std::vector<int64_t> frames;
+};
+
+void PrintTo(const RandomPatternCase& test_case, std::ostream* os) {
+  *os << test_case.name;
+}
+
+class RandomPatternTest : public testing::TestWithParam<RandomPatternCase> {};
+
+TEST_P(RandomPatternTest, WalksTheGapsDrawnFromSeed) {
+  const RandomPatternCase& c = GetParam();
+  std::vector<int64_t> walked;
+  FramePattern::Walk walk(c.pattern);
+  for (int64_t frame; walk.Next(&frame);) walked.push_back(frame);
+  EXPECT_EQ(walked, c.frames);
+  EXPECT_EQ(c.pattern.Count(), static_cast<int64_t>(c.frames.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, RandomPatternTest,
+    testing::Values(
+        RandomPatternCase{"Seed7GapsTwoToSix", {0, 30, 4, true, 7, 2}, {0, 4, 10, 13, 18, 24, 26}},
+        RandomPatternCase{"Seed0GapsOneToFive", {-5, 10, 3, true, 0, 1}, {-5, -4, -3, 2, 7, 10}},
+        RandomPatternCase{"ShortestGapIsEvery", {10, 40, 5, true, 1, 5}, {10, 15, 20, 25, 30, 35, 40}},
+        RandomPatternCase{"ShortestGapAboveEvery", {0, 20, 3, true, 9, 8}, {0, 8, 16}},
+        RandomPatternCase{"ShortestGapBelowOneCountsAsOne", {0, 3, 1, true, 5, -4}, {0, 1, 2, 3}},
+        RandomPatternCase{"FromAboveTo", {10, 9, 4, true, 7, 2}, {}},
+        RandomPatternCase{"EveryZero", {0, 10, 0, true, 7, 2}, {}}),
+    [](const testing::TestParamInfo<RandomPatternCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,6 +72,7 @@ struct PlanCase {
   std::string opposite;
   int32_t delay;
   std::vector<Row> rows;
+  ObjectOrder order = {kOrderListOrder, 1};
 };
 
 void PrintTo(const PlanCase& test_case, std::ostream* os) {
@@ -80,9 +81,9 @@ void PrintTo(const PlanCase& test_case, std::ostream* os) {
 
 class PlanTableTest : public ObjectPlanTest, public testing::WithParamInterface<PlanCase> {};
 
-TEST_P(PlanTableTest, GivesEachObjectOnceInListOrderPlacedAmongThoseOnly) {
+TEST_P(PlanTableTest, GivesEachObjectOncePlacedAmongThoseOnlyInTheOrder) {
   const PlanCase& c = GetParam();
-  ASSERT_TRUE(plan.Make(EntriesOf(c.listed), EntriesOf(c.opposite), Object('T'), c.delay));
+  ASSERT_TRUE(plan.Make(EntriesOf(c.listed), EntriesOf(c.opposite), Object('T'), c.delay, c.order));
   EXPECT_EQ(RowsOf(plan), c.rows);
 }
 
@@ -110,7 +111,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "AB",
                  "BCB",
                  1,
-                 {{'A', 1, 1, false}, {'B', 2, 2, false}, {'B', 0, 0, true}, {'C', 0, 0, true}}}),
+                 {{'A', 1, 1, false}, {'B', 2, 2, false}, {'B', 0, 0, true}, {'C', 0, 0, true}}},
+        // The shuffled places were worked out from the generator's definition
+        // by a script apart from this code.
+        PlanCase{"ReverseCountsFromTheLastObject",
+                 "-AATB-C",
+                 "C",
+                 2,
+                 {{'A', 3, 6, false}, {'B', 2, 4, false}, {'C', 1, 2, false}, {'C', 0, 0, true}},
+                 {kOrderReverse, 1}},
+        PlanCase{"RandomShufflesThePlacesFromSeed",
+                 "-AATB-C",
+                 "",
+                 2,
+                 {{'A', 2, 4, false}, {'B', 3, 6, false}, {'C', 1, 2, false}},
+                 {kOrderRandom, 7}},
+        PlanCase{"RandomFromANegativeSeed",
+                 "ABCD",
+                 "",
+                 1,
+                 {{'A', 1, 1, false}, {'B', 2, 2, false}, {'C', 4, 4, false}, {'D', 3, 3, false}},
+                 {kOrderRandom, -5}},
+        PlanCase{"AnUnknownOrderIsListOrder", "AB", "", 1, {{'A', 1, 1, false}, {'B', 2, 2, false}}, {7, 3}},
+        PlanCase{"NoDelayWithRandomOrder",
+                 "ABC",
+                 "",
+                 0,
+                 {{'A', 2, 0, false}, {'B', 3, 0, false}, {'C', 1, 0, false}},
+                 {kOrderRandom, 7}}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
 // A long list with every object listed twice, the second entries in reverse:
@@ -122,7 +150,7 @@ TEST_F(ObjectPlanTest, PlacesOfALongListCountFirstEntriesOnly) {
   for (int64_t i = 0; i < kCount; ++i) entries.objects.push_back(reinterpret_cast<HostNode*>(&objects[i]));
   for (int64_t i = kCount - 1; i >= 0; --i)
     entries.objects.push_back(reinterpret_cast<HostNode*>(&objects[i]));
-  ASSERT_TRUE(plan.Make(entries, Entries{}, nullptr, 2));
+  ASSERT_TRUE(plan.Make(entries, Entries{}, nullptr, 2, {kOrderListOrder, 1}));
   ASSERT_EQ(plan.Count(), kCount);
   for (int64_t i = 0; i < kCount; ++i) {
     ASSERT_EQ(plan.At(i).object, entries.objects[static_cast<size_t>(i)]);
@@ -130,17 +158,43 @@ TEST_F(ObjectPlanTest, PlacesOfALongListCountFirstEntriesOnly) {
   }
 }
 
+// A random order of a long list gives each object one place of 1 .. count,
+// and the same seed the same places.
+TEST_F(ObjectPlanTest, RandomOrderIsAPermutationTheSameForTheSameSeed) {
+  constexpr int64_t kCount = 5000;
+  std::vector<char> objects(kCount);
+  Entries entries;
+  for (int64_t i = 0; i < kCount; ++i) entries.objects.push_back(reinterpret_cast<HostNode*>(&objects[i]));
+  std::vector<std::vector<int64_t>> places;
+  for (int32_t seed : {12345, 12345, 12346}) {
+    ASSERT_TRUE(plan.Make(entries, Entries{}, nullptr, 3, {kOrderRandom, seed}));
+    ASSERT_EQ(plan.Count(), kCount);
+    std::vector<int64_t> seen(kCount + 1, 0);
+    places.emplace_back();
+    for (int64_t i = 0; i < kCount; ++i) {
+      const PlanRow& row = plan.At(i);
+      ASSERT_GE(row.place, 1);
+      ASSERT_LE(row.place, kCount);
+      ASSERT_EQ(seen[static_cast<size_t>(row.place)]++, 0) << "place " << row.place << " twice";
+      ASSERT_EQ(row.offset, 3 * row.place);
+      places.back().push_back(row.place);
+    }
+  }
+  EXPECT_EQ(places[0], places[1]);
+  EXPECT_NE(places[0], places[2]);
+}
+
 // A plan made again takes the new lists whole: nothing of the old rows stays.
 TEST_F(ObjectPlanTest, MadeAgainHoldsOnlyTheNewRows) {
-  ASSERT_TRUE(plan.Make(EntriesOf("ABC"), EntriesOf("D"), Object('T'), 1));
-  ASSERT_TRUE(plan.Make(EntriesOf("CA"), EntriesOf("A"), Object('T'), 1));
+  ASSERT_TRUE(plan.Make(EntriesOf("ABC"), EntriesOf("D"), Object('T'), 1, {kOrderListOrder, 1}));
+  ASSERT_TRUE(plan.Make(EntriesOf("CA"), EntriesOf("A"), Object('T'), 1, {kOrderListOrder, 1}));
   EXPECT_EQ(RowsOf(plan), (std::vector<Row>{{'C', 1, 1, false}, {'A', 2, 2, false}, {'A', 0, 0, true}}));
 }
 
 TEST_F(ObjectPlanTest, WithoutMemoryItHasNoRows) {
-  ASSERT_TRUE(plan.Make(EntriesOf("A"), EntriesOf(""), Object('T'), 1));
+  ASSERT_TRUE(plan.Make(EntriesOf("A"), EntriesOf(""), Object('T'), 1, {kOrderListOrder, 1}));
   memory.refuse = true;
-  EXPECT_FALSE(plan.Make(EntriesOf("ABCDEFG"), EntriesOf("A"), Object('T'), 1));
+  EXPECT_FALSE(plan.Make(EntriesOf("ABCDEFG"), EntriesOf("A"), Object('T'), 1, {kOrderListOrder, 1}));
   EXPECT_EQ(plan.Count(), 0);
 }
 

@@ -225,6 +225,7 @@ TEST_F(PanelTest, TheVisibilityGroupShowsSwitchShownAsDelayAndOppositeObjects) {
   host().SetTagParameter(tag, KESTROVE_SWITCH, 2);
   host().SetTagParameter(tag, KESTROVE_SHOWN_AS, 1);
   host().SetTagParameter(tag, KESTROVE_DELAY, -3);
+  host().SetTagParameter(tag, KESTROVE_ORDER, 2);
   EvaluateAt(0);
   const hostsim::Panel panel = host().BuildPanel(tag);
   std::vector<std::string> group;
@@ -241,13 +242,33 @@ TEST_F(PanelTest, TheVisibilityGroupShowsSwitchShownAsDelayAndOppositeObjects) {
     for (const hostsim::CycleEntry& entry : parameter.entries)
       cycles[parameter.id].emplace_back(entry.key, entry.label);
   }
-  EXPECT_EQ(group,
-            (std::vector<std::string>{"Start hidden = 0", "Switch = 2", "Shown as = 1", "Objects = Lamp ",
-                                      "Delay per object = -3", "Opposite objects = Bulb Lamp "}));
+  EXPECT_EQ(group, (std::vector<std::string>{"Start hidden = 0", "Switch = 2", "Shown as = 1",
+                                             "Objects = Lamp ", "Delay per object = -3", "Order = 2",
+                                             "Opposite objects = Bulb Lamp "}));
   EXPECT_EQ(cycles[KESTROVE_SWITCH],
             (Entries{{0, "Editor and render"}, {1, "Editor only"}, {2, "Render only"}}));
   EXPECT_EQ(cycles[KESTROVE_SHOWN_AS], (Entries{{0, "On"}, {1, "Default"}}));
+  EXPECT_EQ(cycles[KESTROVE_ORDER], (Entries{{0, "List order"}, {1, "Reverse"}, {2, "Random"}}));
   EXPECT_EQ(FrameEntries(panel), (Entries{{0, Off(10)}, {1, On(25)}}));
+}
+
+// The pattern group of a new tag: the drop-down before From, Seed and
+// Shortest gap after Every, at their defaults.
+TEST_F(PanelTest, ThePatternGroupShowsTheKindBeforeFromAndSeedAndShortestGapAfterEvery) {
+  StartScene();
+  const hostsim::Panel panel = host().BuildPanel(tag);
+  std::vector<std::string> group;
+  for (const hostsim::PanelParameter& parameter : panel.parameters) {
+    if (parameter.group_id != KESTROVE_GROUP_PATTERN) continue;
+    std::string line = parameter.label;
+    if (parameter.kind != hostsim::ParameterKind::kButton)
+      line += " = " + hostsim::DatumText(parameter.value);
+    for (const hostsim::CycleEntry& entry : parameter.entries) line += " [" + entry.label + "]";
+    group.push_back(line);
+  }
+  EXPECT_EQ(group, (std::vector<std::string>{"Pattern = 0 [Every] [Random]", "From = 0", "To = 100",
+                                             "Every = 10", "Seed = 1", "Shortest gap = 1", "Add frames",
+                                             "Shift by = 0", "Shift frames"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Files saved before the tag had all it has now: an older tag's data without
 // the frame list, scenes without the parameters added after the first
 // release, each loaded with the defaults and playing as it always played.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -36,14 +37,15 @@ TEST_F(PersistenceTest, OlderFileWithoutTheListLoadsWithAnEmptyList) {
 
 // ---- the parameters added after the first release ---------------------------
 
-constexpr int32_t kLaterParameters[] = {KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO,   KESTROVE_PATTERN_STEP,
-                                        KESTROVE_SHIFT_BY,     KESTROVE_BAKE_OBJECTS, KESTROVE_SWITCH,
-                                        KESTROVE_SHOWN_AS,     KESTROVE_DELAY};
+constexpr int32_t kLaterParameters[] = {
+    KESTROVE_PATTERN_FROM, KESTROVE_PATTERN_TO,   KESTROVE_PATTERN_STEP,    KESTROVE_SHIFT_BY,
+    KESTROVE_BAKE_OBJECTS, KESTROVE_SWITCH,       KESTROVE_SHOWN_AS,        KESTROVE_DELAY,
+    KESTROVE_PATTERN_KIND, KESTROVE_PATTERN_SEED, KESTROVE_PATTERN_MIN_GAP, KESTROVE_ORDER};
 
 struct OlderSceneCase {
   const char* name;
   std::map<int32_t, int32_t> kept;       // of the later parameters, those the file holds
-  std::vector<int32_t> loaded;           // the eight after the load, in the order above
+  std::vector<int32_t> loaded;           // the twelve after the load, in the order above
   std::vector<std::string> read_writes;  // what the load writes into the tag's container
 };
 
@@ -61,7 +63,7 @@ TEST_P(OlderSceneTest, ATagLoadsWithTheDefaultsOfTheParametersItsFileLacks) {
   hostsim::DocumentRecord record = Decoded(ReadBytes(Save()));
   std::vector<hostsim::ContainerElementRecord>& elements = record.objects.at(0).tags.at(0).container.elements;
   std::erase_if(elements, [](const hostsim::ContainerElementRecord& element) {
-    return element.id >= KESTROVE_PATTERN_FROM && element.id <= KESTROVE_DELAY;
+    return std::ranges::find(kLaterParameters, element.id) != std::end(kLaterParameters);
   });
   for (const auto& [id, value] : c.kept) elements.emplace_back(id, value);
   const fs::path older = File("older.ksdf");
@@ -79,9 +81,9 @@ TEST_P(OlderSceneTest, ATagLoadsWithTheDefaultsOfTheParametersItsFileLacks) {
     if (write.node == loaded_tag->name)
       writes.push_back(std::to_string(write.id) + " = " + hostsim::DatumText(write.value));
   }
-  // The init hook's ten writes, then the read's.
-  ASSERT_GE(writes.size(), 10u);
-  EXPECT_EQ(std::vector<std::string>(writes.begin() + 10, writes.end()), c.read_writes);
+  // The init hook's fourteen writes, then the read's.
+  ASSERT_GE(writes.size(), 14u);
+  EXPECT_EQ(std::vector<std::string>(writes.begin() + 14, writes.end()), c.read_writes);
   EXPECT_EQ(SavedFrames(loaded_tag), (std::vector<int64_t>{4, 8}));
   EXPECT_EQ(host().IntParameter(loaded_tag, KESTROVE_START_HIDDEN), 1);
 }
@@ -90,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, OlderSceneTest,
     testing::Values(OlderSceneCase{"NoneOfThem",
                                    {},
-                                   {0, 100, 10, 0, 0, 0, 0, 0},
+                                   {0, 100, 10, 0, 0, 0, 0, 0, 0, 1, 1, 0},
                                    {"1021 = 0", "1022 = 100", "1023 = 10", "1025 = 0", "1028 = 0", "1029 = 0",
-                                    "1030 = 0", "1031 = 0"}},
-                    OlderSceneCase{
-                        "SomeOfThem",
-                        {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_OBJECTS, 1}},
-                        {7, 100, 10, 0, 1, 0, 0, 0},
-                        {"1022 = 100", "1023 = 10", "1025 = 0", "1029 = 0", "1030 = 0", "1031 = 0"}},
+                                    "1030 = 0", "1031 = 0", "1033 = 0", "1034 = 1", "1035 = 1", "1036 = 0"}},
+                    OlderSceneCase{"SomeOfThem",
+                                   {{KESTROVE_PATTERN_FROM, 7}, {KESTROVE_BAKE_OBJECTS, 1}},
+                                   {7, 100, 10, 0, 1, 0, 0, 0, 0, 1, 1, 0},
+                                   {"1022 = 100", "1023 = 10", "1025 = 0", "1029 = 0", "1030 = 0", "1031 = 0",
+                                    "1033 = 0", "1034 = 1", "1035 = 1", "1036 = 0"}},
                     // Each answers one of the two fallbacks the read tries, and is there.
                     OlderSceneCase{"ValuesAtTheEndsOfTheRange",
                                    {{KESTROVE_PATTERN_FROM, INT32_MIN},
@@ -107,20 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
                                     {KESTROVE_BAKE_OBJECTS, INT32_MAX},
                                     {KESTROVE_SWITCH, INT32_MIN},
                                     {KESTROVE_SHOWN_AS, INT32_MAX},
-                                    {KESTROVE_DELAY, INT32_MIN}},
+                                    {KESTROVE_DELAY, INT32_MIN},
+                                    {KESTROVE_PATTERN_KIND, INT32_MAX},
+                                    {KESTROVE_PATTERN_SEED, INT32_MIN},
+                                    {KESTROVE_PATTERN_MIN_GAP, INT32_MAX},
+                                    {KESTROVE_ORDER, INT32_MIN}},
                                    {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN,
-                                    INT32_MAX, INT32_MIN},
+                                    INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
                                    {}},
-                    // Saved before the last three parameters only.
-                    OlderSceneCase{"AllButTheLatest",
-                                   {{KESTROVE_PATTERN_FROM, -3},
-                                    {KESTROVE_PATTERN_TO, 9},
-                                    {KESTROVE_PATTERN_STEP, 4},
-                                    {KESTROVE_SHIFT_BY, 6},
-                                    {KESTROVE_BAKE_OBJECTS, 1}},
-                                   {-3, 9, 4, 6, 1, 0, 0, 0},
-                                   {"1029 = 0", "1030 = 0", "1031 = 0"}},
-                    OlderSceneCase{"AllOfThem",
+                    // Saved before the last seven parameters only.
+                    OlderSceneCase{
+                        "AllButTheLatest",
+                        {{KESTROVE_PATTERN_FROM, -3},
+                         {KESTROVE_PATTERN_TO, 9},
+                         {KESTROVE_PATTERN_STEP, 4},
+                         {KESTROVE_SHIFT_BY, 6},
+                         {KESTROVE_BAKE_OBJECTS, 1}},
+                        {-3, 9, 4, 6, 1, 0, 0, 0, 0, 1, 1, 0},
+                        {"1029 = 0", "1030 = 0", "1031 = 0", "1033 = 0", "1034 = 1", "1035 = 1", "1036 = 0"}},
+                    // Saved before the pattern's kind, seed and shortest gap, and Order.
+                    OlderSceneCase{"AllButTheRandomOnes",
                                    {{KESTROVE_PATTERN_FROM, -3},
                                     {KESTROVE_PATTERN_TO, 9},
                                     {KESTROVE_PATTERN_STEP, 4},
@@ -129,7 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     {KESTROVE_SWITCH, 2},
                                     {KESTROVE_SHOWN_AS, 1},
                                     {KESTROVE_DELAY, -5}},
-                                   {-3, 9, 4, 6, 1, 2, 1, -5},
+                                   {-3, 9, 4, 6, 1, 2, 1, -5, 0, 1, 1, 0},
+                                   {"1033 = 0", "1034 = 1", "1035 = 1", "1036 = 0"}},
+                    OlderSceneCase{"AllOfThem",
+                                   {{KESTROVE_PATTERN_FROM, -3},
+                                    {KESTROVE_PATTERN_TO, 9},
+                                    {KESTROVE_PATTERN_STEP, 4},
+                                    {KESTROVE_SHIFT_BY, 6},
+                                    {KESTROVE_BAKE_OBJECTS, 1},
+                                    {KESTROVE_SWITCH, 2},
+                                    {KESTROVE_SHOWN_AS, 1},
+                                    {KESTROVE_DELAY, -5},
+                                    {KESTROVE_PATTERN_KIND, 1},
+                                    {KESTROVE_PATTERN_SEED, 7},
+                                    {KESTROVE_PATTERN_MIN_GAP, 2},
+                                    {KESTROVE_ORDER, 2}},
+                                   {-3, 9, 4, 6, 1, 2, 1, -5, 1, 7, 2, 2},
                                    {}}),
     [](const testing::TestParamInfo<OlderSceneCase>& info) { return std::string(info.param.name); });
 
